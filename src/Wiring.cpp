@@ -1,0 +1,22 @@
+#include "Wiring.h"
+
+#include "app/MainWindow.h"
+#include "datafile/DataFileWiring.h"
+#include "meter/MeterWiring.h"
+#include "sample/SampleWiring.h"
+
+#include <QApplication>
+
+void wireApplication(MainWindow &window)
+{
+    installMeter(window);
+    installSampleWindows(window);
+    installDataFileCommands(window);
+}
+
+int runWiredApplication(MainWindow &window)
+{
+    wireApplication(window);
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,422 @@
+#include "app/MainWindow.h"
+
+#include "app/AboutBox.h"
+#include "app/ActivityLog.h"
+#include "app/AppState.h"
+#include "app/NumberFormatDialog.h"
+#include "app/ProgressIndicator.h"
+#include "app/Settings.h"
+#include "platform/Prompter.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+struct SensorItem {
+    const char *code;
+    const char *caption;
+};
+const SensorItem SensorItems[] = {
+    {"QM5D", "QM5D Dual Frequency Sensor..."}, {"QM5L", "QM5L Core Logging Sensor..."},
+    {"QM5S", "QM5S Surface Scanning Sensor..."}, {"QM5T", "QM5T Single Sample Sensor..."},
+    {"QM5F", "QM5F Single Frequency Sensor..."}, {"QM5W", "QM5W Down-hole Probe..."},
+};
+} // namespace
+
+MainWindow::MainWindow(const AppContext &context, QWidget *parent)
+    : QMainWindow(parent), m_context(context), m_quit([] { QCoreApplication::quit(); })
+{
+    m_context.status = this;
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Kestrand Instruments Ferrodex"));
+    // Can be minimised, not maximised.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    buildMenus();
+    buildContents();
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect area = screen->availableGeometry();
+        move(area.center() - rect().center());
+    }
+}
+
+MainWindow::~MainWindow() = default;
+
+QAction *MainWindow::addItem(QMenu *menu, const QString &name, const QString &caption,
+                             const QKeySequence &shortcut)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(name);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    m_items.insert(name, action);
+    return action;
+}
+
+void MainWindow::buildMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    m_newMenu = file->addMenu(QStringLiteral("&New Data File"));
+    m_newMenu->setObjectName(QStringLiteral("mnuNew"));
+    m_items.insert(QStringLiteral("mnuNew"), m_newMenu->menuAction());
+    for (const SensorItem &item : SensorItems) {
+        const QString code = QString::fromLatin1(item.code);
+        QAction *a = addItem(m_newMenu, QStringLiteral("mnu") + code, QString::fromLatin1(item.caption));
+        connect(a, &QAction::triggered, this, [this, code] { newDataFile(code); });
+    }
+    QAction *close = addItem(file, QStringLiteral("mnuClose"), QStringLiteral("&Close"),
+                             QKeySequence(Qt::CTRL | Qt::Key_W));
+    connect(close, &QAction::triggered, this, [this] { CloseAllWindows(); });
+    QAction *open = addItem(file, QStringLiteral("mnuOpen"), QStringLiteral("Open..."),
+                            QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(open, &QAction::triggered, this, [this] { runCommand(QStringLiteral("mnuOpen")); });
+    file->addSeparator();
+    QAction *save = addItem(file, QStringLiteral("mnuSave"), QStringLiteral("&Save"),
+                            QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(save, &QAction::triggered, this, [this] { runCommand(QStringLiteral("mnuSave")); });
+    QAction *saveAs = addItem(file, QStringLiteral("mnuSaveAs"), QStringLiteral("Save As..."));
+    connect(saveAs, &QAction::triggered, this, [this] { runCommand(QStringLiteral("mnuSaveAs")); });
+    file->addSeparator();
+    QAction *print = addItem(file, QStringLiteral("mnuPrint"), QStringLiteral("&Print Data"));
+    connect(print, &QAction::triggered, this, [this] { runCommand(QStringLiteral("mnuPrint")); });
+    QAction *printPlot = addItem(file, QStringLiteral("mnuPrintPlot"), QStringLiteral("&Print Plot"));
+    connect(printPlot, &QAction::triggered, this,
+            [this] { runCommand(QStringLiteral("mnuPrintPlot")); });
+    file->addSeparator();
+    QAction *exit = addItem(file, QStringLiteral("mnuExit"), QStringLiteral("E&xit"),
+                            QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(exit, &QAction::triggered, this, &MainWindow::exitApplication);
+
+    m_serialMenu = menuBar()->addMenu(QStringLiteral("Serial Port"));
+    m_serialMenu->setObjectName(QStringLiteral("mnuSerialPort"));
+    m_items.insert(QStringLiteral("mnuSerialPort"), m_serialMenu->menuAction());
+    QAction *setup = addItem(m_serialMenu, QStringLiteral("mnuSerialSetup"),
+                             QStringLiteral("Setup Baud Rate and Port..."));
+    connect(setup, &QAction::triggered, this,
+            [this] { runCommand(QStringLiteral("mnuSerialSetup")); });
+    QAction *test = addItem(m_serialMenu, QStringLiteral("mnuSerialTest"),
+                            QStringLiteral("Test Communications..."));
+    connect(test, &QAction::triggered, this, &MainWindow::serialTest);
+
+    m_checkMenu = menuBar()->addMenu(QStringLiteral("Check Drift"));
+    m_checkMenu->setObjectName(QStringLiteral("mnuCheck"));
+    m_items.insert(QStringLiteral("mnuCheck"), m_checkMenu->menuAction());
+    for (const SensorItem &item : SensorItems) {
+        const QString code = QString::fromLatin1(item.code);
+        QAction *a = addItem(m_checkMenu, QStringLiteral("mnuDrift") + code,
+                             QString::fromLatin1(item.caption));
+        connect(a, &QAction::triggered, this, [this, code] { checkDrift(code); });
+    }
+
+    QAction *numberFormat = menuBar()->addAction(QStringLiteral("Change Number Format"));
+    numberFormat->setObjectName(QStringLiteral("mnuNumberFormat"));
+    m_items.insert(QStringLiteral("mnuNumberFormat"), numberFormat);
+    connect(numberFormat, &QAction::triggered, this, &MainWindow::showNumberFormat);
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    m_items.insert(QStringLiteral("mnuHelp"), help->menuAction());
+    QAction *about = addItem(help, QStringLiteral("mnuAbout"), QStringLiteral("About Ferrodex..."));
+    connect(about, &QAction::triggered, this, &MainWindow::showAbout);
+
+    // Start state of the menus.
+    for (const char *name : {"mnuClose", "mnuSave", "mnuSaveAs", "mnuPrint", "mnuPrintPlot"})
+        m_items.value(QString::fromLatin1(name))->setEnabled(false);
+}
+
+void MainWindow::buildContents()
+{
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("MainContents"));
+    central->setAutoFillBackground(true);
+    QPalette pal = central->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    central->setPalette(pal);
+
+    auto *strip = new QLabel(central);
+    strip->setObjectName(QStringLiteral("PictureStrip"));
+    strip->setPixmap(MainArtwork::strip());
+    auto *logo = new QLabel(central);
+    logo->setObjectName(QStringLiteral("Logo"));
+    logo->setPixmap(MainArtwork::logo());
+
+    auto *panel = new QFrame(central);
+    panel->setObjectName(QStringLiteral("StatusPanel"));
+    panel->setFrameShape(QFrame::Box);
+    panel->setAutoFillBackground(true);
+    panel->setPalette(pal);
+    m_instructions = new QLabel(panel);
+    m_instructions->setObjectName(QStringLiteral("Instructions"));
+    m_instructions->setWordWrap(true);
+    m_instructions->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_instructions->setMinimumHeight(3 * fontMetrics().lineSpacing() + 4);
+    m_progress = new ProgressIndicator(panel);
+    auto *panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(8, 6, 8, 6);
+    panelLayout->addWidget(m_instructions, 1);
+    panelLayout->addWidget(m_progress, 0, Qt::AlignLeft);
+
+    auto *right = new QVBoxLayout;
+    right->addStretch(1);
+    right->addWidget(panel);
+    auto *left = new QVBoxLayout;
+    left->addWidget(strip, 1);
+    left->addWidget(logo);
+    auto *layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 12, 12);
+    layout->addLayout(left);
+    layout->addLayout(right, 1);
+    setCentralWidget(central);
+    resize(640, 420);
+}
+
+void MainWindow::setInstructions(const QString &text)
+{
+    m_instructions->setText(text);
+    m_instructions->repaint();
+    if (m_context.log)
+        m_context.log->append(QStringLiteral("status"), text);
+}
+
+QString MainWindow::instructions() const
+{
+    return m_instructions->text();
+}
+
+void MainWindow::setProgressLevel(int level)
+{
+    m_progress->setLevel(level);
+}
+
+int MainWindow::progressLevel() const
+{
+    return m_progress->level();
+}
+
+void MainWindow::setPortOut(const QString &text)
+{
+    m_portOut = text;
+    if (m_context.log)
+        m_context.log->append(QStringLiteral("portOut"), text);
+}
+
+void MainWindow::setPortIn(const QString &text)
+{
+    m_portIn = text;
+    if (m_context.log)
+        m_context.log->append(QStringLiteral("portIn"), text);
+}
+
+void MainWindow::LockMenusForDataSet()
+{
+    for (const char *name : {"mnuOpen", "mnuNew", "mnuSerialPort", "mnuCheck"})
+        m_items.value(QString::fromLatin1(name))->setEnabled(false);
+    m_items.value(QStringLiteral("mnuClose"))->setEnabled(true);
+}
+
+void MainWindow::EnableDataMenus()
+{
+    for (const char *name : {"mnuPrint", "mnuSave", "mnuSaveAs"})
+        m_items.value(QString::fromLatin1(name))->setEnabled(true);
+    const QString sensor = m_context.state->ActiveSensor;
+    const bool noPlot = sensor == SensorCode::QM5D || sensor == SensorCode::QM5T
+        || sensor == SensorCode::QM5F;
+    m_items.value(QStringLiteral("mnuPrintPlot"))->setEnabled(!noPlot);
+}
+
+void MainWindow::EndDataSet()
+{
+    for (const char *name : {"mnuPrint", "mnuSave", "mnuSaveAs", "mnuPrintPlot"})
+        m_items.value(QString::fromLatin1(name))->setEnabled(false);
+    setInstructions(QString());
+    AppState &state = *m_context.state;
+    state.ActiveSensor.clear();
+    state.DataFilePath.clear();
+    state.DataSaved = true;
+    state.UncorrectedReadings = false;
+}
+
+void MainWindow::EndSetup()
+{
+    for (const char *name : {"mnuOpen", "mnuNew", "mnuSerialPort", "mnuCheck"})
+        m_items.value(QString::fromLatin1(name))->setEnabled(true);
+    m_items.value(QStringLiteral("mnuClose"))->setEnabled(false);
+    setInstructions(QString());
+    AppState &state = *m_context.state;
+    state.ActiveSensor.clear();
+    state.DataFilePath.clear();
+    state.DataSaved = true;
+    state.UncorrectedReadings = false;
+}
+
+void MainWindow::registerWindow(QWidget *window)
+{
+    if (window && !m_windows.contains(window))
+        m_windows.append(window);
+}
+
+QList<QWidget *> MainWindow::openWindows() const
+{
+    QList<QWidget *> open;
+    for (const QPointer<QWidget> &w : m_windows)
+        if (w)
+            open.append(w);
+    return open;
+}
+
+bool MainWindow::confirmDiscardUnsavedData()
+{
+    if (m_exiting || m_context.state->DataSaved)
+        return true;
+    Prompt prompt;
+    prompt.title = QStringLiteral("Warning");
+    prompt.text = QStringLiteral("You have unsaved data.\n\nAre you sure you want to close this "
+                                 "and lose all unsaved changes?");
+    prompt.buttons = PromptButtons::YesNo;
+    prompt.defaultButton = PromptAnswer::No;
+    if (m_context.prompter->ask(prompt) == PromptAnswer::Yes)
+        return true;
+    m_context.state->CloseCancelled = true;
+    return false;
+}
+
+void MainWindow::CloseAllWindows(QWidget *origin)
+{
+    AppState &state = *m_context.state;
+    state.CloseCancelled = false;
+    // Newest first; a window closed by another's close is skipped.
+    const QList<QPointer<QWidget>> windows = m_windows;
+    for (int i = windows.size() - 1; i >= 0; --i) {
+        QWidget *w = windows.at(i);
+        if (!w || state.CloseCancelled)
+            continue;
+        if (w->close())
+            m_windows.removeAll(w);
+    }
+    m_windows.removeAll(nullptr);
+    if (origin && state.CloseCancelled) {
+        origin->activateWindow();
+        origin->setFocus();
+    } else {
+        activateWindow();
+    }
+}
+
+void MainWindow::setSetupOpener(const QString &sensorCode, WindowOpener opener)
+{
+    m_setupOpeners.insert(sensorCode, std::move(opener));
+}
+
+void MainWindow::setDriftTestOpener(WindowOpener opener)
+{
+    m_driftTestOpener = std::move(opener);
+}
+
+void MainWindow::setCommand(const QString &menuItem, std::function<void()> command)
+{
+    m_commands.insert(menuItem, std::move(command));
+}
+
+QAction *MainWindow::menuItem(const QString &name) const
+{
+    return m_items.value(name);
+}
+
+QString MainWindow::connectPromptText(bool finalPeriod) const
+{
+    return QStringLiteral("Connect QM5 meter to port COM") + QString::number(m_context.state->Com)
+        + (finalPeriod ? QStringLiteral(" and switch meter on.")
+                       : QStringLiteral(" and switch meter on"));
+}
+
+void MainWindow::newDataFile(const QString &sensorCode)
+{
+    Prompt prompt{QStringLiteral("Warning"), connectPromptText(true), PromptButtons::OkCancel,
+                  PromptAnswer::Ok};
+    if (m_context.prompter->ask(prompt) != PromptAnswer::Ok)
+        return;
+    if (auto opener = m_setupOpeners.value(sensorCode))
+        registerWindow(opener());
+}
+
+void MainWindow::checkDrift(const QString &sensorCode)
+{
+    Prompt prompt{QStringLiteral("Communications"), connectPromptText(true),
+                  PromptButtons::OkCancel, PromptAnswer::Ok};
+    if (m_context.prompter->ask(prompt) != PromptAnswer::Ok)
+        return;
+    m_context.state->ActiveSensor = SensorCode::DriftTestPrefix + sensorCode;
+    if (m_driftTestOpener)
+        registerWindow(m_driftTestOpener());
+}
+
+void MainWindow::serialTest()
+{
+    Prompt prompt{QStringLiteral("Communications Test"), connectPromptText(false),
+                  PromptButtons::OkCancel, PromptAnswer::Ok};
+    if (m_context.prompter->ask(prompt) != PromptAnswer::Ok)
+        return;
+    runCommand(QStringLiteral("mnuSerialTest"));
+}
+
+void MainWindow::runCommand(const QString &menuItem)
+{
+    if (auto command = m_commands.value(menuItem))
+        command();
+}
+
+void MainWindow::exitApplication()
+{
+    // Ends at once, whatever is open: no unsaved-data questions.
+    m_exiting = true;
+    SaveAllSettings(*m_context.state, *m_context.settings, m_context.busy);
+    m_quit();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_exiting) {
+        // Closing by the frame closes the data set's windows with their questions
+        // first, so unsaved measurements are never lost without asking.
+        CloseAllWindows();
+        if (m_context.state->CloseCancelled) {
+            event->ignore();
+            return;
+        }
+        SaveAllSettings(*m_context.state, *m_context.settings, m_context.busy);
+        m_exiting = true;
+        m_quit();
+    }
+    event->accept();
+}
+
+void MainWindow::showAbout()
+{
+    if (m_aboutOpener) {
+        m_aboutOpener();
+        return;
+    }
+    AboutBox box(this);
+    box.exec();
+    activateWindow();
+}
+
+void MainWindow::showNumberFormat()
+{
+    if (m_numberFormatOpener) {
+        m_numberFormatOpener();
+        return;
+    }
+    NumberFormatDialog dialog(*m_context.state, this);
+    dialog.exec();
+    activateWindow();
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "app/AppContext.h"
+#include "app/StatusLine.h"
+
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class ProgressIndicator;
+
+// The application's main window: menus, the status line `Instructions`, the
+// progress indicator, the menu-state rules of a data set and the loop that closes
+// all windows. Other subsystems plug their windows in through the opener hooks,
+// so this folder does not depend on them.
+class MainWindow : public QMainWindow, public StatusLine {
+    Q_OBJECT
+public:
+    explicit MainWindow(const AppContext &context, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // StatusLine
+    void setInstructions(const QString &text) override;
+    QString instructions() const override;
+    void setProgressLevel(int level) override;
+    int progressLevel() const override;
+    void setPortOut(const QString &text) override;
+    void setPortIn(const QString &text) override;
+    QString portOut() const { return m_portOut; }
+    QString portIn() const { return m_portIn; }
+
+    // Menu-state operations of a data set.
+    void LockMenusForDataSet();
+    void EnableDataMenus();
+    void EndDataSet();
+    void EndSetup();
+
+    // Closes the registered windows, newest first, until one is kept open (its
+    // unsaved-data question answered No sets CloseCancelled). When `origin` is
+    // given and the loop was cancelled, the focus returns to it; otherwise to the
+    // main window.
+    void CloseAllWindows(QWidget *origin = nullptr);
+    // Asks the unsaved-data question when DataSaved is false. Returns true when
+    // the window may close; on No sets CloseCancelled and returns false.
+    bool confirmDiscardUnsavedData();
+
+    // Windows that belong to a data set (setup dialogs, measurement windows)
+    // register when they open, so CloseAllWindows finds them in opening order.
+    // They set Qt::WA_DeleteOnClose: a window is open until it is deleted.
+    void registerWindow(QWidget *window);
+    QList<QWidget *> openWindows() const;
+
+    // Opens the setup dialog of a sensor after the New Data File connect prompt;
+    // returns the window opened (registered by the main window), or null.
+    using WindowOpener = std::function<QWidget *()>;
+    void setSetupOpener(const QString &sensorCode, WindowOpener opener);
+    // Opens the drift-test setup dialog after the Check Drift prompt.
+    void setDriftTestOpener(WindowOpener opener);
+    // Runs a command of another subsystem when its menu item is chosen (after the
+    // main window's own prompt, where the item has one). Names are the menu item
+    // names: mnuOpen, mnuSave, mnuSaveAs, mnuPrint, mnuPrintPlot, mnuSerialSetup,
+    // mnuSerialTest.
+    void setCommand(const QString &menuItem, std::function<void()> command);
+
+    // The menu item with the given name (mnuSave, mnuQM5T, ...).
+    QAction *menuItem(const QString &name) const;
+
+    // The context the windows of a data set use: the one given, with this window
+    // as the status line and the meter set by setMeter.
+    const AppContext &context() const { return m_context; }
+    void setMeter(Meter *meter) { m_context.meter = meter; }
+
+    // Called by Exit after saving the settings; quits the application by default.
+    void setQuitFunction(std::function<void()> quit) { m_quit = std::move(quit); }
+
+    // Replaces the Change Number Format and About dialogs (tests script them).
+    void setNumberFormatOpener(std::function<void()> opener) { m_numberFormatOpener = std::move(opener); }
+    void setAboutOpener(std::function<void()> opener) { m_aboutOpener = std::move(opener); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildContents();
+    QAction *addItem(QMenu *menu, const QString &name, const QString &caption,
+                     const QKeySequence &shortcut = {});
+    void newDataFile(const QString &sensorCode);
+    void checkDrift(const QString &sensorCode);
+    void serialTest();
+    void runCommand(const QString &menuItem);
+    void exitApplication();
+    void showAbout();
+    void showNumberFormat();
+    QString connectPromptText(bool finalPeriod) const;
+
+    AppContext m_context;
+    QLabel *m_instructions = nullptr;
+    ProgressIndicator *m_progress = nullptr;
+    QString m_portOut = QStringLiteral("---");
+    QString m_portIn = QStringLiteral("---");
+    QHash<QString, QAction *> m_items;
+    QMenu *m_newMenu = nullptr;
+    QMenu *m_serialMenu = nullptr;
+    QMenu *m_checkMenu = nullptr;
+    QList<QPointer<QWidget>> m_windows;
+    QHash<QString, WindowOpener> m_setupOpeners;
+    WindowOpener m_driftTestOpener;
+    QHash<QString, std::function<void()>> m_commands;
+    std::function<void()> m_quit;
+    std::function<void()> m_numberFormatOpener;
+    std::function<void()> m_aboutOpener;
+    bool m_exiting = false;
+};

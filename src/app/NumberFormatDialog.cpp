@@ -1,0 +1,105 @@
+#include "app/NumberFormatDialog.h"
+
+#include "app/AppState.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+QButtonGroup *addRow(QDialog *dialog, QGridLayout *grid, int row, const QString &name,
+                     const QString &caption, const QString &current)
+{
+    auto *frame = new QGroupBox(caption, dialog);
+    frame->setObjectName(name + QStringLiteral("Frame"));
+    auto *period = new QRadioButton(frame);
+    auto *comma = new QRadioButton(frame);
+    period->setObjectName(name + QStringLiteral("0"));
+    comma->setObjectName(name + QStringLiteral("1"));
+    period->setAccessibleName(caption + QStringLiteral(" period"));
+    comma->setAccessibleName(caption + QStringLiteral(" comma"));
+    auto *group = new QButtonGroup(dialog);
+    group->setObjectName(name);
+    group->addButton(period, 0);
+    group->addButton(comma, 1);
+    (current == QLatin1String(".") ? period : comma)->setChecked(true);
+    auto *layout = new QGridLayout(frame);
+    layout->setColumnStretch(0, 2);
+    layout->setColumnStretch(1, 1);
+    layout->setColumnStretch(2, 1);
+    layout->addWidget(period, 0, 1, Qt::AlignHCenter);
+    layout->addWidget(comma, 0, 2, Qt::AlignHCenter);
+    grid->addWidget(frame, row, 0, 1, 3);
+    return group;
+}
+} // namespace
+
+NumberFormatDialog::NumberFormatDialog(AppState &state, QWidget *parent)
+    : QDialog(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("frmNumberFormat"));
+    setWindowTitle(QStringLiteral("Change Number Format"));
+    // Closes only by its buttons: no window-menu box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    auto *intro = new QLabel(QStringLiteral("Select the decimal separator for screen "
+                                            "input/output, print output, file reading and "
+                                            "file writing."),
+                             this);
+    intro->setWordWrap(true);
+
+    auto *grid = new QGridLayout;
+    grid->setColumnStretch(0, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Period (.)"), this), 0, 1, Qt::AlignHCenter);
+    grid->addWidget(new QLabel(QStringLiteral("Comma (,)"), this), 0, 2, Qt::AlignHCenter);
+    m_screen = addRow(this, grid, 1, QStringLiteral("radScreen"),
+                      QStringLiteral("Screen input/output"), state.DecimalSeparatorScreen);
+    m_print = addRow(this, grid, 2, QStringLiteral("radPrint"), QStringLiteral("Print output"),
+                     state.DecimalSeparatorPrint);
+    m_fileRead = addRow(this, grid, 3, QStringLiteral("radFileRead"),
+                        QStringLiteral("File reading"), state.DecimalSeparatorFileRead);
+    m_fileWrite = addRow(this, grid, 4, QStringLiteral("radFileWrite"),
+                         QStringLiteral("File writing"), state.DecimalSeparatorFileWrite);
+
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(intro);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    setFixedWidth(420);
+}
+
+QButtonGroup *NumberFormatDialog::group(const QString &name) const
+{
+    return findChild<QButtonGroup *>(name);
+}
+
+void NumberFormatDialog::accept()
+{
+    auto sep = [](QButtonGroup *g) {
+        return g->checkedId() == 0 ? QStringLiteral(".") : QStringLiteral(",");
+    };
+    m_state.DecimalSeparatorScreen = sep(m_screen);
+    m_state.DecimalSeparatorPrint = sep(m_print);
+    m_state.DecimalSeparatorFileRead = sep(m_fileRead);
+    m_state.DecimalSeparatorFileWrite = sep(m_fileWrite);
+    QDialog::accept();
+}

@@ -1,0 +1,129 @@
+#include "app/Settings.h"
+
+#include "app/NumberText.h"
+#include "platform/BusyPointer.h"
+#include "platform/SettingsStore.h"
+
+#include <cmath>
+
+namespace {
+// Overload helper for std::visit.
+template<class... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+template<class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+} // namespace
+
+const std::vector<SettingKey> &settingKeys()
+{
+    static const std::vector<SettingKey> keys = {
+        {"DecimalSeparatorScreen", &AppState::DecimalSeparatorScreen, "."},
+        {"DecimalSeparatorPrint", &AppState::DecimalSeparatorPrint, "."},
+        {"DecimalSeparatorFileRead", &AppState::DecimalSeparatorFileRead, "."},
+        {"DecimalSeparatorFileWrite", &AppState::DecimalSeparatorFileWrite, "."},
+        {"QM5DDriftLimit", &AppState::QM5DDriftLimit, "5"},
+        {"QM5LDriftLimit", &AppState::QM5LDriftLimit, "5"},
+        {"QM5SDriftLimit", &AppState::QM5SDriftLimit, "5"},
+        {"QM5TDriftLimit", &AppState::QM5TDriftLimit, "5"},
+        {"QM5WDriftLimit", &AppState::QM5WDriftLimit, "5"},
+        {"QM5DUnits", &AppState::QM5DUnits, "SI"},
+        {"QM5LUnits", &AppState::QM5LUnits, "SI"},
+        {"QM5SUnits", &AppState::QM5SUnits, "SI"},
+        {"QM5TUnits", &AppState::QM5TUnits, "SI"},
+        {"QM5WUnits", &AppState::QM5WUnits, "SI"},
+        {"DTUnits", &AppState::DTUnits, "SI"},
+        {"QM5DRange", &AppState::QM5DRange, "1"},
+        {"QM5LRange", &AppState::QM5LRange, "1"},
+        {"QM5SRange", &AppState::QM5SRange, "1"},
+        {"QM5TRange", &AppState::QM5TRange, "1"},
+        {"QM5WRange", &AppState::QM5WRange, "1"},
+        {"DTRange", &AppState::DTRange, "1"},
+        {"Weight", &AppState::Weight, "0"},
+        {"MeasureContainer", &AppState::MeasureContainer, "0"},
+        {"Frequency", &AppState::Frequency, "LF"},
+        {"ContainerWeight", &AppState::ContainerWeight, "0"},
+        {"ContainerMSSI", &AppState::ContainerMSSI, "0"},
+        {"ContainerMSCGS", &AppState::ContainerMSCGS, "0"},
+        {"ContainerVolume", &AppState::ContainerVolume, "10"},
+        {"QM5LInterval", &AppState::QM5LInterval, "25"},
+        {"QM5LIntervalUnits", &AppState::QM5LIntervalUnits, "mm"},
+        {"DiameterCorrection", &AppState::DiameterCorrection, "0"},
+        {"CoreDiameter", &AppState::CoreDiameter, "100"},
+        {"SensorDiameter", &AppState::SensorDiameter, "125"},
+        {"QM5SInterval", &AppState::QM5SInterval, "25"},
+        {"QM5SIntervalUnits", &AppState::QM5SIntervalUnits, "mm"},
+        {"Alignment", &AppState::Alignment, "Strata"},
+        {"Baud", &AppState::Baud, "1200"},
+        {"Com", &AppState::Com, "2"},
+        {"QM5FDriftLimit", &AppState::QM5FDriftLimit, "5"},
+        {"QM5FUnits", &AppState::QM5FUnits, "SI"},
+        {"QM5FRange", &AppState::QM5FRange, "1"},
+        {"MeasureContainerG", &AppState::MeasureContainerG, "0"},
+        {"ContainerMSSIG", &AppState::ContainerMSSIG, "-0.6908"},
+        {"ContainerMSCGSG", &AppState::ContainerMSCGSG, "-0.55"},
+        {"QM5WInterval", &AppState::QM5WInterval, "25"},
+        {"QM5WIntervalUnits", &AppState::QM5WIntervalUnits, "mm"},
+        {"AvgConfirm", &AppState::AvgConfirm, "True"},
+    };
+    return keys;
+}
+
+QString settingText(const AppState &state, const SettingKey &key)
+{
+    return std::visit(
+        Overloaded{
+            [&](QString AppState::*f) { return state.*f; },
+            [&](float AppState::*f) {
+                return NumberText::general(state.*f, QStringLiteral("."));
+            },
+            [&](qint16 AppState::*f) { return QString::number(state.*f); },
+            [&](bool AppState::*f) {
+                return state.*f ? QStringLiteral("True") : QStringLiteral("False");
+            },
+        },
+        key.field);
+}
+
+void setSettingFromText(AppState &state, const SettingKey &key, const QString &text)
+{
+    std::visit(Overloaded{
+                   [&](QString AppState::*f) { state.*f = text; },
+                   [&](float AppState::*f) {
+                       state.*f = float(NumberText::leadingNumber(text));
+                   },
+                   [&](qint16 AppState::*f) {
+                       double v = std::round(NumberText::leadingNumber(text));
+                       state.*f = qint16(qBound(-32768.0, v, 32767.0));
+                   },
+                   [&](bool AppState::*f) {
+                       const QString t = text.trimmed();
+                       if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+                           state.*f = true;
+                       else if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+                           state.*f = false;
+                       else
+                           state.*f = NumberText::leadingNumber(t) != 0.0;
+                   },
+               },
+               key.field);
+}
+
+void LoadAllSettings(AppState &state, const SettingsStore &store)
+{
+    for (const SettingKey &key : settingKeys()) {
+        const QString name = QString::fromLatin1(key.key);
+        setSettingFromText(state, key, store.read(name, QString::fromLatin1(key.defaultText)));
+    }
+}
+
+void SaveAllSettings(const AppState &state, SettingsStore &store, BusyPointer *busy)
+{
+    if (busy)
+        busy->setBusy(true);
+    for (const SettingKey &key : settingKeys())
+        store.write(QString::fromLatin1(key.key), settingText(state, key));
+    if (busy)
+        busy->setBusy(false);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/AppState.h"
+
+#include <QString>
+
+#include <variant>
+#include <vector>
+
+class SettingsStore;
+class BusyPointer;
+
+// One persisted setting: its key, the state field that holds it and its default
+// text. The kind of field decides the text form: real (general number text with a
+// period), flag ("0"/"1"), the one boolean ("True"/"False") or text.
+struct SettingKey {
+    using Field = std::variant<QString AppState::*, float AppState::*, qint16 AppState::*,
+                               bool AppState::*>;
+    const char *key;
+    Field field;
+    const char *defaultText;
+};
+
+// Every persisted setting, in load order.
+const std::vector<SettingKey> &settingKeys();
+
+// The stored text form of a setting's current value.
+QString settingText(const AppState &state, const SettingKey &key);
+// Sets a setting's field from a stored text (leading-number rule for numbers).
+void setSettingFromText(AppState &state, const SettingKey &key, const QString &text);
+
+// Reads every key with its default, in table order.
+void LoadAllSettings(AppState &state, const SettingsStore &store);
+// Writes every key; the busy pointer shows while it does.
+void SaveAllSettings(const AppState &state, SettingsStore &store, BusyPointer *busy = nullptr);

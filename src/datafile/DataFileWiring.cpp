@@ -1,0 +1,7 @@
+#include "datafile/DataFileWiring.h"
+
+#include "app/MainWindow.h"
+
+void installDataFileCommands(MainWindow &)
+{
+}

@@ -1,0 +1,42 @@
+#include "app/ActivityLog.h"
+#include "app/AppContext.h"
+#include "app/AppState.h"
+#include "app/MainWindow.h"
+#include "app/Startup.h"
+#include "platform/BusyPointer.h"
+#include "platform/Clock.h"
+#include "platform/LoggingPrompter.h"
+#include "platform/QtFileDialogs.h"
+#include "platform/QtPrompter.h"
+#include "platform/SettingsStore.h"
+#include "Wiring.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Ferrodex"));
+
+    AppState state;
+    QtSettingsStore settings;
+    SteadyClock clock;
+    ActivityLog log(ActivityLog::defaultPath());
+    QtPrompter dialogs;
+    LoggingPrompter prompter(dialogs, &log);
+    QtBusyPointer busy;
+    QtFileDialogs files;
+
+    AppContext context;
+    context.state = &state;
+    context.settings = &settings;
+    context.clock = &clock;
+    context.prompter = &prompter;
+    context.busy = &busy;
+    context.files = &files;
+    context.log = &log;
+
+    StartUp(state, settings);
+    MainWindow window(context);
+    return runWiredApplication(window);
+}

@@ -1,0 +1,7 @@
+#include "meter/MeterWiring.h"
+
+#include "app/MainWindow.h"
+
+void installMeter(MainWindow &)
+{
+}

@@ -1,0 +1,41 @@
+#include "platform/SettingsStore.h"
+
+#include <QSettings>
+
+namespace {
+const QString Section = QStringLiteral("Startup/");
+}
+
+QtSettingsStore::QtSettingsStore()
+    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                             QStringLiteral("Ferrodex"),
+                                             QStringLiteral("Ferrodex")))
+{
+}
+
+QtSettingsStore::QtSettingsStore(const QString &iniPath)
+    : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
+{
+}
+
+QtSettingsStore::~QtSettingsStore() = default;
+
+QString QtSettingsStore::read(const QString &key, const QString &defaultText) const
+{
+    return m_settings->value(Section + key, defaultText).toString();
+}
+
+void QtSettingsStore::write(const QString &key, const QString &text)
+{
+    m_settings->setValue(Section + key, text);
+}
+
+void QtSettingsStore::sync()
+{
+    m_settings->sync();
+}
+
+QString QtSettingsStore::fileName() const
+{
+    return m_settings->fileName();
+}

@@ -1,0 +1,7 @@
+#include "sample/SampleWiring.h"
+
+#include "app/MainWindow.h"
+
+void installSampleWindows(MainWindow &)
+{
+}

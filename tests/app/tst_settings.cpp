@@ -1,0 +1,206 @@
+#include "app/AppState.h"
+#include "app/Settings.h"
+#include "app/Startup.h"
+#include "platform/SettingsStore.h"
+#include "support/Fakes.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void tableHoldsEveryKeyOnceInLoadOrder();
+    void firstStartGivesDefaults();
+    void defaultsAreWrittenInTextForm_data();
+    void defaultsAreWrittenInTextForm();
+    void roundTripOfEveryKey();
+    void roundTripInCommaLocale();
+    void leadingNumberRule_data();
+    void leadingNumberRule();
+    void avgConfirmReadsBack_data();
+    void avgConfirmReadsBack();
+    void iniFileHoldsStartupSection();
+};
+
+void SettingsTest::tableHoldsEveryKeyOnceInLoadOrder()
+{
+    const auto &keys = settingKeys();
+    QCOMPARE(int(keys.size()), 47);
+    QStringList names;
+    for (const SettingKey &k : keys)
+        names.append(QString::fromLatin1(k.key));
+    QCOMPARE(names.first(), QStringLiteral("DecimalSeparatorScreen"));
+    QCOMPARE(names.at(3), QStringLiteral("DecimalSeparatorFileWrite"));
+    QCOMPARE(names.last(), QStringLiteral("AvgConfirm"));
+    QCOMPARE(names.removeDuplicates(), 0);
+}
+
+void SettingsTest::firstStartGivesDefaults()
+{
+    MemorySettingsStore empty;
+    AppState state;
+    // Spoil every field so that only loading can restore the defaults.
+    state.ContainerMSSIG = 0;
+    state.ContainerMSCGSG = 0;
+    state.Com = 0;
+    state.AvgConfirm = false;
+    state.QM5DRange = 7;
+    LoadAllSettings(state, empty);
+    const AppState fresh;
+    for (const SettingKey &k : settingKeys())
+        QCOMPARE(settingText(state, k), settingText(fresh, k));
+    QCOMPARE(state.ContainerMSSIG, -0.6908f);
+    QCOMPARE(state.ContainerMSCGSG, -0.55f);
+    QCOMPARE(state.Com, qint16(2));
+    QVERIFY(state.AvgConfirm);
+}
+
+void SettingsTest::defaultsAreWrittenInTextForm_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("separator") << "DecimalSeparatorScreen" << ".";
+    QTest::newRow("drift limit") << "QM5TDriftLimit" << "5";
+    QTest::newRow("range") << "QM5DRange" << "1";
+    QTest::newRow("flag") << "Weight" << "0";
+    QTest::newRow("volume") << "ContainerVolume" << "10";
+    QTest::newRow("negative") << "ContainerMSSIG" << "-0.6908";
+    QTest::newRow("negative 2") << "ContainerMSCGSG" << "-0.55";
+    QTest::newRow("com") << "Com" << "2";
+    QTest::newRow("baud") << "Baud" << "1200";
+    QTest::newRow("alignment") << "Alignment" << "Strata";
+    QTest::newRow("boolean") << "AvgConfirm" << "True";
+}
+
+void SettingsTest::defaultsAreWrittenInTextForm()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    MemorySettingsStore store;
+    SaveAllSettings(AppState(), store);
+    QCOMPARE(store.values.size(), 47);
+    QCOMPARE(store.values.value(key), text);
+}
+
+void SettingsTest::roundTripOfEveryKey()
+{
+    AppState changed;
+    changed.DecimalSeparatorScreen = QStringLiteral(",");
+    changed.QM5DDriftLimit = 2.5f;
+    changed.QM5WUnits = QStringLiteral("CGS");
+    changed.QM5TRange = 0.1f;
+    changed.DTRange = 0.1f;
+    changed.Weight = 1;
+    changed.Frequency = QStringLiteral("HF");
+    changed.ContainerWeight = 12.27f;
+    changed.ContainerMSSI = -1.234567f;
+    changed.QM5LIntervalUnits = QStringLiteral("inches");
+    changed.CoreDiameter = 63.5f;
+    changed.Alignment = QStringLiteral("Core axis");
+    changed.Baud = QStringLiteral("9600");
+    changed.Com = 4;
+    changed.AvgConfirm = false;
+    MemorySettingsStore store;
+    SaveAllSettings(changed, store);
+    AppState loaded;
+    LoadAllSettings(loaded, store);
+    for (const SettingKey &k : settingKeys())
+        QCOMPARE(settingText(loaded, k), settingText(changed, k));
+    QCOMPARE(loaded.QM5TRange, 0.1f);
+    QCOMPARE(loaded.ContainerMSSI, -1.234567f);
+    QCOMPARE(store.values.value(QStringLiteral("QM5TRange")), QStringLiteral("0.1"));
+}
+
+void SettingsTest::roundTripInCommaLocale()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("ferrodex.ini"));
+    {
+        QtSettingsStore store(ini);
+        AppState state;
+        StartUp(state, store, QLocale(QStringLiteral("de_DE")));
+        QCOMPARE(state.LocaleSeparator, QStringLiteral(","));
+        state.QM5DRange = 0.1f;
+        SaveAllSettings(state, store);
+    }
+    QtSettingsStore store(ini);
+    QCOMPARE(store.read(QStringLiteral("QM5DRange"), QString()), QStringLiteral("0.1"));
+    AppState reloaded;
+    StartUp(reloaded, store, QLocale(QStringLiteral("de_DE")));
+    QCOMPARE(reloaded.QM5DRange, 0.1f);
+}
+
+void SettingsTest::leadingNumberRule_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("loaded");
+    QTest::newRow("not a number") << "QM5TDriftLimit" << "abc" << "0";
+    QTest::newRow("trailing text") << "QM5TDriftLimit" << "7.5 units" << "7.5";
+    QTest::newRow("comma stops") << "QM5DRange" << "0,1" << "0";
+    QTest::newRow("flag rounds") << "Weight" << "0.6" << "1";
+    QTest::newRow("com integer") << "Com" << " 3" << "3";
+    QTest::newRow("com junk") << "Com" << "COM3" << "0";
+    QTest::newRow("text kept") << "QM5TUnits" << "weird" << "weird";
+}
+
+void SettingsTest::leadingNumberRule()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(QString, loaded);
+    MemorySettingsStore store;
+    store.values.insert(key, stored);
+    AppState state;
+    LoadAllSettings(state, store);
+    for (const SettingKey &k : settingKeys())
+        if (QLatin1String(k.key) == key)
+            QCOMPARE(settingText(state, k), loaded);
+}
+
+void SettingsTest::avgConfirmReadsBack_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("value");
+    QTest::newRow("True") << "True" << true;
+    QTest::newRow("False") << "False" << false;
+    QTest::newRow("lower case") << "false" << false;
+}
+
+void SettingsTest::avgConfirmReadsBack()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, value);
+    MemorySettingsStore store;
+    store.values.insert(QStringLiteral("AvgConfirm"), stored);
+    AppState state;
+    LoadAllSettings(state, store);
+    QCOMPARE(state.AvgConfirm, value);
+    MemorySettingsStore out;
+    SaveAllSettings(state, out);
+    QCOMPARE(out.values.value(QStringLiteral("AvgConfirm")),
+             value ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+void SettingsTest::iniFileHoldsStartupSection()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("f.ini"));
+    {
+        QtSettingsStore store(ini);
+        FakeBusyPointer busy;
+        SaveAllSettings(AppState(), store, &busy);
+        QCOMPARE(busy.depth, 0);
+    }
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY(text.startsWith(QStringLiteral("[Startup]")));
+    QVERIFY(text.contains(QStringLiteral("ContainerMSSIG=-0.6908")));
+    QVERIFY(text.contains(QStringLiteral("AvgConfirm=True")));
+}
+
+QTEST_GUILESS_MAIN(SettingsTest)
+#include "tst_settings.moc"
