@@ -238,6 +238,7 @@ void MainWindow::EndDataSet()
     for (const char *name : {"mnuPrint", "mnuSave", "mnuSaveAs", "mnuPrintPlot"})
         m_items.value(QString::fromLatin1(name))->setEnabled(false);
     setInstructions(QString());
+    m_dataSetWindow = nullptr;
     AppState &state = *m_context.state;
     state.ActiveSensor.clear();
     state.DataFilePath.clear();
@@ -314,6 +315,27 @@ void MainWindow::CloseAllWindows(QWidget *origin)
 void MainWindow::setSetupOpener(const QString &sensorCode, WindowOpener opener)
 {
     m_setupOpeners.insert(sensorCode, std::move(opener));
+}
+
+void MainWindow::setFileOpener(const QString &sensorCode, std::function<void()> opener)
+{
+    m_fileOpeners.insert(sensorCode, std::move(opener));
+}
+
+void MainWindow::setDriftTestFileOpener(std::function<void()> opener)
+{
+    m_driftTestFileOpener = std::move(opener);
+}
+
+bool MainWindow::openDataSetWindows(const QString &sensorCode)
+{
+    std::function<void()> opener = SensorCode::isSensor(sensorCode)
+        ? m_fileOpeners.value(sensorCode)
+        : m_driftTestFileOpener;
+    if (!opener)
+        return false;
+    opener();
+    return true;
 }
 
 void MainWindow::setDriftTestOpener(WindowOpener opener)

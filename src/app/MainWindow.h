@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class DataSetWindow;
 class QAction;
 class QLabel;
 class QMenu;
@@ -60,6 +61,19 @@ public:
     // returns the window opened (registered by the main window), or null.
     using WindowOpener = std::function<QWidget *()>;
     void setSetupOpener(const QString &sensorCode, WindowOpener opener);
+    // Opens the windows of a data set read from a file (OpeningFile set): the
+    // setup dialog loaded hidden and the measurement window shown. `sensorCode`
+    // is a sensor code, or any other text for a drift test.
+    void setFileOpener(const QString &sensorCode, std::function<void()> opener);
+    void setDriftTestFileOpener(std::function<void()> opener);
+    // Runs the file opener for the code; false when none is installed.
+    bool openDataSetWindows(const QString &sensorCode);
+
+    // The window holding the open data set; measurement windows set it when they
+    // open, EndDataSet clears it.
+    void setDataSetWindow(DataSetWindow *window) { m_dataSetWindow = window; }
+    DataSetWindow *dataSetWindow() const { return m_dataSetWindow; }
+
     // Opens the drift-test setup dialog after the Check Drift prompt.
     void setDriftTestOpener(WindowOpener opener);
     // Runs a command of another subsystem when its menu item is chosen (after the
@@ -112,6 +126,9 @@ private:
     QList<QPointer<QWidget>> m_windows;
     QHash<QString, WindowOpener> m_setupOpeners;
     WindowOpener m_driftTestOpener;
+    QHash<QString, std::function<void()>> m_fileOpeners;
+    std::function<void()> m_driftTestFileOpener;
+    DataSetWindow *m_dataSetWindow = nullptr;
     QHash<QString, std::function<void()>> m_commands;
     std::function<void()> m_quit;
     std::function<void()> m_numberFormatOpener;

@@ -1,0 +1,9 @@
+#include "MeterCommand.h"
+
+#include <QTextStream>
+
+int runMeterCommand(const QStringList &)
+{
+    QTextStream(stderr) << "ferrodex-cli meter: not available yet\n";
+    return 64;
+}
