@@ -69,6 +69,37 @@ QString shortestFixed(T value)
     return QString::fromLatin1(buffer, int(result.ptr - buffer));
 }
 
+// A value with at most `significant` significant digits, in plain decimal notation
+// (never an exponent) and without trailing zeros. The leading-number rule that reads
+// settings back stops at an exponent, so "1e-05" would come back as 1.
+QString plainSignificant(double value, int significant)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    if (value == 0)
+        return QStringLiteral("0");
+    // "-1.234560e-05": sign, mantissa digits, exponent.
+    QString text = QString::number(value, 'e', significant - 1);
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative)
+        text.remove(0, 1);
+    const int e = text.indexOf(QLatin1Char('e'));
+    QString digits = text.left(e).remove(QLatin1Char('.'));
+    const int exponent = text.mid(e + 1).toInt();
+    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    QString result;
+    if (exponent < 0)
+        result = QStringLiteral("0.") + QString(-exponent - 1, QLatin1Char('0')) + digits;
+    else if (exponent + 1 >= digits.size())
+        result = digits + QString(exponent + 1 - digits.size(), QLatin1Char('0'));
+    else
+        result = digits.left(exponent + 1) + QLatin1Char('.') + digits.mid(exponent + 1);
+    if (negative)
+        result.prepend(QLatin1Char('-'));
+    return result;
+}
+
 template<typename T>
 QString formatValue(T value, NumberFormat fmt, const QString &separator)
 {
@@ -120,12 +151,12 @@ QString NumberText::format(float value, NumberFormat fmt, const QString &separat
 
 QString NumberText::general(float value, const QString &separator)
 {
-    return replaced(QString::number(double(value), 'g', 7), QStringLiteral("."), separator);
+    return replaced(plainSignificant(double(value), 7), QStringLiteral("."), separator);
 }
 
 QString NumberText::general(double value, const QString &separator)
 {
-    return replaced(QString::number(value, 'g', 15), QStringLiteral("."), separator);
+    return replaced(plainSignificant(value, 15), QStringLiteral("."), separator);
 }
 
 std::optional<double> NumberText::toNumber(const QString &text, const QString &localeSeparator)

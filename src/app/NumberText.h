@@ -37,7 +37,8 @@ QString format(double value, NumberFormat fmt, const QString &separator);
 QString format(float value, NumberFormat fmt, const QString &separator);
 
 // The general number text of a single-precision value: at most seven significant
-// digits, no trailing zeros, no grouping ("0.1", "25", "-0.6908").
+// digits, no trailing zeros, no grouping, never an exponent ("0.1", "25",
+// "-0.6908", "0.00001", "12345680").
 QString general(float value, const QString &separator);
 // The same for a double, with up to fifteen significant digits.
 QString general(double value, const QString &separator);

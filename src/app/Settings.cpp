@@ -124,6 +124,7 @@ void SaveAllSettings(const AppState &state, SettingsStore &store, BusyPointer *b
         busy->setBusy(true);
     for (const SettingKey &key : settingKeys())
         store.write(QString::fromLatin1(key.key), settingText(state, key));
+    store.sync();
     if (busy)
         busy->setBusy(false);
 }

@@ -31,5 +31,5 @@ void setSettingFromText(AppState &state, const SettingKey &key, const QString &t
 
 // Reads every key with its default, in table order.
 void LoadAllSettings(AppState &state, const SettingsStore &store);
-// Writes every key; the busy pointer shows while it does.
+// Writes every key and syncs the store; the busy pointer shows while it does.
 void SaveAllSettings(const AppState &state, SettingsStore &store, BusyPointer *busy = nullptr);

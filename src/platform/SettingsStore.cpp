@@ -1,6 +1,7 @@
 #include "platform/SettingsStore.h"
 
 #include <QSettings>
+#include <QStringList>
 
 namespace {
 const QString Section = QStringLiteral("Startup/");
@@ -22,7 +23,14 @@ QtSettingsStore::~QtSettingsStore() = default;
 
 QString QtSettingsStore::read(const QString &key, const QString &defaultText) const
 {
-    return m_settings->value(Section + key, defaultText).toString();
+    const QVariant value = m_settings->value(Section + key);
+    if (!value.isValid())
+        return defaultText;
+    // An unquoted comma in an INI value ("DecimalSeparatorScreen=," typed by hand)
+    // makes QSettings read a list; the store holds texts, so join it back.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
 }
 
 void QtSettingsStore::write(const QString &key, const QString &text)

@@ -13,6 +13,8 @@ public:
     // The stored text of `key`, or `defaultText` when the key is absent.
     virtual QString read(const QString &key, const QString &defaultText) const = 0;
     virtual void write(const QString &key, const QString &text) = 0;
+    // Pushes pending writes to permanent storage; stores that write at once do nothing.
+    virtual void sync() {}
 };
 
 // QSettings in INI format, section "Startup". The default constructor uses the
@@ -25,8 +27,7 @@ public:
 
     QString read(const QString &key, const QString &defaultText) const override;
     void write(const QString &key, const QString &text) override;
-    // Pushes pending writes to disk.
-    void sync();
+    void sync() override;
     QString fileName() const;
 
 private:

@@ -107,6 +107,13 @@ void NumberTextTest::general_data()
     QTest::newRow("third") << float(1.0 / 3.0) << "." << "0.3333333";
     QTest::newRow("seven digits") << 1234567.0f << "." << "1234567";
     QTest::newRow("comma") << 0.1f << "," << "0,1";
+    QTest::newRow("zero") << 0.0f << "." << "0";
+    QTest::newRow("negative zero") << -0.0f << "." << "0";
+    // No exponent: the leading-number rule would read "1e-05" back as 1.
+    QTest::newRow("small") << 0.00001f << "." << "0.00001";
+    QTest::newRow("small negative") << -0.000123456f << "," << "-0,000123456";
+    QTest::newRow("ten million") << 1.0e7f << "." << "10000000";
+    QTest::newRow("eight digits rounds") << 12345678.0f << "." << "12345680";
 }
 
 void NumberTextTest::general()

@@ -22,6 +22,8 @@ private Q_SLOTS:
     void avgConfirmReadsBack_data();
     void avgConfirmReadsBack();
     void iniFileHoldsStartupSection();
+    void iniRoundTripOfTextsWithCommasAndBlanks();
+    void handWrittenIniIsReadAsText();
 };
 
 void SettingsTest::tableHoldsEveryKeyOnceInLoadOrder()
@@ -96,6 +98,8 @@ void SettingsTest::roundTripOfEveryKey()
     changed.Frequency = QStringLiteral("HF");
     changed.ContainerWeight = 12.27f;
     changed.ContainerMSSI = -1.234567f;
+    changed.ContainerMSCGS = 0.00002f;
+    changed.SensorDiameter = 1.5e7f;
     changed.QM5LIntervalUnits = QStringLiteral("inches");
     changed.CoreDiameter = 63.5f;
     changed.Alignment = QStringLiteral("Core axis");
@@ -110,6 +114,9 @@ void SettingsTest::roundTripOfEveryKey()
         QCOMPARE(settingText(loaded, k), settingText(changed, k));
     QCOMPARE(loaded.QM5TRange, 0.1f);
     QCOMPARE(loaded.ContainerMSSI, -1.234567f);
+    // Very small and very large values come back too: no exponent is written.
+    QCOMPARE(loaded.ContainerMSCGS, 0.00002f);
+    QCOMPARE(loaded.SensorDiameter, 1.5e7f);
     QCOMPARE(store.values.value(QStringLiteral("QM5TRange")), QStringLiteral("0.1"));
 }
 
@@ -200,6 +207,45 @@ void SettingsTest::iniFileHoldsStartupSection()
     QVERIFY(text.startsWith(QStringLiteral("[Startup]")));
     QVERIFY(text.contains(QStringLiteral("ContainerMSSIG=-0.6908")));
     QVERIFY(text.contains(QStringLiteral("AvgConfirm=True")));
+}
+
+void SettingsTest::iniRoundTripOfTextsWithCommasAndBlanks()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("f.ini"));
+    AppState changed;
+    changed.DecimalSeparatorScreen = QStringLiteral(",");
+    changed.DecimalSeparatorPrint = QStringLiteral(",");
+    changed.DecimalSeparatorFileRead = QStringLiteral(",");
+    changed.DecimalSeparatorFileWrite = QStringLiteral(",");
+    changed.Alignment = QStringLiteral("Core axis");
+    changed.ContainerWeight = 12.5f;
+    {
+        QtSettingsStore store(ini);
+        SaveAllSettings(changed, store);
+    }
+    QtSettingsStore store(ini);
+    AppState loaded;
+    LoadAllSettings(loaded, store);
+    for (const SettingKey &k : settingKeys())
+        QCOMPARE(settingText(loaded, k), settingText(changed, k));
+}
+
+void SettingsTest::handWrittenIniIsReadAsText()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("f.ini"));
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Startup]\nDecimalSeparatorScreen=,\nQM5TDriftLimit=2.5\nCom=3\n");
+    file.close();
+    QtSettingsStore store(ini);
+    AppState state;
+    LoadAllSettings(state, store);
+    QCOMPARE(state.DecimalSeparatorScreen, QStringLiteral(","));
+    QCOMPARE(state.QM5TDriftLimit, 2.5f);
+    QCOMPARE(state.Com, qint16(3));
+    QCOMPARE(state.ContainerMSSIG, -0.6908f);
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)
