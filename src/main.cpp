@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/LoggingPrompter.h"
 #include "platform/QtFileDialogs.h"
+#include "platform/QtPrintDialog.h"
 #include "platform/QtPrompter.h"
 #include "platform/SettingsStore.h"
 #include "Wiring.h"
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     LoggingPrompter prompter(dialogs, &log);
     QtBusyPointer busy;
     QtFileDialogs files;
+    QtPrintDialog print;
 
     AppContext context;
     context.state = &state;
@@ -34,6 +36,7 @@ int main(int argc, char *argv[])
     context.prompter = &prompter;
     context.busy = &busy;
     context.files = &files;
+    context.print = &print;
     context.log = &log;
 
     StartUp(state, settings);

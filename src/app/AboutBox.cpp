@@ -16,7 +16,7 @@ const QColor Rust(170, 70, 30);
 QPixmap MainArtwork::strip()
 {
     // A column of rock strata in earth colours.
-    QPixmap pix(90, 300);
+    QPixmap pix(90, 400);
     QPainter p(&pix);
     const QColor bands[] = {QColor(120, 86, 60), QColor(160, 120, 80), QColor(90, 70, 55),
                             QColor(190, 150, 100), QColor(70, 60, 50), QColor(140, 100, 70)};
@@ -27,7 +27,7 @@ QPixmap MainArtwork::strip()
         y += h;
     }
     p.setPen(QPen(QColor(40, 30, 20, 120), 1));
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 16; ++i)
         p.drawLine(0, 25 * i + 5, pix.width(), 25 * i + 12);
     return pix;
 }
@@ -49,13 +49,15 @@ QPixmap MainArtwork::logo()
     return pix;
 }
 
-QPixmap MainArtwork::product()
+QPixmap MainArtwork::product(qreal scale)
 {
-    // A meter box with a display and a sensor loop.
-    QPixmap pix(140, 100);
+    // A meter box with a display and a sensor loop, drawn on a 140 x 100 grid.
+    QPixmap pix(qRound(140 * scale), qRound(100 * scale));
     pix.fill(Qt::white);
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(scale, scale);
     p.setBrush(QColor(220, 220, 215));
     p.setPen(QPen(Deep, 2));
     p.drawRoundedRect(10, 30, 80, 55, 6, 6);
@@ -147,7 +149,15 @@ AboutBox::AboutBox(QWidget *parent) : QDialog(parent)
     buttons->addStretch(1);
     buttons->addWidget(ok);
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 12);
+    body->setSpacing(16);
     layout->addLayout(body);
+    layout->addSpacing(6);
     layout->addLayout(buttons);
+    // White like the main window, so the pictures sit on their own background.
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
     setFixedSize(sizeHint());
 }

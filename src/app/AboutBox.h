@@ -7,7 +7,7 @@
 namespace MainArtwork {
 QPixmap strip();
 QPixmap logo();
-QPixmap product();
+QPixmap product(qreal scale = 1.0);
 QPixmap icon();
 } // namespace MainArtwork
 

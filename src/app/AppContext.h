@@ -5,6 +5,7 @@ class BusyPointer;
 class Clock;
 class FileDialogs;
 class Meter;
+class PrintDialog;
 class Prompter;
 class SettingsStore;
 class StatusLine;
@@ -12,7 +13,8 @@ struct AppState;
 
 // What a window needs to reach the shared state and the outside world. The
 // application assembles it once in main(); tests assemble it from fakes. Every
-// pointer is set and outlives the windows, except `log`, which may be null.
+// pointer is set and outlives the windows, except `log`, which may be null, and
+// `print`, which tests set only when they print.
 struct AppContext {
     AppState *state = nullptr;
     SettingsStore *settings = nullptr;
@@ -20,6 +22,7 @@ struct AppContext {
     Prompter *prompter = nullptr;
     BusyPointer *busy = nullptr;
     FileDialogs *files = nullptr;
+    PrintDialog *print = nullptr;
     StatusLine *status = nullptr;
     Meter *meter = nullptr;
     ActivityLog *log = nullptr;

@@ -12,12 +12,14 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 struct SensorItem {
@@ -48,7 +50,15 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     }
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // Exit leaves the data-set windows open; they go now, without questions, and
+    // before this window's parts, since their destructors may still call it.
+    m_exiting = true;
+    for (const RegisteredWindow &entry : m_windows)
+        delete entry.window.data();
+    m_windows.clear();
+}
 
 QAction *MainWindow::addItem(QMenu *menu, const QString &name, const QString &caption,
                              const QKeySequence &shortcut)
@@ -142,41 +152,54 @@ void MainWindow::buildContents()
     pal.setColor(QPalette::Window, Qt::white);
     central->setPalette(pal);
 
+    // Strata down the left edge, stretched to the height the logo leaves.
     auto *strip = new QLabel(central);
     strip->setObjectName(QStringLiteral("PictureStrip"));
     strip->setPixmap(MainArtwork::strip());
+    strip->setScaledContents(true);
+    strip->setFixedWidth(MainArtwork::strip().width());
+    strip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
     auto *logo = new QLabel(central);
     logo->setObjectName(QStringLiteral("Logo"));
     logo->setPixmap(MainArtwork::logo());
+    auto *product = new QLabel(central);
+    product->setObjectName(QStringLiteral("ProductPicture"));
+    product->setPixmap(MainArtwork::product(1.5));
 
     auto *panel = new QFrame(central);
     panel->setObjectName(QStringLiteral("StatusPanel"));
     panel->setFrameShape(QFrame::Box);
     panel->setAutoFillBackground(true);
-    panel->setPalette(pal);
+    QPalette panelPal = pal;
+    panelPal.setColor(QPalette::WindowText, QColor(150, 150, 150));
+    panel->setPalette(panelPal);
     m_instructions = new QLabel(panel);
     m_instructions->setObjectName(QStringLiteral("Instructions"));
     m_instructions->setWordWrap(true);
     m_instructions->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_instructions->setMinimumHeight(3 * fontMetrics().lineSpacing() + 4);
+    m_instructions->setPalette(pal);
+    m_instructions->setFixedHeight(3 * m_instructions->fontMetrics().lineSpacing() + 2);
     m_progress = new ProgressIndicator(panel);
     auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(8, 6, 8, 6);
-    panelLayout->addWidget(m_instructions, 1);
+    panelLayout->setSpacing(4);
+    panelLayout->addWidget(m_instructions);
     panelLayout->addWidget(m_progress, 0, Qt::AlignLeft);
+    panel->setFixedWidth(400);
 
-    auto *right = new QVBoxLayout;
-    right->addStretch(1);
-    right->addWidget(panel);
-    auto *left = new QVBoxLayout;
-    left->addWidget(strip, 1);
-    left->addWidget(logo);
-    auto *layout = new QHBoxLayout(central);
+    auto *layout = new QGridLayout(central);
     layout->setContentsMargins(0, 0, 12, 12);
-    layout->addLayout(left);
-    layout->addLayout(right, 1);
+    layout->setHorizontalSpacing(12);
+    layout->setVerticalSpacing(0);
+    layout->addWidget(strip, 0, 0);
+    layout->addWidget(logo, 1, 0, Qt::AlignLeft | Qt::AlignBottom);
+    layout->addWidget(product, 0, 1, Qt::AlignCenter);
+    layout->addWidget(panel, 1, 1, Qt::AlignRight | Qt::AlignBottom);
+    layout->setRowStretch(0, 1);
+    layout->setColumnStretch(1, 1);
     setCentralWidget(central);
-    resize(640, 420);
+    // A fixed size: the window can be minimised, not maximised or resized.
+    setFixedSize(560, 400);
 }
 
 void MainWindow::setInstructions(const QString &text)
@@ -259,18 +282,28 @@ void MainWindow::EndSetup()
     state.UncorrectedReadings = false;
 }
 
+bool MainWindow::RegisteredWindow::isOpen() const
+{
+    return window && (!deleteOnClose || window->testAttribute(Qt::WA_DeleteOnClose));
+}
+
 void MainWindow::registerWindow(QWidget *window)
 {
-    if (window && !m_windows.contains(window))
-        m_windows.append(window);
+    if (!window)
+        return;
+    forgetClosedWindows();
+    for (const RegisteredWindow &entry : m_windows)
+        if (entry.window == window)
+            return;
+    m_windows.append({window, window->testAttribute(Qt::WA_DeleteOnClose)});
 }
 
 QList<QWidget *> MainWindow::openWindows() const
 {
     QList<QWidget *> open;
-    for (const QPointer<QWidget> &w : m_windows)
-        if (w)
-            open.append(w);
+    for (const RegisteredWindow &entry : m_windows)
+        if (entry.isOpen())
+            open.append(entry.window);
     return open;
 }
 
@@ -294,22 +327,39 @@ void MainWindow::CloseAllWindows(QWidget *origin)
 {
     AppState &state = *m_context.state;
     state.CloseCancelled = false;
-    // Newest first; a window closed by another's close is skipped.
-    const QList<QPointer<QWidget>> windows = m_windows;
-    for (int i = windows.size() - 1; i >= 0; --i) {
+    // Newest first; a window already closed (by itself, or by the close of
+    // another) is skipped, so nothing is asked or ended twice.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : openWindows())
+        windows.append(w);
+    for (int i = windows.size() - 1; i >= 0 && !state.CloseCancelled; --i) {
         QWidget *w = windows.at(i);
-        if (!w || state.CloseCancelled)
+        if (!w || !isOpenWindow(w))
             continue;
-        if (w->close())
-            m_windows.removeAll(w);
+        w->close();
     }
-    m_windows.removeAll(nullptr);
+    forgetClosedWindows();
     if (origin && state.CloseCancelled) {
         origin->activateWindow();
         origin->setFocus();
     } else {
         activateWindow();
     }
+}
+
+bool MainWindow::isOpenWindow(QWidget *window) const
+{
+    for (const RegisteredWindow &entry : m_windows)
+        if (entry.window == window)
+            return entry.isOpen();
+    return false;
+}
+
+void MainWindow::forgetClosedWindows()
+{
+    m_windows.erase(std::remove_if(m_windows.begin(), m_windows.end(),
+                                   [](const RegisteredWindow &e) { return !e.window; }),
+                    m_windows.end());
 }
 
 void MainWindow::setSetupOpener(const QString &sensorCode, WindowOpener opener)

@@ -53,8 +53,11 @@ public:
 
     // Windows that belong to a data set (setup dialogs, measurement windows)
     // register when they open, so CloseAllWindows finds them in opening order.
-    // They set Qt::WA_DeleteOnClose: a window is open until it is deleted.
+    // They set Qt::WA_DeleteOnClose: a window is open until it has been closed
+    // (hidden is still open). Registered windows still alive when the main window
+    // is destroyed are deleted first, while the main window can still be called.
     void registerWindow(QWidget *window);
+    // The registered windows that are still open, oldest first.
     QList<QWidget *> openWindows() const;
 
     // Opens the setup dialog of a sensor after the New Data File connect prompt;
@@ -113,6 +116,8 @@ private:
     void showAbout();
     void showNumberFormat();
     QString connectPromptText(bool finalPeriod) const;
+    bool isOpenWindow(QWidget *window) const;
+    void forgetClosedWindows();
 
     AppContext m_context;
     QLabel *m_instructions = nullptr;
@@ -123,7 +128,14 @@ private:
     QMenu *m_newMenu = nullptr;
     QMenu *m_serialMenu = nullptr;
     QMenu *m_checkMenu = nullptr;
-    QList<QPointer<QWidget>> m_windows;
+    struct RegisteredWindow {
+        QPointer<QWidget> window;
+        // Qt clears WA_DeleteOnClose when it accepts the close of such a window,
+        // which then waits for its deferred deletion: closed, though not yet gone.
+        bool deleteOnClose;
+        bool isOpen() const;
+    };
+    QList<RegisteredWindow> m_windows;
     QHash<QString, WindowOpener> m_setupOpeners;
     WindowOpener m_driftTestOpener;
     QHash<QString, std::function<void()>> m_fileOpeners;

@@ -4,7 +4,7 @@
 
 #include <QButtonGroup>
 #include <QGridLayout>
-#include <QGroupBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -12,29 +12,33 @@
 #include <QVBoxLayout>
 
 namespace {
+// One framed row: its caption on the left and one option under each column
+// heading. The frame lies under the caption and the options in the same grid
+// row, so the options line up with the headings of the dialog.
 QButtonGroup *addRow(QDialog *dialog, QGridLayout *grid, int row, const QString &name,
                      const QString &caption, const QString &current)
 {
-    auto *frame = new QGroupBox(caption, dialog);
+    auto *frame = new QFrame(dialog);
     frame->setObjectName(name + QStringLiteral("Frame"));
-    auto *period = new QRadioButton(frame);
-    auto *comma = new QRadioButton(frame);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setMinimumHeight(34);
+    grid->addWidget(frame, row, 0, 1, 3);
+    auto *label = new QLabel(caption, dialog);
+    label->setContentsMargins(10, 0, 0, 0);
+    grid->addWidget(label, row, 0, Qt::AlignVCenter);
+    auto *period = new QRadioButton(dialog);
+    auto *comma = new QRadioButton(dialog);
     period->setObjectName(name + QStringLiteral("0"));
     comma->setObjectName(name + QStringLiteral("1"));
     period->setAccessibleName(caption + QStringLiteral(" period"));
     comma->setAccessibleName(caption + QStringLiteral(" comma"));
+    grid->addWidget(period, row, 1, Qt::AlignCenter);
+    grid->addWidget(comma, row, 2, Qt::AlignCenter);
     auto *group = new QButtonGroup(dialog);
     group->setObjectName(name);
     group->addButton(period, 0);
     group->addButton(comma, 1);
     (current == QLatin1String(".") ? period : comma)->setChecked(true);
-    auto *layout = new QGridLayout(frame);
-    layout->setColumnStretch(0, 2);
-    layout->setColumnStretch(1, 1);
-    layout->setColumnStretch(2, 1);
-    layout->addWidget(period, 0, 1, Qt::AlignHCenter);
-    layout->addWidget(comma, 0, 2, Qt::AlignHCenter);
-    grid->addWidget(frame, row, 0, 1, 3);
     return group;
 }
 } // namespace
@@ -57,6 +61,8 @@ NumberFormatDialog::NumberFormatDialog(AppState &state, QWidget *parent)
     grid->setColumnStretch(0, 2);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
+    grid->setHorizontalSpacing(0);
+    grid->setVerticalSpacing(6);
     grid->addWidget(new QLabel(QStringLiteral("Period (.)"), this), 0, 1, Qt::AlignHCenter);
     grid->addWidget(new QLabel(QStringLiteral("Comma (,)"), this), 0, 2, Qt::AlignHCenter);
     m_screen = addRow(this, grid, 1, QStringLiteral("radScreen"),
@@ -81,10 +87,14 @@ NumberFormatDialog::NumberFormatDialog(AppState &state, QWidget *parent)
     buttons->addWidget(cancel);
 
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 14, 14, 12);
+    layout->setSpacing(10);
     layout->addWidget(intro);
     layout->addLayout(grid);
+    layout->addSpacing(4);
     layout->addLayout(buttons);
-    setFixedWidth(420);
+    intro->setFixedWidth(400);
+    setFixedSize(sizeHint());
 }
 
 QButtonGroup *NumberFormatDialog::group(const QString &name) const
