@@ -177,7 +177,10 @@ void MainWindow::buildContents()
     m_instructions->setObjectName(QStringLiteral("Instructions"));
     m_instructions->setWordWrap(true);
     m_instructions->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_instructions->setPalette(pal);
+    // Black text on white, whatever the panel's light-grey border colour.
+    QPalette textPal = pal;
+    textPal.setColor(QPalette::WindowText, Qt::black);
+    m_instructions->setPalette(textPal);
     m_instructions->setFixedHeight(3 * m_instructions->fontMetrics().lineSpacing() + 2);
     m_progress = new ProgressIndicator(panel);
     auto *panelLayout = new QVBoxLayout(panel);
