@@ -22,8 +22,8 @@ struct AppContext {
     Prompter *prompter = nullptr;
     BusyPointer *busy = nullptr;
     FileDialogs *files = nullptr;
-    PrintDialog *print = nullptr;
     StatusLine *status = nullptr;
     Meter *meter = nullptr;
     ActivityLog *log = nullptr;
+    PrintDialog *print = nullptr;
 };

@@ -807,7 +807,8 @@ void MainWindowTest::ctrlQWritesDefaultsOnFirstStart()
     useIniStore(ini);
     m_main->show();
     m_main->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    QCoreApplication::processEvents();
+    QCOMPARE(QApplication::activeWindow(), m_main.get());
     QTest::keyClick(m_main.get(), Qt::Key_Q, Qt::ControlModifier);
     QCOMPARE(m_quits, 1);
     const QMap<QString, QString> saved = startupSection(ini);
