@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/NumberFormatDialog.h"
 #include "app/ProgressIndicator.h"
+#include "app/Settings.h"
 #include "platform/SettingsStore.h"
 #include "support/Fakes.h"
 
@@ -790,7 +791,10 @@ void MainWindowTest::exitSavesEveryKeyAndQuitsWithoutQuestions()
     QCOMPARE(m_prompter->asked.size(), 1); // the connect prompt only
     QCOMPARE(m_busy.depth, 0);
     const QMap<QString, QString> saved = startupSection(ini);
-    QCOMPARE(saved.size(), 47);
+    // Every key of the table, the 47 of the first start among them.
+    QCOMPARE(saved.size(), int(settingKeys().size()));
+    for (const auto &entry : defaultTexts())
+        QVERIFY2(saved.contains(entry.first), qPrintable(entry.first));
     QCOMPARE(saved.value(QStringLiteral("QM5TRange")), QStringLiteral("0.1"));
     QCOMPARE(saved.value(QStringLiteral("Com")), QStringLiteral("4"));
     QCOMPARE(saved.value(QStringLiteral("AvgConfirm")), QStringLiteral("True"));
@@ -842,7 +846,7 @@ void MainWindowTest::frameCloseAnsweringYesSavesAndQuits()
     QVERIFY(m_main->close());
     QCOMPARE(m_quits, 1);
     QCOMPARE(m_closed, QStringList({ "measurement", "setup" }));
-    QCOMPARE(m_memorySettings.values.size(), 47);
+    QCOMPARE(m_memorySettings.values.size(), int(settingKeys().size()));
     processDeferredDeletes();
 }
 
