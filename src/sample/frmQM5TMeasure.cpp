@@ -39,6 +39,13 @@ frmQM5TMeasure::frmQM5TMeasure(MainWindow &window)
     setWindowTitle(QStringLiteral("QM5T Batch ") + state().BatchReference);
 }
 
+frmQM5TMeasure::~frmQM5TMeasure()
+{
+    // The main window must not keep pointing at a window that is gone.
+    if (m_window.dataSetWindow() == this)
+        m_window.setDataSetWindow(nullptr);
+}
+
 AppState &frmQM5TMeasure::state() const
 {
     return *m_window.context().state;

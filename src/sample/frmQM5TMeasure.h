@@ -23,6 +23,7 @@ class frmQM5TMeasure : public QDialog, public DataSetWindow {
     Q_OBJECT
 public:
     explicit frmQM5TMeasure(MainWindow &window);
+    ~frmQM5TMeasure() override;
 
     // The opening steps, run once the window is shown: the table from
     // LoadedData when a file is being opened, otherwise a new data set on a

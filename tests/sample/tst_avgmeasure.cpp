@@ -110,6 +110,7 @@ private Q_SLOTS:
     void seventhValueGrowsAndScrollsTable();
     void maximumOfValues();
     void commandsDoNotReenter();
+    void deletedDuringCommand();
     void containerMode();
     void qm5dVolumeAndMassSpecific();
     void qm5dWithoutDivisorRefusesValue();
@@ -599,6 +600,25 @@ void AvgMeasureTest::commandsDoNotReenter()
     QVERIFY(b.dialog->isVisible());
     QVERIFY(b.dialog->isEnabled());
     QCOMPARE(b.busy.depth, 0);
+}
+
+void AvgMeasureTest::deletedDuringCommand()
+{
+    // Whatever deletes the dialog while the meter waits, nothing touches it
+    // afterwards and the busy pointer is restored.
+    for (const char *command : { "Command6", "Command2", "Command4", "Command1" }) {
+        Bench b;
+        b.open();
+        b.meter.defaultReading = 1.0;
+        if (qstrcmp(command, "Command4") == 0)
+            b.sample();
+        if (qstrcmp(command, "Command1") == 0)
+            b.prompter.answer(PromptAnswer::Ok);
+        b.meter.duringCall = [&b](const QString &) { b.dialog.reset(); };
+        b.button(command)->click();
+        QVERIFY2(!b.dialog, command);
+        QCOMPARE(b.busy.depth, 0);
+    }
 }
 
 void AvgMeasureTest::containerMode()

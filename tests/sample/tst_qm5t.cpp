@@ -51,12 +51,6 @@ struct Bench {
         window->show();
     }
 
-    ~Bench()
-    {
-        // Windows left open are deleted with the main window, without questions.
-        window->setQuitFunction([] {});
-    }
-
     bool menu(const char *name) const
     {
         return window->menuItem(QString::fromLatin1(name))->isEnabled();
@@ -161,6 +155,7 @@ private Q_SLOTS:
     void maximumOfSamples();
     void fullFileTakesNoMoreSamples();
     void closeDuringMeterCommandIsRefused();
+    void deletedDuringMeterCommand();
 };
 
 void QM5TTest::setupDialogOpensFromMenu()
@@ -412,6 +407,7 @@ void QM5TTest::cancelledMeasurementKeepsReference()
     QVERIFY(m->isEnabled());
     QVERIFY(b.in<QPushButton>(m, "Command2")->isEnabled());
     QCOMPARE(b.in<QLineEdit>(m, "Reference")->text(), QStringLiteral("C 1"));
+    QCOMPARE(b.menus(), DataState);
 
     // The same reference again asks to overwrite its row, then fills it.
     b.prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
@@ -435,6 +431,7 @@ void QM5TTest::seventhSampleGrowsAndScrollsTable()
     QCOMPARE(b.state.MeasurementCount, qint16(7));
     QCOMPARE(b.table()->rows(), 9);
     QCOMPARE(b.table()->topRow(), 2);
+    QCOMPARE(b.menus(), DataState);
     b.measureSample(QStringLiteral("S8"), 8);
     QCOMPARE(b.table()->rows(), 10);
     QCOMPARE(b.table()->topRow(), 3);
@@ -529,6 +526,7 @@ void QM5TTest::rangeChange()
     r2->click();
     QCOMPARE(b.state.QM5TRange, 1.0f);
     QCOMPARE(b.window->instructions(), QStringLiteral("Range now set to x1.0"));
+    QCOMPARE(b.menus(), DataState);
 }
 
 void QM5TTest::closeAnsweringNoThenYes()
@@ -698,6 +696,7 @@ void QM5TTest::maximumOfSamples()
     auto *start = b.in<QPushButton>(m, "Command2");
     QVERIFY(!start->isEnabled());
     QCOMPARE(b.window->instructions(), QStringLiteral("Maximum number of samples reached"));
+    QCOMPARE(b.menus(), DataState);
     const int calls = b.meter.calls.size();
     QTest::keyClick(b.in<QLineEdit>(m, "Reference"), Qt::Key_F9);
     QCOMPARE(b.meter.calls.size(), calls);
@@ -735,6 +734,18 @@ void QM5TTest::closeDuringMeterCommandIsRefused()
     QVERIFY(b.setup());
     QCOMPARE(b.menus(), DataState);
     QVERIFY(b.state.MeterZeroed);
+}
+
+void QM5TTest::deletedDuringMeterCommand()
+{
+    Bench b;
+    b.meter.duringCall = [&b](const QString &call) {
+        if (call == QLatin1String("zero"))
+            delete b.measure();
+    };
+    b.openBatch();
+    QVERIFY(!b.measure());
+    QVERIFY(!b.window->dataSetWindow());
 }
 
 QTEST_MAIN(QM5TTest)
