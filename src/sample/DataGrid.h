@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QTableWidget>
+
+// The data grid of the measurement windows: one fixed heading row and data rows
+// below it, addressed the way the windows count them: row 0 is the heading
+// (drawn by the header, so it stays in place while the rows scroll) and rows 1
+// to rows() − 1 are the data rows. Cells hold text; nothing is editable.
+class DataGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    // `visibleRows` data rows fit in the grid's height, so scrolling to a top
+    // row behaves the same on every screen.
+    DataGrid(int columns, int visibleRows, QWidget *parent = nullptr);
+
+    // Row count, the heading row included.
+    int rows() const { return rowCount() + 1; }
+    void setRows(int rows);
+
+    QString text(int row, int column) const;
+    // Writes a cell, centred; row 0 writes a heading.
+    void setText(int row, int column, const QString &text);
+
+    // The first data row in sight, and scrolling so that `row` is first (as far
+    // as the rows below it allow).
+    int topRow() const;
+    void setTopRow(int row);
+
+    // The current row (0: none of the data rows).
+    int currentGridRow() const;
+    void setCurrentGridRow(int row);
+
+    int visibleRows() const { return m_visibleRows; }
+
+Q_SIGNALS:
+    // The row under the mouse on a click: 0 for the heading, rows() for the empty
+    // space below the last row.
+    void rowClicked(int row);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void fitHeight();
+
+    int m_visibleRows;
+};

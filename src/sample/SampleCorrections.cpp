@@ -1,0 +1,55 @@
+#include "sample/SampleCorrections.h"
+
+#include "app/AppState.h"
+#include "app/NumberText.h"
+
+double SampleCorrections::fillFactor(double fillHeight)
+{
+    const double x = 25.0 - fillHeight;
+    return 0.9999792224639 - 0.00424146009 * x + 0.00284261686 * x * x - 0.000346009212 * x * x * x
+        + 0.000013608799 * x * x * x * x;
+}
+
+QString SampleCorrections::fillFactorText(float factor, const QString &separator)
+{
+    return NumberText::format(factor, factor < 1.3f ? FillFactorFormat : VolumeFormat, separator);
+}
+
+double SampleCorrections::containerSusceptibility(const AppState &state)
+{
+    if (state.ActiveSensor == SensorCode::QM5D) {
+        if (state.MeasureContainer != 1)
+            return 0;
+        return state.QM5DUnits == QLatin1String("CGS") ? state.ContainerMSCGS : state.ContainerMSSI;
+    }
+    if (state.ActiveSensor == SensorCode::QM5F) {
+        if (state.MeasureContainerG != 1)
+            return 0;
+        return state.QM5FUnits == QLatin1String("CGS") ? state.ContainerMSCGSG
+                                                       : state.ContainerMSSIG;
+    }
+    return 0;
+}
+
+SampleCorrections::Corrected SampleCorrections::apply(
+    const AppState &state, double reading, double fillFactor, std::optional<double> sampleWeight)
+{
+    if (state.ContainerMode)
+        return { reading, Outcome::Applied };
+    if (state.ActiveSensor == SensorCode::QM5T)
+        return { reading, Outcome::Applied };
+    if (state.ActiveSensor == SensorCode::QM5D) {
+        const double value = reading - containerSusceptibility(state);
+        if (state.Weight == 1) {
+            if (!sampleWeight || !(*sampleWeight - state.ContainerWeight > 0))
+                return { value, Outcome::NoMassDivisor };
+            return { value * 10 / (*sampleWeight - state.ContainerWeight), Outcome::Applied };
+        }
+        if (!(state.ContainerVolume > 0))
+            return { value, Outcome::NoVolumeDivisor };
+        return { value * 10 / state.ContainerVolume, Outcome::Applied };
+    }
+    if (state.ActiveSensor == SensorCode::QM5F)
+        return { (reading - containerSusceptibility(state)) * fillFactor, Outcome::Applied };
+    return { reading, Outcome::InvalidSensor };
+}

@@ -1,0 +1,656 @@
+#include "sample/frmAvgMeasure.h"
+
+#include "app/AppState.h"
+#include "app/NumberText.h"
+#include "app/Settings.h"
+#include "app/StatusLine.h"
+#include "platform/BusyPointer.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "sample/DataGrid.h"
+#include "sample/DriftCorrection.h"
+#include "sample/KeyPreview.h"
+#include "sample/MeterAccess.h"
+#include "sample/SampleCorrections.h"
+#include "sample/SampleStatistics.h"
+#include "sample/SampleTable.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QString Dash = QStringLiteral("-");
+
+QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+QLabel *makeLabel(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+} // namespace
+
+frmAvgMeasure::frmAvgMeasure(
+    const AppContext &context, const AvgMeasureInput &input, QWidget *parent)
+    : QDialog(parent)
+    , m_context(context)
+    , m_input(input)
+    , m_sampleAverage(NoAverage)
+{
+    setObjectName(QStringLiteral("frmAvgMeasure"));
+    setWindowTitle(QStringLiteral("Measurements"));
+    // No window-menu box: the dialog closes only through Save or Cancel.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    buildWindow();
+    new KeyPreview(this, [this](QKeyEvent *event) { return handleKey(event); });
+
+    // Opening.
+    AppState &s = *m_context.state;
+    m_sampleCount = 0;
+    m_table->setRows(8);
+    m_table->setText(0, 0, QStringLiteral("Values"));
+    m_confirm->setChecked(s.AvgConfirm);
+    m_labelV1->setText(reading(s.BaselineAir));
+    if (s.ContainerMode)
+        m_sample->setText(QStringLiteral("Container (F9)"));
+    if (s.ActiveSensor == SensorCode::QM5F && !s.ContainerMode)
+        m_fillFactor = float(SampleCorrections::fillFactor(s.FillHeight));
+    fillHeading();
+    status(QString());
+}
+
+void frmAvgMeasure::buildWindow()
+{
+    m_firstAir = makeButton(QStringLiteral("Command6"), QStringLiteral("&First Air (F8)"), this);
+    m_sample = makeButton(QStringLiteral("Command2"), QStringLiteral("&Sample (F9)"), this);
+    m_lastAir = makeButton(QStringLiteral("Command4"), QStringLiteral("&Last Air (F10)"), this);
+    m_save = makeButton(QStringLiteral("Command3"), QStringLiteral("Sa&ve Value (F11)"), this);
+    m_resetZero = makeButton(QStringLiteral("Command1"), QStringLiteral("Reset &Zero"), this);
+    m_clearAll = makeButton(QStringLiteral("Command5"), QStringLiteral("Clear &All"), this);
+    m_cancel = makeButton(QStringLiteral("Command7"), QStringLiteral("&Cancel"), this);
+    m_lastAir->setEnabled(false);
+    m_save->setEnabled(false);
+    m_clearAll->setEnabled(false);
+    m_save->setDefault(true);
+
+    const QList<QPushButton *> buttons
+        = { m_firstAir, m_sample, m_lastAir, m_save, m_resetZero, m_clearAll, m_cancel };
+    int buttonWidth = 0;
+    for (QPushButton *b : buttons)
+        buttonWidth = qMax(buttonWidth, b->sizeHint().width());
+    for (QPushButton *b : buttons)
+        b->setMinimumWidth(buttonWidth);
+
+    m_labelV1 = makeLabel(QStringLiteral("LabelV1"), Dash, this);
+    m_labelV2 = makeLabel(QStringLiteral("LabelV2"), Dash, this);
+    m_labelV3 = makeLabel(QStringLiteral("LabelV3"), Dash, this);
+    auto *cycle = new QGridLayout;
+    cycle->setHorizontalSpacing(12);
+    int column = 0;
+    for (auto [button, value] : { std::pair { m_firstAir, m_labelV1 },
+             std::pair { m_sample, m_labelV2 }, std::pair { m_lastAir, m_labelV3 } }) {
+        value->setAlignment(Qt::AlignCenter);
+        value->setFrameShape(QFrame::Panel);
+        value->setFrameShadow(QFrame::Sunken);
+        value->setMinimumHeight(value->sizeHint().height() + 6);
+        cycle->addWidget(button, 0, column);
+        cycle->addWidget(value, 1, column);
+        ++column;
+    }
+
+    m_confirm = new QCheckBox(QStringLiteral("Confirm each value before accepting"), this);
+    m_confirm->setObjectName(QStringLiteral("Confirm"));
+    connect(m_confirm, &QCheckBox::clicked, this,
+        [this](bool checked) { m_context.state->AvgConfirm = checked; });
+
+    auto *meterFrame = new QGroupBox(QStringLiteral("Meter and Sample "), this);
+    meterFrame->setObjectName(QStringLiteral("FrameMeterAndSample"));
+    m_labelS1V = makeLabel(QStringLiteral("LabelS1V"), QString(), meterFrame);
+    m_labelS2V = makeLabel(QStringLiteral("LabelS2V"), QString(), meterFrame);
+    m_labelS3 = makeLabel(QStringLiteral("LabelS3"), QString(), meterFrame);
+    m_labelS3V = makeLabel(QStringLiteral("LabelS3V"), QString(), meterFrame);
+    auto *meterGrid = new QGridLayout(meterFrame);
+    meterGrid->setColumnStretch(1, 1);
+    meterGrid->setHorizontalSpacing(16);
+    meterGrid->addWidget(new QLabel(QStringLiteral("Units and Range"), meterFrame), 0, 0);
+    meterGrid->addWidget(m_labelS1V, 0, 1);
+    meterGrid->addWidget(new QLabel(QStringLiteral("Reference"), meterFrame), 1, 0);
+    meterGrid->addWidget(m_labelS2V, 1, 1);
+    meterGrid->addWidget(m_labelS3, 2, 0);
+    meterGrid->addWidget(m_labelS3V, 2, 1);
+    // The third line is blank for most sensors; keep its height so the frame
+    // does not change size between sensors.
+    m_labelS3->setMinimumHeight(m_labelS3->fontMetrics().height());
+
+    auto *settingsFrame = new QGroupBox(QStringLiteral("Settings and Adjustments "), this);
+    settingsFrame->setObjectName(QStringLiteral("FrameSettings"));
+    m_setting1 = makeLabel(QStringLiteral("Setting1"), Dash, settingsFrame);
+    m_setting2 = makeLabel(QStringLiteral("Setting2"), Dash, settingsFrame);
+    m_setting3 = makeLabel(QStringLiteral("Setting3"), Dash, settingsFrame);
+    auto *settingsLines = new QVBoxLayout(settingsFrame);
+    settingsLines->addWidget(m_setting1);
+    settingsLines->addWidget(m_setting2);
+    settingsLines->addWidget(m_setting3);
+
+    m_table = new DataGrid(1, 7, this);
+    m_table->setObjectName(QStringLiteral("DataTable"));
+    m_table->setFixedWidth(
+        m_table->fontMetrics().horizontalAdvance(QStringLiteral("-00000.0")) + 60);
+    m_table->setFocusPolicy(Qt::NoFocus);
+
+    m_measurementsLabel
+        = makeLabel(QStringLiteral("LabelMeasurements"), QStringLiteral("Measurements"), this);
+    m_noMeasurements = makeLabel(QStringLiteral("NoMeasurements"), Dash, this);
+    m_valueLabel = makeLabel(QStringLiteral("LabelValue"), QStringLiteral("Value"), this);
+    m_average = makeLabel(QStringLiteral("Average"), Dash, this);
+    m_stdDevLabel
+        = makeLabel(QStringLiteral("LabelStdDev"), QStringLiteral("Standard Deviation"), this);
+    m_stdDev = makeLabel(QStringLiteral("StdDev"), Dash, this);
+    auto *stats = new QGridLayout;
+    stats->setHorizontalSpacing(12);
+    int row = 0;
+    for (auto [label, value] : { std::pair { m_measurementsLabel, m_noMeasurements },
+             std::pair { m_valueLabel, m_average }, std::pair { m_stdDevLabel, m_stdDev } }) {
+        label->setEnabled(false);
+        value->setEnabled(false);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("-00000.0")));
+        stats->addWidget(label, row, 0);
+        stats->addWidget(value, row, 1);
+        ++row;
+    }
+
+    auto *left = new QVBoxLayout;
+    left->addLayout(cycle);
+    left->addSpacing(4);
+    left->addWidget(m_confirm);
+    left->addWidget(meterFrame);
+    left->addWidget(settingsFrame);
+    left->addStretch(1);
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(m_table, 0, Qt::AlignHCenter);
+    right->addLayout(stats);
+    right->addStretch(1);
+
+    auto *top = new QHBoxLayout;
+    top->addLayout(left, 1);
+    top->addSpacing(8);
+    top->addLayout(right);
+
+    auto *commands = new QHBoxLayout;
+    commands->addWidget(m_save);
+    commands->addWidget(m_resetZero);
+    commands->addWidget(m_clearAll);
+    commands->addStretch(1);
+    commands->addWidget(m_cancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addSpacing(6);
+    layout->addLayout(commands);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_firstAir, &QPushButton::clicked, this, &frmAvgMeasure::firstAir);
+    connect(m_sample, &QPushButton::clicked, this, &frmAvgMeasure::measureSample);
+    connect(m_lastAir, &QPushButton::clicked, this, &frmAvgMeasure::lastAir);
+    connect(m_save, &QPushButton::clicked, this, &frmAvgMeasure::saveValue);
+    connect(m_resetZero, &QPushButton::clicked, this, &frmAvgMeasure::resetZero);
+    connect(m_clearAll, &QPushButton::clicked, this, &frmAvgMeasure::clearAll);
+    connect(m_cancel, &QPushButton::clicked, this, &frmAvgMeasure::cancelMeasurement);
+}
+
+void frmAvgMeasure::fillHeading()
+{
+    const AvgMeasureHeading h = AvgMeasureHeading::of(*m_context.state, m_input, m_fillFactor);
+    setWindowTitle(h.title);
+    m_labelS1V->setText(h.unitsAndRange);
+    m_labelS2V->setText(h.reference);
+    m_labelS3->setText(h.thirdLabel);
+    m_labelS3V->setText(h.thirdValue);
+    m_setting1->setText(h.setting1);
+    m_setting2->setText(h.setting2);
+    m_setting3->setText(h.setting3);
+}
+
+void frmAvgMeasure::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_centred)
+        return;
+    m_centred = true;
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+bool frmAvgMeasure::handleKey(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_F8:
+        if (m_firstAir->isEnabled())
+            firstAir();
+        return true;
+    case Qt::Key_F9:
+        if (m_sample->isEnabled())
+            measureSample();
+        return true;
+    case Qt::Key_F10:
+        if (m_lastAir->isEnabled())
+            lastAir();
+        return true;
+    case Qt::Key_F11:
+        if (m_save->isEnabled())
+            saveValue();
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString frmAvgMeasure::reading(float value) const
+{
+    return screenNumber(*m_context.state, value, ReadingFormat);
+}
+
+QString frmAvgMeasure::removeWhat() const
+{
+    return m_context.state->ContainerMode ? QStringLiteral("the container")
+                                          : QStringLiteral("any sample");
+}
+
+void frmAvgMeasure::status(const QString &text)
+{
+    if (m_context.status)
+        m_context.status->setInstructions(text);
+}
+
+std::optional<frmAvgMeasure::Reading> frmAvgMeasure::readMeter()
+{
+    QPointer<frmAvgMeasure> self(this);
+    m_meterBusy = true;
+    setEnabled(false);
+    const double value = MeterAccess::measure(m_context.meter);
+    const double time = m_context.clock->now();
+    if (!self)
+        return std::nullopt;
+    m_meterBusy = false;
+    return Reading { value, time };
+}
+
+bool frmAvgMeasure::zeroMeter()
+{
+    QPointer<frmAvgMeasure> self(this);
+    m_meterBusy = true;
+    setEnabled(false);
+    MeterAccess::zero(m_context.meter);
+    if (!self)
+        return false;
+    m_meterBusy = false;
+    return true;
+}
+
+void frmAvgMeasure::setZeroBaseline()
+{
+    AppState &s = *m_context.state;
+    status(QStringLiteral("QM5 meter has been set to zero"));
+    s.BaselineAir = 0;
+    s.BaselineTime = m_context.clock->now();
+    m_labelV1->setText(reading(0.0f));
+    m_labelV2->setText(Dash);
+    m_labelV3->setText(Dash);
+}
+
+void frmAvgMeasure::firstAir()
+{
+    if (m_meterBusy || !m_firstAir->isEnabled())
+        return;
+    AppState &s = *m_context.state;
+    m_labelV2->setText(Dash);
+    m_firstAir->setEnabled(false);
+    m_lastAir->setEnabled(false);
+    m_save->setEnabled(false);
+    m_sample->setEnabled(false);
+    const std::optional<Reading> air = readMeter();
+    if (!air)
+        return;
+    s.BaselineAir = float(air->value);
+    s.BaselineTime = air->time;
+    m_labelV1->setText(reading(s.BaselineAir));
+    status(QStringLiteral("Air measurement completed"));
+    setEnabled(true);
+    m_sample->setEnabled(true);
+    m_clearAll->setEnabled(true);
+    m_firstAir->setEnabled(true);
+    m_sample->setFocus();
+}
+
+void frmAvgMeasure::measureSample()
+{
+    if (m_meterBusy || !m_sample->isEnabled())
+        return;
+    AppState &s = *m_context.state;
+    m_sample->setEnabled(false);
+    m_firstAir->setEnabled(false);
+    std::optional<Reading> sample;
+    {
+        std::unique_ptr<BusyGuard> busy;
+        if (m_context.busy)
+            busy = std::make_unique<BusyGuard>(*m_context.busy);
+        sample = readMeter();
+        if (!sample)
+            return;
+    }
+    s.AvgResult = float(sample->value);
+    s.ReadingTimes[size_t(m_sampleCount)][0] = sample->time;
+    m_labelV2->setText(reading(s.AvgResult));
+    setEnabled(true);
+    m_lastAir->setEnabled(true);
+    m_clearAll->setEnabled(true);
+    m_firstAir->setEnabled(true);
+    m_resetZero->setEnabled(false);
+    m_lastAir->setFocus();
+}
+
+void frmAvgMeasure::lastAir()
+{
+    if (m_meterBusy || !m_lastAir->isEnabled())
+        return;
+    AppState &s = *m_context.state;
+    m_lastAir->setEnabled(false);
+    m_firstAir->setEnabled(false);
+
+    std::optional<Reading> air = readMeter();
+    if (!air)
+        return;
+    s.NewAir = float(air->value);
+    double airTime = air->time;
+    s.AirDrift = s.NewAir - s.BaselineAir;
+
+    const std::optional<float> limit = DriftCorrection::limitFor(s);
+    const float level = limit.value_or(0.0f);
+    if (!limit)
+        m_setting1->setText(QStringLiteral("Drift correction: Invalid Sensor type"));
+    auto beyondLevel = [&] {
+        return DriftCorrection::limitExceeded(
+            s.AirDrift, level, qMax(std::fabs(s.NewAir), std::fabs(s.BaselineAir)));
+    };
+    auto driftPrompt = [&](const QString &rejectText) {
+        return Prompt { QStringLiteral("Warning"),
+            QStringLiteral("Drift Limit exceeded (") + screenGeneral(s, s.AirDrift)
+                + QStringLiteral(")\n\n") + rejectText,
+            PromptButtons::OkCancel, PromptAnswer::Ok };
+    };
+    if (beyondLevel()) {
+        const Prompt first = driftPrompt(QStringLiteral(
+            "Select OK to continue, or Cancel to reject air reading and take another."));
+        if (m_context.prompter->ask(first) != PromptAnswer::Ok) {
+            air = readMeter();
+            if (!air)
+                return;
+            s.NewAir = float(air->value);
+            airTime = air->time;
+            s.AirDrift = s.NewAir - s.BaselineAir;
+            if (beyondLevel()) {
+                const Prompt second = driftPrompt(
+                    QStringLiteral("Select OK to continue, or Cancel to reject air reading and "
+                                   "stop applying corrections."));
+                if (m_context.prompter->ask(second) != PromptAnswer::Ok) {
+                    status(QStringLiteral("Air measurement rejected - no corrections applied"));
+                    m_resetZero->setEnabled(true);
+                    m_labelV2->setText(Dash);
+                    setEnabled(true);
+                    return;
+                }
+            }
+        }
+    }
+
+    s.NewAirTime = airTime;
+    s.DriftInterval = s.NewAirTime - s.BaselineTime;
+    m_labelV3->setText(reading(s.NewAir));
+
+    const double sampleTime = s.ReadingTimes[size_t(m_sampleCount)][0];
+    const double driftCorrected = DriftCorrection::corrected(
+        s.AvgResult, s.BaselineAir, s.BaselineTime, s.AirDrift, s.DriftInterval, sampleTime);
+    const SampleCorrections::Corrected corrected = SampleCorrections::apply(
+        s, driftCorrected, m_fillFactor, screenToNumber(s, m_input.weightText));
+    s.AvgResult = float(corrected.value);
+
+    switch (corrected.outcome) {
+    case SampleCorrections::Outcome::Applied:
+        break;
+    case SampleCorrections::Outcome::InvalidSensor:
+        m_setting1->setText(QStringLiteral("Apply corrections: Invalid Sensor type"));
+        break;
+    case SampleCorrections::Outcome::NoMassDivisor:
+    case SampleCorrections::Outcome::NoVolumeDivisor: {
+        // Dividing by zero or a negative amount would list a meaningless value.
+        const QString why = corrected.outcome == SampleCorrections::Outcome::NoMassDivisor
+            ? QStringLiteral("the sample weight is not greater than the container weight.")
+            : QStringLiteral("the container volume is not greater than 0.");
+        m_context.prompter->ask({ QStringLiteral("Error"),
+            QStringLiteral("The corrected reading cannot be worked out: ") + why
+                + QStringLiteral("\n\nThe value is not accepted."),
+            PromptButtons::Ok, PromptAnswer::Ok });
+        dropValue();
+        return;
+    }
+    }
+
+    if (m_confirm->isChecked()) {
+        const Prompt confirm { QStringLiteral("Confirm"),
+            QStringLiteral("The corrected reading is ") + reading(s.AvgResult)
+                + QStringLiteral("\r\rClick OK to accept this value."),
+            PromptButtons::OkCancel, PromptAnswer::Ok };
+        if (m_context.prompter->ask(confirm) != PromptAnswer::Ok) {
+            dropValue();
+            return;
+        }
+    }
+    acceptValue();
+}
+
+void frmAvgMeasure::dropValue()
+{
+    AppState &s = *m_context.state;
+    s.BaselineAir = s.NewAir;
+    s.BaselineTime = s.NewAirTime;
+    m_labelV1->setText(reading(s.BaselineAir));
+    m_labelV2->setText(Dash);
+    m_labelV3->setText(Dash);
+    setEnabled(true);
+    m_sample->setEnabled(true);
+    m_resetZero->setEnabled(true);
+    m_firstAir->setEnabled(true);
+    m_firstAir->setFocus();
+}
+
+void frmAvgMeasure::acceptValue()
+{
+    AppState &s = *m_context.state;
+    ++m_sampleCount;
+    if (m_sampleCount > 6)
+        m_table->setRows(SampleTable::rowsFor(m_sampleCount));
+    m_table->setText(m_sampleCount, 0, reading(s.AvgResult));
+    if (m_sampleCount > 6)
+        m_table->setTopRow(SampleTable::topRowFor(m_sampleCount));
+
+    if (m_sampleCount == 1) {
+        m_sampleAverage = s.AvgResult;
+        m_valueLabel->setEnabled(true);
+        m_average->setEnabled(true);
+        m_average->setText(reading(s.AvgResult));
+    } else {
+        showStatistics();
+    }
+
+    s.BaselineAir = s.NewAir;
+    s.BaselineTime = s.NewAirTime;
+    const bool otherCorrections = !s.ContainerMode
+        && (s.ActiveSensor == SensorCode::QM5D || s.ActiveSensor == SensorCode::QM5F);
+    status(QStringLiteral("Air reading completed")
+        + (otherCorrections ? QStringLiteral(", drift and other corrections applied")
+                            : QStringLiteral(" and drift correction applied")));
+    m_measurementsLabel->setEnabled(true);
+    m_noMeasurements->setEnabled(true);
+    m_noMeasurements->setText(QString::number(m_sampleCount));
+    m_labelV1->setText(reading(s.BaselineAir));
+    m_labelV2->setText(Dash);
+    m_labelV3->setText(Dash);
+
+    setEnabled(true);
+    m_sample->setEnabled(true);
+    m_save->setEnabled(true);
+    m_firstAir->setEnabled(true);
+    m_resetZero->setEnabled(true);
+    m_sample->setFocus();
+
+    if (m_sampleCount >= MaxRows) {
+        m_context.prompter->ask({ QStringLiteral("Warning"),
+            QStringLiteral("Maximum number of samples (1500) reached.\r\r"
+                           "Apply corrections, save your data and start a "
+                           "new file to continue."),
+            PromptButtons::Ok, PromptAnswer::Ok });
+        m_sample->setEnabled(false);
+        status(QStringLiteral("Maximum number of samples reached"));
+    }
+}
+
+void frmAvgMeasure::showStatistics()
+{
+    const AppState &s = *m_context.state;
+    for (QLabel *label :
+        { m_measurementsLabel, m_noMeasurements, m_valueLabel, m_average, m_stdDevLabel, m_stdDev })
+        label->setEnabled(true);
+    m_valueLabel->setText(QStringLiteral("Average"));
+    // The statistics of the values as listed, each already rounded for display.
+    std::vector<double> values;
+    values.reserve(size_t(m_sampleCount));
+    for (int row = 1; row <= m_sampleCount; ++row)
+        values.push_back(screenToNumber(s, m_table->text(row, 0)).value_or(0.0));
+    const SampleStatistics stats = SampleStatistics::of(values);
+    m_sampleAverage = stats.average;
+    m_sampleStdDev = stats.stdDev;
+    m_average->setText(screenNumber(s, m_sampleAverage, ReadingFormat));
+    m_stdDev->setText(screenNumber(s, m_sampleStdDev, ReadingFormat));
+    m_save->setText(QStringLiteral("Sa&ve Average (F11)"));
+}
+
+void frmAvgMeasure::resetZero()
+{
+    if (m_meterBusy || !m_resetZero->isEnabled())
+        return;
+    setEnabled(false);
+    const Prompt prompt { QStringLiteral("Warning"),
+        QStringLiteral("Please remove ") + removeWhat()
+            + QStringLiteral(" from the sensor.  Then click OK to zero."),
+        PromptButtons::OkCancel, PromptAnswer::Ok };
+    if (m_context.prompter->ask(prompt) == PromptAnswer::Ok) {
+        if (!zeroMeter())
+            return;
+        setZeroBaseline();
+    }
+    setEnabled(true);
+}
+
+void frmAvgMeasure::clearAll()
+{
+    if (m_meterBusy || !m_clearAll->isEnabled())
+        return;
+    const Prompt prompt { QStringLiteral("Warning"),
+        QStringLiteral("This operation will clear all data collected, resetting "
+                       "all values and will zero the meter.  Please remove ")
+            + removeWhat() + QStringLiteral(" from the sensor."),
+        PromptButtons::OkCancel, PromptAnswer::Cancel };
+    if (m_context.prompter->ask(prompt) != PromptAnswer::Ok)
+        return;
+    setEnabled(false);
+    m_table->clearContents();
+    m_sampleCount = 0;
+    m_table->setRows(8);
+    if (!zeroMeter())
+        return;
+    setZeroBaseline();
+    m_sampleAverage = NoAverage;
+    m_sampleStdDev = 0;
+    m_average->setText(Dash);
+    m_stdDev->setText(Dash);
+    m_noMeasurements->setText(Dash);
+
+    setEnabled(true);
+    m_save->setText(QStringLiteral("Sa&ve Value"));
+    m_clearAll->setEnabled(false);
+    m_lastAir->setEnabled(false);
+    m_save->setEnabled(false);
+    m_sample->setEnabled(true);
+    m_firstAir->setEnabled(true);
+    for (QLabel *label :
+        { m_measurementsLabel, m_noMeasurements, m_valueLabel, m_average, m_stdDevLabel, m_stdDev })
+        label->setEnabled(false);
+    m_valueLabel->setText(QStringLiteral("Value"));
+    m_firstAir->setFocus();
+}
+
+void frmAvgMeasure::saveValue()
+{
+    if (m_meterBusy || !m_save->isEnabled())
+        return;
+    finish(float(m_sampleAverage));
+}
+
+void frmAvgMeasure::cancelMeasurement()
+{
+    if (m_meterBusy)
+        return;
+    finish(NoAverage);
+}
+
+void frmAvgMeasure::reject()
+{
+    if (m_finishing) {
+        QDialog::reject();
+        return;
+    }
+    if (m_cancel->isEnabled() && isEnabled())
+        cancelMeasurement();
+}
+
+void frmAvgMeasure::finish(float result)
+{
+    AppState &s = *m_context.state;
+    SaveAllSettings(s, *m_context.settings, m_context.busy);
+    s.AvgResult = result;
+    s.clearReadingTimes();
+    m_finishing = true;
+    done(result == NoAverage ? QDialog::Rejected : QDialog::Accepted);
+}
+
+void frmAvgMeasure::closeEvent(QCloseEvent *event)
+{
+    // The frame's close (Alt+F4) is not one of the two ways out.
+    if (!m_finishing)
+        event->ignore();
+    else
+        event->accept();
+}

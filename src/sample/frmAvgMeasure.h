@@ -1,0 +1,113 @@
+#pragma once
+
+#include "app/AppContext.h"
+#include "sample/AvgMeasureHeading.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class DataGrid;
+class QCheckBox;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QPushButton;
+
+// The averaged air–sample–air measurement of one sample (or, in ContainerMode,
+// of the empty container). Each cycle reads the air, the sample and the air
+// again, subtracts the air value interpolated at the moment of the sample
+// reading, applies the sensor's corrections and, once accepted, lists the value.
+// Save hands the average of the listed values back in AvgResult; Cancel hands
+// back NoAverage. Opened modally by the batch measurement windows and the
+// container dialogs.
+class frmAvgMeasure : public QDialog {
+    Q_OBJECT
+public:
+    frmAvgMeasure(
+        const AppContext &context, const AvgMeasureInput &input, QWidget *parent = nullptr);
+
+    int sampleCount() const { return m_sampleCount; }
+    double sampleAverage() const { return m_sampleAverage; }
+    double sampleStdDev() const { return m_sampleStdDev; }
+    float fillFactor() const { return m_fillFactor; }
+    // True while a meter command runs (the dialog is disabled meanwhile).
+    bool meterBusy() const { return m_meterBusy; }
+
+public Q_SLOTS:
+    void firstAir();
+    void measureSample();
+    void lastAir();
+    void saveValue();
+    void cancelMeasurement();
+    void resetZero();
+    void clearAll();
+
+    // Escape answers Cancel.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct Reading {
+        double value;
+        double time;
+    };
+
+    void buildWindow();
+    void fillHeading();
+    bool handleKey(QKeyEvent *event);
+    // Reads the meter with the dialog disabled and returns the reading with the
+    // clock time right after it. Empty when the dialog went away meanwhile.
+    std::optional<Reading> readMeter();
+    // Zeroes the meter with the dialog disabled; false when the dialog went away.
+    bool zeroMeter();
+    // The corrected value is not taken: the last air becomes the new baseline
+    // and the cycle may start again.
+    void dropValue();
+    void acceptValue();
+    void showStatistics();
+    void setZeroBaseline();
+    void finish(float result);
+    QString reading(float value) const;
+    QString removeWhat() const;
+    void status(const QString &text);
+
+    AppContext m_context;
+    AvgMeasureInput m_input;
+    int m_sampleCount = 0;
+    double m_sampleAverage;
+    double m_sampleStdDev = 0;
+    float m_fillFactor = 1.0f;
+    bool m_meterBusy = false;
+    bool m_finishing = false;
+    bool m_centred = false;
+
+    QPushButton *m_firstAir = nullptr; // Command6
+    QPushButton *m_sample = nullptr; // Command2
+    QPushButton *m_lastAir = nullptr; // Command4
+    QPushButton *m_save = nullptr; // Command3
+    QPushButton *m_resetZero = nullptr; // Command1
+    QPushButton *m_clearAll = nullptr; // Command5
+    QPushButton *m_cancel = nullptr; // Command7
+    QLabel *m_labelV1 = nullptr;
+    QLabel *m_labelV2 = nullptr;
+    QLabel *m_labelV3 = nullptr;
+    QCheckBox *m_confirm = nullptr;
+    DataGrid *m_table = nullptr;
+    QLabel *m_measurementsLabel = nullptr;
+    QLabel *m_noMeasurements = nullptr;
+    QLabel *m_valueLabel = nullptr;
+    QLabel *m_average = nullptr;
+    QLabel *m_stdDevLabel = nullptr;
+    QLabel *m_stdDev = nullptr;
+    QLabel *m_labelS1V = nullptr;
+    QLabel *m_labelS2V = nullptr;
+    QLabel *m_labelS3 = nullptr;
+    QLabel *m_labelS3V = nullptr;
+    QLabel *m_setting1 = nullptr;
+    QLabel *m_setting2 = nullptr;
+    QLabel *m_setting3 = nullptr;
+};

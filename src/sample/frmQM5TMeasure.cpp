@@ -1,0 +1,423 @@
+#include "sample/frmQM5TMeasure.h"
+
+#include "app/AppState.h"
+#include "app/MainWindow.h"
+#include "app/NumberText.h"
+#include "app/Settings.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "sample/DataGrid.h"
+#include "sample/KeyPreview.h"
+#include "sample/MeterAccess.h"
+#include "sample/SampleTable.h"
+#include "sample/frmAvgMeasure.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+frmQM5TMeasure::frmQM5TMeasure(MainWindow &window)
+    : QDialog(&window)
+    , m_window(window)
+{
+    setObjectName(QStringLiteral("frmQM5TMeasure"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildWindow();
+    new KeyPreview(this, [this](QKeyEvent *event) { return handleKey(event); });
+    setWindowTitle(QStringLiteral("QM5T Batch ") + state().BatchReference);
+}
+
+frmQM5TMeasure::~frmQM5TMeasure()
+{
+    // The main window must not keep pointing at a window that is gone.
+    if (m_window.dataSetWindow() == this)
+        m_window.setDataSetWindow(nullptr);
+}
+
+AppState &frmQM5TMeasure::state() const
+{
+    return *m_window.context().state;
+}
+
+void frmQM5TMeasure::buildWindow()
+{
+    m_table = new DataGrid(2, 7, this);
+    m_table->setObjectName(QStringLiteral("DataTable"));
+    m_table->setMinimumWidth(m_table->fontMetrics().averageCharWidth() * 44);
+    connect(m_table, &DataGrid::rowClicked, this, &frmQM5TMeasure::tableClicked);
+
+    auto *meter = new QGroupBox(QStringLiteral("QM5 Meter"), this);
+    m_label9 = new QLabel(meter);
+    m_label9->setObjectName(QStringLiteral("Label9"));
+    m_optionR1 = new QRadioButton(QStringLiteral("0.1"), meter);
+    m_optionR1->setObjectName(QStringLiteral("OptionR1"));
+    m_optionR2 = new QRadioButton(QStringLiteral("1.0"), meter);
+    m_optionR2->setObjectName(QStringLiteral("OptionR2"));
+    auto *rangeGroup = new QButtonGroup(meter);
+    rangeGroup->addButton(m_optionR1);
+    rangeGroup->addButton(m_optionR2);
+    auto *meterGrid = new QGridLayout(meter);
+    meterGrid->setHorizontalSpacing(16);
+    meterGrid->addWidget(new QLabel(QStringLiteral("Units"), meter), 0, 0);
+    meterGrid->addWidget(m_label9, 0, 1, 1, 2);
+    meterGrid->addWidget(new QLabel(QStringLiteral("Range"), meter), 1, 0);
+    meterGrid->addWidget(m_optionR1, 1, 1);
+    meterGrid->addWidget(m_optionR2, 1, 2);
+    meterGrid->setColumnStretch(3, 1);
+    connect(m_optionR1, &QRadioButton::clicked, this, [this] { rangeClicked(0.1f); });
+    connect(m_optionR2, &QRadioButton::clicked, this, [this] { rangeClicked(1.0f); });
+
+    auto *settings = new QGroupBox(QStringLiteral("Settings and Adjustments"), this);
+    m_label8 = new QLabel(settings);
+    m_label8->setObjectName(QStringLiteral("Label8"));
+    auto *settingsLayout = new QVBoxLayout(settings);
+    settingsLayout->addWidget(m_label8);
+
+    auto *control = new QGroupBox(QStringLiteral("Measurement Control"), this);
+    m_reference = new QLineEdit(control);
+    m_reference->setObjectName(QStringLiteral("Reference"));
+    m_reference->setMaxLength(25);
+    m_reference->setMinimumWidth(m_reference->fontMetrics().averageCharWidth() * 27);
+    m_start = new QPushButton(QStringLiteral("Start &Measurement (F9)"), control);
+    m_start->setObjectName(QStringLiteral("Command2"));
+    m_start->setDefault(true);
+    auto *controlLayout = new QGridLayout(control);
+    controlLayout->addWidget(new QLabel(QStringLiteral("Sample reference"), control), 0, 0);
+    controlLayout->addWidget(m_reference, 1, 0);
+    controlLayout->addWidget(m_start, 1, 1);
+    controlLayout->setColumnStretch(0, 1);
+    connect(m_start, &QPushButton::clicked, this, &frmQM5TMeasure::startMeasurement);
+
+    m_close = new QPushButton(QStringLiteral("&Close"), this);
+    m_close->setObjectName(QStringLiteral("Command3"));
+    m_close->setAutoDefault(false);
+    connect(m_close, &QPushButton::clicked, this, &frmQM5TMeasure::closeCommand);
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(meter);
+    right->addWidget(settings);
+    right->addWidget(control);
+    right->addStretch(1);
+    auto *closeRow = new QHBoxLayout;
+    closeRow->addStretch(1);
+    closeRow->addWidget(m_close);
+    right->addLayout(closeRow);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(m_table, 0, Qt::AlignTop);
+    layout->addSpacing(6);
+    layout->addLayout(right);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void frmQM5TMeasure::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_centred)
+        return;
+    m_centred = true;
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+bool frmQM5TMeasure::handleKey(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_F9)
+        return false;
+    if (m_start->isEnabled())
+        startMeasurement();
+    return true;
+}
+
+bool frmQM5TMeasure::runMeterCommand(const std::function<void()> &command)
+{
+    QPointer<frmQM5TMeasure> self(this);
+    setEnabled(false);
+    m_meterBusy = true;
+    command();
+    if (!self)
+        return false;
+    m_meterBusy = false;
+    return true;
+}
+
+bool frmQM5TMeasure::resetAndZero()
+{
+    AppState &s = state();
+    Meter *meter = m_window.context().meter;
+    if (!runMeterCommand([meter] {
+            MeterAccess::reset(meter);
+            MeterAccess::zero(meter);
+        }))
+        return false;
+    s.BaselineAir = 0;
+    s.BaselineTime = m_window.context().clock->now();
+    s.MeterZeroed = true;
+    return true;
+}
+
+void frmQM5TMeasure::openDataSet()
+{
+    AppState &s = state();
+    s.ContainerMode = false;
+    s.DataSaved = true;
+    m_window.setDataSetWindow(this);
+    if (s.OpeningFile) {
+        const int count = qBound(0, int(s.MeasurementCount), MaxRows);
+        s.MeasurementCount = qint16(count);
+        m_table->setRows(SampleTable::rowsFor(count));
+        for (int row = 1; row <= count; ++row) {
+            m_table->setText(row, 0, s.LoadedData[size_t(row)][0]);
+            m_table->setText(row, 1, ToScreenText(s, s.LoadedData[size_t(row)][1]));
+        }
+        s.OpeningFile = false;
+        s.clearLoadedData();
+        s.MeterZeroed = false;
+    } else {
+        SaveAllSettings(s, *m_window.context().settings, m_window.context().busy);
+        s.MeasurementCount = 0;
+        m_table->setRows(8);
+        if (!s.MeterZeroed) {
+            if (!resetAndZero())
+                return;
+            setEnabled(true);
+        }
+    }
+    m_table->setText(0, 0, QStringLiteral("Sample"));
+    m_table->setText(0, 1, QStringLiteral("Sus"));
+    m_label8->setText(
+        QStringLiteral("Drift warning level set to ") + screenGeneral(s, s.QM5TDriftLimit));
+    m_label9->setText(s.QM5TUnits);
+    setWindowTitle(QStringLiteral("QM5T Batch ") + s.BatchReference);
+    m_window.EnableDataMenus();
+    selectRange(s.QM5TRange);
+    m_optionR1->setText(constantToScreen(s, QStringLiteral("0.1")));
+    m_optionR2->setText(constantToScreen(s, QStringLiteral("1.0")));
+    m_window.setInstructions(QString());
+    // A full data set read from a file takes no more samples.
+    if (s.MeasurementCount >= MaxRows) {
+        m_start->setEnabled(false);
+        m_window.setInstructions(QStringLiteral("Maximum number of samples reached"));
+    }
+    m_reference->setFocus();
+}
+
+void frmQM5TMeasure::selectRange(float range)
+{
+    QButtonGroup *group = m_optionR1->group();
+    group->setExclusive(false);
+    m_optionR1->setChecked(range == 0.1f);
+    m_optionR2->setChecked(range == 1.0f);
+    group->setExclusive(true);
+}
+
+void frmQM5TMeasure::startMeasurement()
+{
+    if (commandRunning() || !m_start->isEnabled())
+        return;
+    const AppContext &context = m_window.context();
+    AppState &s = state();
+    setEnabled(false);
+
+    if (!s.MeterZeroed) {
+        const Prompt offer { QStringLiteral("Warning"),
+            QStringLiteral("The meter should be reset to zero before taking further "
+                           "measurements.\r\rPlease remove any sample and select OK to zero the "
+                           "meter\r\ror Cancel to continue without resetting zero."),
+            PromptButtons::OkCancel, PromptAnswer::Ok };
+        if (context.prompter->ask(offer) == PromptAnswer::Ok) {
+            if (!resetAndZero())
+                return;
+            setEnabled(true);
+            return;
+        }
+    }
+
+    const QString reference = m_reference->text();
+    if (reference.isEmpty()) {
+        context.prompter->ask({ QStringLiteral("Error"),
+            QStringLiteral("Enter sample reference before starting "
+                           "measurements"),
+            PromptButtons::Ok, PromptAnswer::Ok });
+        setEnabled(true);
+        m_reference->setFocus();
+        return;
+    }
+
+    m_start->setEnabled(false);
+    const int row = SampleTable::SampleRowSearch(
+        reference, s.MeasurementCount, [this](int r) { return m_table->text(r, 0); });
+    if (row > s.MeasurementCount) {
+        if (s.MeasurementCount >= MaxRows) {
+            // Only reachable if the count was raised behind the window's back.
+            finishStart(true);
+            m_start->setEnabled(false);
+            return;
+        }
+        s.MeasurementCount = qint16(row);
+        if (row > 6)
+            m_table->setRows(SampleTable::rowsFor(row));
+        m_table->setText(row, 0, reference);
+        if (row > 6)
+            m_table->setTopRow(SampleTable::topRowFor(row));
+    } else {
+        m_table->setTopRow(row);
+        const Prompt overwrite { QStringLiteral("Warning"),
+            QStringLiteral("Overwrite existing measurement for ") + reference + QLatin1Char('?'),
+            PromptButtons::OkCancel, PromptAnswer::Cancel };
+        if (context.prompter->ask(overwrite) != PromptAnswer::Ok) {
+            finishStart(true);
+            return;
+        }
+    }
+
+    QPointer<frmQM5TMeasure> self(this);
+    QPointer<frmAvgMeasure> dialog = new frmAvgMeasure(context, { reference, {}, {} }, this);
+    m_averaging = true;
+    if (m_averageDialogHook)
+        m_averageDialogHook(*dialog);
+    dialog->exec();
+    delete dialog.data();
+    if (!self)
+        return;
+    m_averaging = false;
+
+    if (s.AvgResult == NoAverage) {
+        m_window.setInstructions(QStringLiteral("No measurement made"));
+        finishStart(false);
+        m_start->setFocus();
+        return;
+    }
+    s.DataSaved = false;
+    s.MeterZeroed = true;
+    m_table->setText(row, 1, screenNumber(s, s.AvgResult, ReadingFormat));
+    m_reference->clear();
+    setEnabled(true);
+    m_start->setEnabled(true);
+
+    if (s.MeasurementCount >= MaxRows) {
+        context.prompter->ask({ QStringLiteral("Warning"),
+            QStringLiteral("Maximum number of samples (1500) reached.\r\r"
+                           "Save your data and start a new file to continue."),
+            PromptButtons::Ok, PromptAnswer::Ok });
+        m_start->setEnabled(false);
+        m_window.setInstructions(QStringLiteral("Maximum number of samples reached"));
+        return;
+    }
+    m_reference->setFocus();
+}
+
+void frmQM5TMeasure::finishStart(bool focusReference)
+{
+    setEnabled(true);
+    m_start->setEnabled(true);
+    if (focusReference)
+        m_reference->setFocus();
+}
+
+void frmQM5TMeasure::tableClicked(int row)
+{
+    const int count = state().MeasurementCount;
+    if (row > count) {
+        m_table->setCurrentGridRow(count);
+        m_reference->clear();
+        m_reference->setFocus();
+        return;
+    }
+    m_table->setCurrentGridRow(row);
+    m_reference->setText(m_table->text(row, 0));
+}
+
+void frmQM5TMeasure::rangeClicked(float range)
+{
+    AppState &s = state();
+    if (s.QM5TRange == range)
+        return;
+    const AppContext &context = m_window.context();
+    const bool toOne = range == 1.0f;
+    setEnabled(false);
+    const Prompt prompt { QStringLiteral("Warning"),
+        QStringLiteral("Remove sample from sensor and set Range switch on meter to ")
+            + (toOne ? QStringLiteral("1.0") : QStringLiteral("0.1"))
+            + QStringLiteral("\r\nThen press OK.  Zero will be reset."),
+        PromptButtons::OkCancel, PromptAnswer::Ok };
+    if (context.prompter->ask(prompt) == PromptAnswer::Ok) {
+        s.QM5TRange = range;
+        Meter *meter = context.meter;
+        if (!runMeterCommand([meter] { MeterAccess::zero(meter); }))
+            return;
+        s.BaselineAir = 0;
+        s.BaselineTime = context.clock->now();
+        s.MeterZeroed = true;
+        m_window.setInstructions(toOne ? QStringLiteral("Range now set to x1.0")
+                                       : QStringLiteral("Range now set to x0.1"));
+    } else {
+        selectRange(s.QM5TRange);
+        m_window.setInstructions(
+            toOne ? QStringLiteral("Range still x0.1") : QStringLiteral("Range still x1.0"));
+    }
+    setEnabled(true);
+    m_reference->setFocus();
+}
+
+void frmQM5TMeasure::closeCommand()
+{
+    if (commandRunning())
+        return;
+    m_window.CloseAllWindows(this);
+}
+
+void frmQM5TMeasure::reject()
+{
+    if (isEnabled() && m_close->isEnabled())
+        closeCommand();
+}
+
+void frmQM5TMeasure::closeEvent(QCloseEvent *event)
+{
+    AppState &s = state();
+    if (commandRunning()) {
+        // A meter command or a measurement is in progress: the window stays,
+        // and the close loop stops here.
+        s.CloseCancelled = true;
+        event->ignore();
+        return;
+    }
+    if (event->spontaneous()) {
+        // Closed by the window system: take the Close command's way, so the
+        // hidden setup dialog closes too and the menus end in their start state.
+        event->ignore();
+        QMetaObject::invokeMethod(this, &frmQM5TMeasure::closeCommand, Qt::QueuedConnection);
+        return;
+    }
+    if (!m_window.confirmDiscardUnsavedData()) {
+        event->ignore();
+        return;
+    }
+    m_window.EndDataSet();
+    m_window.activateWindow();
+    event->accept();
+}
+
+QString frmQM5TMeasure::cellText(int row, int column) const
+{
+    return m_table->text(row, column);
+}
+
+void frmQM5TMeasure::focusDataWindow()
+{
+    activateWindow();
+    m_reference->setFocus();
+}

@@ -1,0 +1,742 @@
+#include "app/AppContext.h"
+#include "app/AppState.h"
+#include "app/StatusLine.h"
+#include "sample/DataGrid.h"
+#include "sample/frmAvgMeasure.h"
+#include "support/FakeMeter.h"
+#include "support/Fakes.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// One averaged-measurement dialog with a scripted meter, prompts and clock.
+struct Bench {
+    AppState state;
+    MemorySettingsStore settings;
+    FakeClock clock;
+    ScriptedPrompter prompter;
+    FakeBusyPointer busy;
+    RecordingStatusLine status;
+    FakeMeter meter { &clock };
+    AppContext context;
+    std::unique_ptr<frmAvgMeasure> dialog;
+
+    explicit Bench(const QString &sensor = SensorCode::QM5T)
+    {
+        state.ActiveSensor = sensor;
+        state.AvgConfirm = false;
+        clock.set(0);
+        context.state = &state;
+        context.settings = &settings;
+        context.clock = &clock;
+        context.prompter = &prompter;
+        context.busy = &busy;
+        context.status = &status;
+        context.meter = &meter;
+    }
+
+    frmAvgMeasure &open(const AvgMeasureInput &input = { QStringLiteral("S1"), {}, {} })
+    {
+        dialog = std::make_unique<frmAvgMeasure>(context, input);
+        dialog->show();
+        return *dialog;
+    }
+
+    QPushButton *button(const char *name) const
+    {
+        return dialog->findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+    QString label(const char *name) const
+    {
+        return dialog->findChild<QLabel *>(QString::fromLatin1(name))->text();
+    }
+    bool labelEnabled(const char *name) const
+    {
+        return dialog->findChild<QLabel *>(QString::fromLatin1(name))->isEnabled();
+    }
+    DataGrid *table() const { return dialog->findChild<DataGrid *>(QStringLiteral("DataTable")); }
+
+    void firstAir() { button("Command6")->click(); }
+    void sample() { button("Command2")->click(); }
+    void lastAir() { button("Command4")->click(); }
+    void save() { button("Command3")->click(); }
+
+    // One accepted cycle: sample `value` on an air of 0 that does not drift.
+    void cycle(double value)
+    {
+        meter.queue(value);
+        meter.queue(0.0);
+        sample();
+        lastAir();
+    }
+
+    // First Air, Sample, Last Air, Save, Reset Zero, Clear All, as 1 and 0.
+    QString buttons() const
+    {
+        QString s;
+        for (const char *name :
+            { "Command6", "Command2", "Command4", "Command3", "Command1", "Command5" })
+            s += button(name)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return s;
+    }
+};
+
+} // namespace
+
+class AvgMeasureTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void openingShowsControls();
+    void workedExample();
+    void zeroIntervalGivesFiniteValue();
+    void singleValueSavesFullPrecision();
+    void statisticsFromDisplayedValues();
+    void confirmBox();
+    void driftAtLevel_data();
+    void driftAtLevel();
+    void driftRejectedOnceThenWithinLevel();
+    void buttonStatesRowByRow();
+    void keysPressButtonsOnlyWhenEnabled();
+    void cancelAndEscapeHandBackNoValue();
+    void resetZero();
+    void clearAll();
+    void seventhValueGrowsAndScrollsTable();
+    void maximumOfValues();
+    void commandsDoNotReenter();
+    void deletedDuringCommand();
+    void containerMode();
+    void qm5dVolumeAndMassSpecific();
+    void qm5dWithoutDivisorRefusesValue();
+    void qm5fFillFactor();
+    void otherSensor();
+    void closesOnlyBySaveOrCancel();
+};
+
+void AvgMeasureTest::openingShowsControls()
+{
+    Bench b;
+    b.state.BaselineAir = 1.25f;
+    b.state.AvgConfirm = true;
+    b.status.setInstructions(QStringLiteral("old text"));
+    frmAvgMeasure &d = b.open();
+    QCOMPARE(d.windowTitle(), QStringLiteral("Measurement for Sample S1"));
+    QCOMPARE(b.button("Command6")->text(), QStringLiteral("&First Air (F8)"));
+    QCOMPARE(b.button("Command2")->text(), QStringLiteral("&Sample (F9)"));
+    QCOMPARE(b.button("Command4")->text(), QStringLiteral("&Last Air (F10)"));
+    QCOMPARE(b.button("Command3")->text(), QStringLiteral("Sa&ve Value (F11)"));
+    QVERIFY(b.button("Command3")->isDefault());
+    QCOMPARE(b.button("Command1")->text(), QStringLiteral("Reset &Zero"));
+    QCOMPARE(b.button("Command5")->text(), QStringLiteral("Clear &All"));
+    QCOMPARE(b.button("Command7")->text(), QStringLiteral("&Cancel"));
+    QCOMPARE(b.buttons(), QStringLiteral("110010"));
+    QCOMPARE(b.label("LabelV1"), QStringLiteral("1.3"));
+    QCOMPARE(b.label("LabelV2"), QStringLiteral("-"));
+    QCOMPARE(b.label("LabelV3"), QStringLiteral("-"));
+    QVERIFY(d.findChild<QCheckBox *>(QStringLiteral("Confirm"))->isChecked());
+    QCOMPARE(b.table()->rows(), 8);
+    QCOMPARE(b.table()->text(0, 0), QStringLiteral("Values"));
+    for (const char *name : { "NoMeasurements", "Average", "StdDev" }) {
+        QCOMPARE(b.label(name), QStringLiteral("-"));
+        QVERIFY(!b.labelEnabled(name));
+    }
+    QCOMPARE(b.label("LabelValue"), QStringLiteral("Value"));
+    QCOMPARE(b.label("LabelS1V"), QStringLiteral("SI / 1"));
+    QCOMPARE(b.label("LabelS2V"), QStringLiteral("S1"));
+    QCOMPARE(b.label("Setting1"), QStringLiteral("Drift warning level set to 5"));
+    QCOMPARE(b.status.instructions(), QString());
+}
+
+void AvgMeasureTest::workedExample()
+{
+    // Air 0 at 0 s, sample 50.0 at 10 s, last air 2.0 at 20 s.
+    Bench b;
+    b.open();
+    b.meter.queue(0.0, 0.0);
+    b.meter.queue(50.0, 10.0);
+    b.meter.queue(2.0, 20.0);
+    b.firstAir();
+    QCOMPARE(b.status.instructions(), QStringLiteral("Air measurement completed"));
+    b.sample();
+    QCOMPARE(b.label("LabelV2"), QStringLiteral("50.0"));
+    QCOMPARE(b.state.ReadingTimes[0][0], 10.0);
+    b.lastAir();
+    QCOMPARE(b.table()->text(1, 0), QStringLiteral("49.0"));
+    QCOMPARE(b.state.AvgResult, 49.0f);
+    QCOMPARE(b.state.AirDrift, 2.0f);
+    QCOMPARE(b.state.DriftInterval, 20.0);
+    // The last air is the next baseline.
+    QCOMPARE(b.state.BaselineAir, 2.0f);
+    QCOMPARE(b.state.BaselineTime, 20.0);
+    QCOMPARE(b.label("LabelV1"), QStringLiteral("2.0"));
+    QCOMPARE(b.label("NoMeasurements"), QStringLiteral("1"));
+    QCOMPARE(b.status.instructions(),
+        QStringLiteral("Air reading completed and drift correction applied"));
+    QCOMPARE(b.meter.calls, QStringList({ "measure", "measure", "measure" }));
+    b.save();
+    QCOMPARE(b.state.AvgResult, 49.0f);
+    QVERIFY(!b.dialog->isVisible());
+    QCOMPARE(b.dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(b.state.ReadingTimes[0][0], 0.0);
+    QCOMPARE(b.settings.values.value(QStringLiteral("AvgConfirm")), QStringLiteral("False"));
+}
+
+void AvgMeasureTest::zeroIntervalGivesFiniteValue()
+{
+    // The clock does not move between the readings: no slope to interpolate on.
+    Bench b;
+    b.clock.set(500);
+    b.state.BaselineTime = 500;
+    b.open();
+    b.meter.queue(50.0);
+    b.meter.queue(2.0);
+    b.sample();
+    b.lastAir();
+    QCOMPARE(b.state.DriftInterval, 0.0);
+    QCOMPARE(b.table()->text(1, 0), QStringLiteral("49.0"));
+    QVERIFY(std::isfinite(b.state.AvgResult));
+}
+
+void AvgMeasureTest::singleValueSavesFullPrecision()
+{
+    Bench b;
+    b.open();
+    b.cycle(12.34);
+    QCOMPARE(b.table()->text(1, 0), QStringLiteral("12.3"));
+    QCOMPARE(b.label("Average"), QStringLiteral("12.3"));
+    QVERIFY(b.labelEnabled("Average"));
+    QVERIFY(b.labelEnabled("LabelValue"));
+    QVERIFY(!b.labelEnabled("StdDev"));
+    QCOMPARE(b.label("LabelValue"), QStringLiteral("Value"));
+    b.save();
+    QCOMPARE(b.state.AvgResult, 12.34f);
+}
+
+void AvgMeasureTest::statisticsFromDisplayedValues()
+{
+    Bench b;
+    b.state.DecimalSeparatorScreen = QStringLiteral(",");
+    b.open();
+    b.cycle(12.34);
+    b.cycle(12.46);
+    QCOMPARE(b.table()->text(1, 0), QStringLiteral("12,3"));
+    QCOMPARE(b.table()->text(2, 0), QStringLiteral("12,5"));
+    QCOMPARE(b.label("Average"), QStringLiteral("12,4"));
+    QCOMPARE(b.label("StdDev"), QStringLiteral("0,1"));
+    QCOMPARE(b.label("LabelValue"), QStringLiteral("Average"));
+    QCOMPARE(b.label("NoMeasurements"), QStringLiteral("2"));
+    for (const char *name :
+        { "LabelMeasurements", "NoMeasurements", "LabelValue", "Average", "LabelStdDev", "StdDev" })
+        QVERIFY2(b.labelEnabled(name), name);
+    QCOMPARE(b.button("Command3")->text(), QStringLiteral("Sa&ve Average (F11)"));
+    QVERIFY(std::fabs(b.dialog->sampleStdDev() - 0.1) < 1e-6);
+    b.save();
+    QCOMPARE(b.state.AvgResult, 12.4f);
+}
+
+void AvgMeasureTest::confirmBox()
+{
+    Bench b;
+    b.state.AvgConfirm = true;
+    b.open();
+    auto *box = b.dialog->findChild<QCheckBox *>(QStringLiteral("Confirm"));
+
+    // Cancel rejects the value; the last air still becomes the baseline.
+    b.meter.queue(50.0, 10.0);
+    b.meter.queue(2.0, 20.0);
+    b.prompter.answer(PromptAnswer::Cancel, [](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Confirm"));
+        QCOMPARE(p.text,
+            QStringLiteral("The corrected reading is 49.0\r\rClick OK to accept "
+                           "this value."));
+        QCOMPARE(p.buttons, PromptButtons::OkCancel);
+    });
+    b.sample();
+    b.lastAir();
+    QCOMPARE(b.dialog->sampleCount(), 0);
+    QCOMPARE(b.table()->text(1, 0), QString());
+    QCOMPARE(b.state.BaselineAir, 2.0f);
+    QCOMPARE(b.state.BaselineTime, 20.0);
+    QCOMPARE(b.label("LabelV1"), QStringLiteral("2.0"));
+    QCOMPARE(b.label("LabelV2"), QStringLiteral("-"));
+    QCOMPARE(b.label("LabelV3"), QStringLiteral("-"));
+
+    // OK accepts it.
+    b.meter.queue(7.0);
+    b.meter.queue(2.0);
+    b.prompter.answer(PromptAnswer::Ok);
+    b.sample();
+    b.lastAir();
+    QCOMPARE(b.table()->text(1, 0), QStringLiteral("5.0"));
+
+    // Clearing the box stores the choice at once; the next value needs no answer.
+    box->click();
+    QVERIFY(!b.state.AvgConfirm);
+    b.cycle(3.0);
+    QCOMPARE(b.dialog->sampleCount(), 2);
+    QCOMPARE(b.prompter.pending(), 0);
+    box->click();
+    QVERIFY(b.state.AvgConfirm);
+}
+
+void AvgMeasureTest::driftAtLevel_data()
+{
+    QTest::addColumn<double>("lastAir");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("exactly at the level") << 5.0 << false;
+    QTest::newRow("exactly at minus the level") << -5.0 << false;
+    QTest::newRow("just above") << 5.1 << true;
+    QTest::newRow("just below minus the level") << -5.1 << true;
+}
+
+void AvgMeasureTest::driftAtLevel()
+{
+    QFETCH(double, lastAir);
+    QFETCH(bool, warned);
+    Bench b;
+    b.state.QM5TDriftLimit = 5;
+    b.open();
+    b.meter.queue(20.0, 10.0);
+    b.meter.queue(lastAir, 20.0);
+    if (warned)
+        b.prompter.answer(PromptAnswer::Ok, [lastAir](const Prompt &p) {
+            QCOMPARE(p.title, QStringLiteral("Warning"));
+            QCOMPARE(p.text,
+                QStringLiteral("Drift Limit exceeded (%1)\n\nSelect OK to continue, "
+                               "or Cancel to reject air reading and take another.")
+                    .arg(lastAir));
+        });
+    b.sample();
+    b.lastAir();
+    QCOMPARE(b.prompter.asked.size(), warned ? 1 : 0);
+    // OK keeps the reading: the value is corrected with it and accepted.
+    QCOMPARE(b.dialog->sampleCount(), 1);
+    QCOMPARE(b.state.AvgResult, float(20.0 - lastAir / 20 * 10));
+}
+
+void AvgMeasureTest::driftRejectedOnceThenWithinLevel()
+{
+    Bench b;
+    b.state.QM5TDriftLimit = 1;
+    b.open();
+    b.meter.queue(10.0, 10.0);
+    b.meter.queue(3.0, 20.0);
+    b.meter.queue(1.0, 40.0);
+    b.prompter.answer(PromptAnswer::Cancel);
+    b.sample();
+    b.lastAir();
+    // The second air reading is inside the level: no second warning, and it is
+    // the one used, with its own time.
+    QCOMPARE(b.prompter.asked.size(), 1);
+    QCOMPARE(b.meter.calls.size(), 3);
+    QCOMPARE(b.state.NewAir, 1.0f);
+    QCOMPARE(b.state.NewAirTime, 40.0);
+    QCOMPARE(b.state.AvgResult, float(10.0 - 1.0 / 40 * 10));
+    QCOMPARE(b.dialog->sampleCount(), 1);
+}
+
+void AvgMeasureTest::buttonStatesRowByRow()
+{
+    Bench b;
+    b.state.QM5TDriftLimit = 1;
+    b.open();
+    // Columns: First Air, Sample, Last Air, Save, Reset Zero, Clear All.
+    QCOMPARE(b.buttons(), QStringLiteral("110010")); // opening
+
+    b.meter.queue(0.0);
+    b.firstAir();
+    QCOMPARE(b.buttons(), QStringLiteral("110011")); // First Air
+
+    b.meter.queue(5.0);
+    b.sample();
+    QCOMPARE(b.buttons(), QStringLiteral("101001")); // Sample
+
+    b.meter.queue(0.0);
+    b.lastAir();
+    QCOMPARE(b.buttons(), QStringLiteral("110111")); // Last Air, value accepted
+
+    b.meter.queue(5.0);
+    b.sample();
+    QCOMPARE(b.buttons(), QStringLiteral("101101")); // Sample (Save unchanged)
+
+    b.state.AvgConfirm = true;
+    b.dialog->findChild<QCheckBox *>(QStringLiteral("Confirm"))->setChecked(true);
+    b.meter.queue(0.0);
+    b.prompter.answer(PromptAnswer::Cancel);
+    b.lastAir();
+    QCOMPARE(b.buttons(), QStringLiteral("110111")); // Last Air, value not confirmed
+
+    b.prompter.answer(PromptAnswer::Ok);
+    b.button("Command1")->click();
+    QCOMPARE(b.buttons(), QStringLiteral("110111")); // Reset Zero
+
+    b.meter.queue(0.0);
+    b.firstAir();
+    QCOMPARE(b.buttons(), QStringLiteral("110011")); // First Air turns Save off
+
+    b.meter.queue(5.0);
+    b.sample();
+    QCOMPARE(b.buttons(), QStringLiteral("101001"));
+
+    b.meter.queue(3.0);
+    b.meter.queue(3.0);
+    b.prompter.answer(PromptAnswer::Cancel);
+    b.prompter.answer(PromptAnswer::Cancel, [](const Prompt &p) {
+        QVERIFY(p.text.endsWith(QStringLiteral(
+            "\n\nSelect OK to continue, or Cancel to reject air reading and stop applying "
+            "corrections.")));
+    });
+    b.lastAir();
+    QCOMPARE(b.buttons(), QStringLiteral("000011")); // rejected twice for drift
+    QCOMPARE(b.status.instructions(),
+        QStringLiteral("Air measurement rejected - no corrections applied"));
+    QCOMPARE(b.label("LabelV2"), QStringLiteral("-"));
+    QVERIFY(b.dialog->isEnabled());
+
+    b.prompter.answer(PromptAnswer::Ok);
+    b.button("Command1")->click();
+    QCOMPARE(b.buttons(), QStringLiteral("000011")); // Reset Zero brings nothing back
+
+    b.prompter.answer(PromptAnswer::Ok);
+    b.button("Command5")->click();
+    QCOMPARE(b.buttons(), QStringLiteral("110010")); // Clear All
+}
+
+void AvgMeasureTest::keysPressButtonsOnlyWhenEnabled()
+{
+    Bench b;
+    b.open();
+    QWidget *inside = b.dialog->findChild<QCheckBox *>(QStringLiteral("Confirm"));
+    // Last Air and Save are disabled: their keys do nothing.
+    QTest::keyClick(inside, Qt::Key_F10);
+    QTest::keyClick(inside, Qt::Key_F11);
+    QVERIFY(b.meter.calls.isEmpty());
+    QVERIFY(b.dialog->isVisible());
+
+    b.meter.queue(0.0);
+    QTest::keyClick(inside, Qt::Key_F8);
+    QCOMPARE(b.meter.calls.size(), 1);
+    b.meter.queue(8.0);
+    QTest::keyClick(b.table(), Qt::Key_F9);
+    QCOMPARE(b.label("LabelV2"), QStringLiteral("8.0"));
+    QTest::keyClick(inside, Qt::Key_F9); // Sample is now disabled
+    QCOMPARE(b.meter.calls.size(), 2);
+    b.meter.queue(0.0);
+    QTest::keyClick(b.dialog.get(), Qt::Key_F10);
+    QCOMPARE(b.dialog->sampleCount(), 1);
+    QTest::keyClick(inside, Qt::Key_F11);
+    QVERIFY(!b.dialog->isVisible());
+    QCOMPARE(b.state.AvgResult, 8.0f);
+}
+
+void AvgMeasureTest::cancelAndEscapeHandBackNoValue()
+{
+    for (bool escape : { false, true }) {
+        Bench b;
+        b.open();
+        b.cycle(4.0);
+        b.state.ReadingTimes[3][0] = 99;
+        if (escape)
+            QTest::keyClick(b.dialog.get(), Qt::Key_Escape);
+        else
+            b.button("Command7")->click();
+        QVERIFY(!b.dialog->isVisible());
+        QCOMPARE(b.state.AvgResult, NoAverage);
+        QCOMPARE(b.state.ReadingTimes[3][0], 0.0);
+        QVERIFY(b.settings.values.contains(QStringLiteral("QM5TDriftLimit")));
+    }
+}
+
+void AvgMeasureTest::resetZero()
+{
+    Bench b;
+    b.open();
+    b.meter.queue(3.0, 5.0);
+    b.firstAir();
+    b.prompter.answer(PromptAnswer::Cancel, [](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Warning"));
+        QCOMPARE(p.text,
+            QStringLiteral("Please remove any sample from the sensor.  Then click "
+                           "OK to zero."));
+    });
+    b.button("Command1")->click();
+    QCOMPARE(b.meter.calls, QStringList { "measure" });
+    QCOMPARE(b.state.BaselineAir, 3.0f);
+    QVERIFY(b.dialog->isEnabled());
+
+    b.clock.set(8);
+    b.meter.secondsPerCall = 2;
+    b.prompter.answer(PromptAnswer::Ok);
+    b.button("Command1")->click();
+    QCOMPARE(b.meter.calls, (QStringList { "measure", "zero" }));
+    QCOMPARE(b.state.BaselineAir, 0.0f);
+    QCOMPARE(b.state.BaselineTime, 10.0);
+    QCOMPARE(b.label("LabelV1"), QStringLiteral("0.0"));
+    QCOMPARE(b.status.instructions(), QStringLiteral("QM5 meter has been set to zero"));
+    QVERIFY(b.dialog->isEnabled());
+}
+
+void AvgMeasureTest::clearAll()
+{
+    Bench b;
+    b.open();
+    for (double v : { 1.0, 2.0, 3.0 })
+        b.cycle(v);
+    b.prompter.answer(PromptAnswer::Cancel, [](const Prompt &p) {
+        QCOMPARE(p.text,
+            QStringLiteral("This operation will clear all data collected, resetting "
+                           "all values and will zero the meter.  Please remove any "
+                           "sample from the sensor."));
+        QCOMPARE(p.defaultButton, PromptAnswer::Cancel);
+    });
+    b.button("Command5")->click();
+    QCOMPARE(b.dialog->sampleCount(), 3);
+
+    b.prompter.answer(PromptAnswer::Ok);
+    b.button("Command5")->click();
+    QCOMPARE(b.meter.calls.last(), QStringLiteral("zero"));
+    QCOMPARE(b.dialog->sampleCount(), 0);
+    QCOMPARE(b.dialog->sampleAverage(), double(NoAverage));
+    QCOMPARE(b.table()->rows(), 8);
+    QCOMPARE(b.table()->text(1, 0), QString());
+    QCOMPARE(b.table()->text(0, 0), QStringLiteral("Values"));
+    QCOMPARE(b.button("Command3")->text(), QStringLiteral("Sa&ve Value"));
+    QCOMPARE(b.label("LabelValue"), QStringLiteral("Value"));
+    for (const char *name : { "NoMeasurements", "Average", "StdDev" }) {
+        QCOMPARE(b.label(name), QStringLiteral("-"));
+        QVERIFY(!b.labelEnabled(name));
+    }
+    // Values start again from the first row.
+    b.cycle(6.0);
+    QCOMPARE(b.table()->text(1, 0), QStringLiteral("6.0"));
+    QCOMPARE(b.label("Average"), QStringLiteral("6.0"));
+}
+
+void AvgMeasureTest::seventhValueGrowsAndScrollsTable()
+{
+    Bench b;
+    b.open();
+    for (int i = 1; i <= 6; ++i)
+        b.cycle(i);
+    QCOMPARE(b.table()->rows(), 8);
+    QCOMPARE(b.table()->topRow(), 1);
+    b.cycle(7);
+    QCOMPARE(b.table()->rows(), 9);
+    QCOMPARE(b.table()->topRow(), 2);
+    QCOMPARE(b.table()->text(7, 0), QStringLiteral("7.0"));
+    b.cycle(8);
+    QCOMPARE(b.table()->rows(), 10);
+    QCOMPARE(b.table()->topRow(), 3);
+}
+
+void AvgMeasureTest::maximumOfValues()
+{
+    Bench b;
+    b.state.BaselineAir = 1.0f;
+    b.open();
+    b.meter.defaultReading = 1.0;
+    for (int i = 0; i < MaxRows - 1; ++i) {
+        b.sample();
+        b.lastAir();
+    }
+    QCOMPARE(b.dialog->sampleCount(), MaxRows - 1);
+    b.prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Warning"));
+        QCOMPARE(p.text,
+            QStringLiteral("Maximum number of samples (1500) reached.\r\rApply "
+                           "corrections, save your data and start a new file to "
+                           "continue."));
+        QCOMPARE(p.buttons, PromptButtons::Ok);
+    });
+    b.sample();
+    b.lastAir();
+    QCOMPARE(b.dialog->sampleCount(), MaxRows);
+    QCOMPARE(b.table()->rows(), MaxRows + 2);
+    QCOMPARE(b.table()->topRow(), MaxRows - 5);
+    QVERIFY(!b.button("Command2")->isEnabled());
+    QCOMPARE(b.status.instructions(), QStringLiteral("Maximum number of samples reached"));
+    QTest::keyClick(b.dialog.get(), Qt::Key_F9);
+    QCOMPARE(b.meter.calls.size(), 2 * MaxRows);
+    QVERIFY(b.button("Command3")->isEnabled());
+    b.save();
+    QVERIFY(!b.dialog->isVisible());
+    QCOMPARE(b.state.AvgResult, 0.0f);
+}
+
+void AvgMeasureTest::commandsDoNotReenter()
+{
+    // The real meter runs pending events while it waits: keys and clicks that
+    // arrive meanwhile must not start a second command.
+    Bench b;
+    b.open();
+    int nested = 0;
+    b.meter.duringCall = [&](const QString &) {
+        QVERIFY(!b.dialog->isEnabled());
+        QVERIFY(b.dialog->meterBusy());
+        ++nested;
+        b.dialog->firstAir();
+        b.dialog->measureSample();
+        b.dialog->lastAir();
+        b.dialog->clearAll();
+        b.dialog->resetZero();
+        b.dialog->cancelMeasurement();
+        QTest::keyClick(b.dialog.get(), Qt::Key_F9);
+    };
+    b.meter.queue(0.0);
+    b.firstAir();
+    b.meter.queue(5.0);
+    b.sample();
+    b.meter.queue(0.0);
+    b.lastAir();
+    QCOMPARE(nested, 3);
+    QCOMPARE(b.meter.calls.size(), 3);
+    QCOMPARE(b.dialog->sampleCount(), 1);
+    QVERIFY(b.dialog->isVisible());
+    QVERIFY(b.dialog->isEnabled());
+    QCOMPARE(b.busy.depth, 0);
+}
+
+void AvgMeasureTest::deletedDuringCommand()
+{
+    // Whatever deletes the dialog while the meter waits, nothing touches it
+    // afterwards and the busy pointer is restored.
+    for (const char *command : { "Command6", "Command2", "Command4", "Command1" }) {
+        Bench b;
+        b.open();
+        b.meter.defaultReading = 1.0;
+        if (qstrcmp(command, "Command4") == 0)
+            b.sample();
+        if (qstrcmp(command, "Command1") == 0)
+            b.prompter.answer(PromptAnswer::Ok);
+        b.meter.duringCall = [&b](const QString &) { b.dialog.reset(); };
+        b.button(command)->click();
+        QVERIFY2(!b.dialog, command);
+        QCOMPARE(b.busy.depth, 0);
+    }
+}
+
+void AvgMeasureTest::containerMode()
+{
+    Bench b(SensorCode::QM5D);
+    b.state.ContainerMode = true;
+    b.state.ContainerVolume = 7.18f;
+    b.state.MeasureContainer = 1;
+    b.state.ContainerMSSI = 3;
+    b.open({});
+    QCOMPARE(b.dialog->windowTitle(), QStringLiteral("Measurement for Container"));
+    QCOMPARE(b.button("Command2")->text(), QStringLiteral("Container (F9)"));
+    QCOMPARE(b.label("LabelS2V"), QStringLiteral("Container"));
+    b.cycle(-0.7);
+    QCOMPARE(b.state.AvgResult, -0.7f);
+    QCOMPARE(b.status.instructions(),
+        QStringLiteral("Air reading completed and drift correction applied"));
+    b.prompter.answer(PromptAnswer::Cancel, [](const Prompt &p) {
+        QCOMPARE(p.text,
+            QStringLiteral("Please remove the container from the sensor.  Then "
+                           "click OK to zero."));
+    });
+    b.button("Command1")->click();
+    b.prompter.answer(PromptAnswer::Cancel, [](const Prompt &p) {
+        QVERIFY(p.text.endsWith(QStringLiteral("Please remove the container from the sensor.")));
+    });
+    b.button("Command5")->click();
+}
+
+void AvgMeasureTest::qm5dVolumeAndMassSpecific()
+{
+    {
+        Bench b(SensorCode::QM5D);
+        b.state.ContainerVolume = 7.18f;
+        b.open();
+        b.cycle(7.18);
+        QCOMPARE(b.table()->text(1, 0), QStringLiteral("10.0"));
+        QCOMPARE(b.status.instructions(),
+            QStringLiteral("Air reading completed, drift and other corrections applied"));
+    }
+    {
+        Bench b(SensorCode::QM5D);
+        b.state.DecimalSeparatorScreen = QStringLiteral(",");
+        b.state.Weight = 1;
+        b.state.ContainerWeight = 2;
+        b.state.MeasureContainer = 1;
+        b.state.QM5DUnits = QStringLiteral("CGS");
+        b.state.ContainerMSCGS = 1;
+        b.open({ QStringLiteral("S1"), QStringLiteral("7,0"), {} });
+        QCOMPARE(b.label("LabelS3"), QStringLiteral("Weight"));
+        QCOMPARE(b.label("LabelS3V"), QStringLiteral("7,00 g"));
+        b.cycle(26.0);
+        QCOMPARE(b.table()->text(1, 0), QStringLiteral("50,0"));
+    }
+}
+
+void AvgMeasureTest::qm5dWithoutDivisorRefusesValue()
+{
+    // A container volume of 0 (from a damaged settings store or file) would
+    // divide by zero: the value is refused with a message, never listed.
+    Bench b(SensorCode::QM5D);
+    b.state.ContainerVolume = 0;
+    b.open();
+    b.meter.queue(5.0);
+    b.meter.queue(1.0, 30.0);
+    b.prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Error"));
+        QVERIFY(p.text.contains(QStringLiteral("container volume")));
+    });
+    b.sample();
+    b.lastAir();
+    QCOMPARE(b.dialog->sampleCount(), 0);
+    QCOMPARE(b.table()->text(1, 0), QString());
+    QCOMPARE(b.state.BaselineAir, 1.0f);
+    QCOMPARE(b.buttons(), QStringLiteral("110011"));
+}
+
+void AvgMeasureTest::qm5fFillFactor()
+{
+    Bench b(SensorCode::QM5F);
+    b.state.FillHeight = 5;
+    b.state.MeasureContainerG = 1;
+    b.state.ContainerMSSIG = -1;
+    b.open({ QStringLiteral("F1"), {}, QStringLiteral("5") });
+    QVERIFY(std::fabs(b.dialog->fillFactor() - 1.4615f) < 1e-4f);
+    QCOMPARE(b.label("Setting2"), QStringLiteral("Fill correction factor is 1.46"));
+    QCOMPARE(b.label("LabelS3V"), QStringLiteral("5.0 mm"));
+    b.cycle(9.0);
+    QCOMPARE(b.state.AvgResult, float(10.0 * double(b.dialog->fillFactor())));
+    QCOMPARE(b.status.instructions(),
+        QStringLiteral("Air reading completed, drift and other corrections applied"));
+}
+
+void AvgMeasureTest::otherSensor()
+{
+    Bench b(QStringLiteral("DriftTest - QM5T"));
+    b.open();
+    QCOMPARE(b.dialog->windowTitle(), QStringLiteral("Measurements"));
+    QCOMPARE(b.label("Setting1"), QStringLiteral("Invalid Sensor type"));
+    // The drift level is 0: any drift is warned about.
+    b.meter.queue(5.0);
+    b.meter.queue(0.5);
+    b.prompter.answer(PromptAnswer::Ok);
+    b.sample();
+    b.lastAir();
+    QCOMPARE(b.label("Setting1"), QStringLiteral("Apply corrections: Invalid Sensor type"));
+    QCOMPARE(b.dialog->sampleCount(), 1);
+}
+
+void AvgMeasureTest::closesOnlyBySaveOrCancel()
+{
+    Bench b;
+    b.open();
+    QVERIFY(!b.dialog->close());
+    QVERIFY(b.dialog->isVisible());
+    QVERIFY(!(b.dialog->windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!(b.dialog->windowFlags() & Qt::WindowSystemMenuHint));
+}
+
+QTEST_MAIN(AvgMeasureTest)
+#include "tst_avgmeasure.moc"

@@ -1,0 +1,752 @@
+#include "app/AppContext.h"
+#include "app/AppState.h"
+#include "app/MainWindow.h"
+#include "sample/DataGrid.h"
+#include "sample/SampleWiring.h"
+#include "sample/frmAvgMeasure.h"
+#include "sample/frmQM5TMeasure.h"
+#include "sample/frmQM5TSetup.h"
+#include "support/FakeMeter.h"
+#include "support/Fakes.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// The main window with the sample windows installed, a scripted meter, prompts
+// and clock: a QM5T batch is run the way a user runs it, from the menu.
+struct Bench {
+    AppState state;
+    MemorySettingsStore settings;
+    FakeClock clock;
+    ScriptedPrompter prompter;
+    FakeBusyPointer busy;
+    FakeFileDialogs files;
+    FakeMeter meter { &clock };
+    std::unique_ptr<MainWindow> window;
+
+    Bench()
+    {
+        state.AvgConfirm = false;
+        state.Com = 3;
+        AppContext context;
+        context.state = &state;
+        context.settings = &settings;
+        context.clock = &clock;
+        context.prompter = &prompter;
+        context.busy = &busy;
+        context.files = &files;
+        window = std::make_unique<MainWindow>(context);
+        installSampleWindows(*window);
+        window->setMeter(&meter);
+        window->show();
+    }
+
+    bool menu(const char *name) const
+    {
+        return window->menuItem(QString::fromLatin1(name))->isEnabled();
+    }
+    // Open..., New Data File, Serial Port, Check Drift, Close, Save, Save As...,
+    // Print Data, Print Plot, as 1 and 0.
+    QString menus() const
+    {
+        QString s;
+        for (const char *name : { "mnuOpen", "mnuNew", "mnuSerialPort", "mnuCheck", "mnuClose",
+                 "mnuSave", "mnuSaveAs", "mnuPrint", "mnuPrintPlot" })
+            s += menu(name) ? QLatin1Char('1') : QLatin1Char('0');
+        return s;
+    }
+
+    frmQM5TSetup *setup() const { return window->findChild<frmQM5TSetup *>(); }
+    frmQM5TMeasure *measure() const { return window->findChild<frmQM5TMeasure *>(); }
+    DataGrid *table() const { return measure()->table(); }
+    template <typename T> T *in(QWidget *w, const char *name) const
+    {
+        return w->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    // New Data File, QM5T: the connect prompt answered OK.
+    frmQM5TSetup *newDataFile()
+    {
+        prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
+            QCOMPARE(p.text, QStringLiteral("Connect QM5 meter to port COM3 and switch meter on."));
+        });
+        window->menuItem(QStringLiteral("mnuQM5T"))->trigger();
+        return setup();
+    }
+
+    // Through the setup dialog to an open measurement window.
+    frmQM5TMeasure *openBatch(const QString &reference = QStringLiteral("B1"))
+    {
+        frmQM5TSetup *dialog = newDataFile();
+        in<QLineEdit>(dialog, "Refer")->setText(reference);
+        prompter.answer(PromptAnswer::Ok);
+        in<QPushButton>(dialog, "Command5")->click();
+        return measure();
+    }
+
+    // The next averaged-measurement dialog runs `steps` once it is up; a dialog
+    // the steps leave open is cancelled, so a failed step cannot hang the test.
+    void onAverageDialog(std::function<void(frmAvgMeasure &)> steps)
+    {
+        measure()->setAverageDialogHook([steps](frmAvgMeasure &dialog) {
+            QTimer::singleShot(0, &dialog, [&dialog, steps] {
+                steps(dialog);
+                if (dialog.isVisible())
+                    dialog.findChild<QPushButton *>(QStringLiteral("Command7"))->click();
+            });
+        });
+    }
+
+    // Measures `reference` as `value` (the air stays at the baseline) and saves it.
+    void measureSample(const QString &reference, double value)
+    {
+        onAverageDialog([this, value](frmAvgMeasure &d) {
+            meter.queue(value + double(state.BaselineAir));
+            meter.queue(double(state.BaselineAir));
+            d.measureSample();
+            d.lastAir();
+            d.saveValue();
+        });
+        in<QLineEdit>(measure(), "Reference")->setText(reference);
+        in<QPushButton>(measure(), "Command2")->click();
+    }
+
+    void deleteClosed() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+};
+
+const QString StartState = QStringLiteral("111100000");
+const QString SetupState = QStringLiteral("000010000");
+const QString DataState = QStringLiteral("000011110");
+
+} // namespace
+
+class QM5TTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void setupDialogOpensFromMenu();
+    void setupOptionsTakeEffectWhenClicked();
+    void setupRefusesDriftLevelThatIsNoNumber();
+    void setupCancelInPromptKeepsDialog();
+    void setupCancelEndsSetup();
+    void measurementWindowOpens();
+    void batchOfSamples();
+    void emptyReference();
+    void overwriteQuestion();
+    void cancelledMeasurementKeepsReference();
+    void seventhSampleGrowsAndScrollsTable();
+    void tableClick();
+    void rangeChange();
+    void closeAnsweringNoThenYes();
+    void closeWithoutUnsavedDataAsksNothing();
+    void escapeRunsClose();
+    void openingFromFile_data();
+    void openingFromFile();
+    void resetZeroOfferAfterFile();
+    void maximumOfSamples();
+    void fullFileTakesNoMoreSamples();
+    void closeDuringMeterCommandIsRefused();
+    void deletedDuringMeterCommand();
+};
+
+void QM5TTest::setupDialogOpensFromMenu()
+{
+    Bench b;
+    b.state.QM5TDriftLimit = 2.5f;
+    b.state.QM5TRange = 0.1f;
+    b.state.QM5TUnits = QStringLiteral("CGS");
+    b.state.DecimalSeparatorScreen = QStringLiteral(",");
+    b.state.MeterZeroed = true;
+    QCOMPARE(b.menus(), StartState);
+
+    // Cancel in the connect prompt opens nothing.
+    b.prompter.answer(PromptAnswer::Cancel);
+    b.window->menuItem(QStringLiteral("mnuQM5T"))->trigger();
+    QVERIFY(!b.setup());
+    QCOMPARE(b.menus(), StartState);
+
+    frmQM5TSetup *setup = b.newDataFile();
+    QVERIFY(setup);
+    QVERIFY(setup->isVisible());
+    QVERIFY(setup->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(b.window->openWindows(), QList<QWidget *> { setup });
+    QCOMPARE(setup->windowTitle(), QStringLiteral("QM5T Sensor Setup"));
+    QCOMPARE(b.menus(), SetupState);
+    QCOMPARE(b.window->instructions(),
+        QStringLiteral("Set to reflect the meter settings and other options as required"));
+    QVERIFY(!b.state.MeterZeroed);
+    QCOMPARE(b.in<QLineEdit>(setup, "Refer")->text(), QString());
+    QCOMPARE(b.in<QLineEdit>(setup, "Refer")->maxLength(), 50);
+    QCOMPARE(b.in<QLineEdit>(setup, "dwl")->text(), QStringLiteral("2,5"));
+    QVERIFY(b.in<QLineEdit>(setup, "dwl")->alignment() & Qt::AlignRight);
+    QVERIFY(b.in<QRadioButton>(setup, "OptionR1")->isChecked());
+    QCOMPARE(b.in<QRadioButton>(setup, "OptionR1")->text(), QStringLiteral("0,1"));
+    QCOMPARE(b.in<QRadioButton>(setup, "OptionR2")->text(), QStringLiteral("1,0"));
+    QVERIFY(b.in<QRadioButton>(setup, "OptionU2")->isChecked());
+    QCOMPARE(b.in<QPushButton>(setup, "Command5")->text(), QStringLiteral("OK"));
+    QCOMPARE(b.in<QPushButton>(setup, "Command3")->text(), QStringLiteral("&Cancel"));
+}
+
+void QM5TTest::setupOptionsTakeEffectWhenClicked()
+{
+    Bench b;
+    frmQM5TSetup *setup = b.newDataFile();
+    b.in<QRadioButton>(setup, "OptionU2")->click();
+    b.in<QRadioButton>(setup, "OptionR1")->click();
+    QCOMPARE(b.state.QM5TUnits, QStringLiteral("CGS"));
+    QCOMPARE(b.state.QM5TRange, 0.1f);
+    // Cancel does not undo them.
+    b.in<QPushButton>(setup, "Command3")->click();
+    QCOMPARE(b.state.QM5TUnits, QStringLiteral("CGS"));
+    QCOMPARE(b.state.QM5TRange, 0.1f);
+}
+
+void QM5TTest::setupRefusesDriftLevelThatIsNoNumber()
+{
+    for (const QString &typed : { QStringLiteral("abc"), QString(), QStringLiteral("5,5") }) {
+        Bench b;
+        b.state.BatchReference = QStringLiteral("old");
+        frmQM5TSetup *setup = b.newDataFile();
+        b.in<QLineEdit>(setup, "Refer")->setText(QStringLiteral("B2"));
+        b.in<QLineEdit>(setup, "dwl")->setText(typed);
+        b.prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
+            QCOMPARE(p.title, QStringLiteral("Error"));
+            QVERIFY(p.text.contains(QStringLiteral("Drift Warning Level")));
+        });
+        b.in<QPushButton>(setup, "Command5")->click();
+        QVERIFY(setup->isVisible());
+        QVERIFY(setup->isEnabled());
+        QVERIFY(!b.measure());
+        QCOMPARE(b.state.QM5TDriftLimit, 5.0f);
+        QCOMPARE(b.state.BatchReference, QStringLiteral("old"));
+        QVERIFY(b.meter.calls.isEmpty());
+    }
+}
+
+void QM5TTest::setupCancelInPromptKeepsDialog()
+{
+    Bench b;
+    frmQM5TSetup *setup = b.newDataFile();
+    b.in<QLineEdit>(setup, "Refer")->setText(QStringLiteral("B3"));
+    b.in<QLineEdit>(setup, "dwl")->setText(QStringLiteral("7.5"));
+    b.prompter.answer(PromptAnswer::Cancel, [](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Warning"));
+        QCOMPARE(p.text,
+            QStringLiteral("Please remove any sample from the sensor\ras the meter "
+                           "will now be reset to zero."));
+    });
+    b.in<QPushButton>(setup, "Command5")->click();
+    QVERIFY(setup->isVisible());
+    QVERIFY(!b.measure());
+    QCOMPARE(b.state.BatchReference, QStringLiteral("B3"));
+    QCOMPARE(b.state.QM5TDriftLimit, 7.5f);
+    QCOMPARE(b.state.ActiveSensor, QStringLiteral("QM5T"));
+    QCOMPARE(b.menus(), SetupState);
+}
+
+void QM5TTest::setupCancelEndsSetup()
+{
+    for (bool escape : { false, true }) {
+        Bench b;
+        QPointer<frmQM5TSetup> setup = b.newDataFile();
+        if (escape)
+            QTest::keyClick(setup.data(), Qt::Key_Escape);
+        else
+            b.in<QPushButton>(setup, "Command3")->click();
+        b.deleteClosed();
+        QVERIFY(!setup);
+        QCOMPARE(b.menus(), StartState);
+        QVERIFY(b.window->openWindows().isEmpty());
+    }
+}
+
+void QM5TTest::measurementWindowOpens()
+{
+    Bench b;
+    b.meter.secondsPerCall = 3;
+    b.clock.set(100);
+    b.state.ContainerMode = true;
+    frmQM5TSetup *setup = b.newDataFile();
+    b.in<QLineEdit>(setup, "Refer")->setText(QStringLiteral("Core 7"));
+    b.in<QLineEdit>(setup, "dwl")->setText(QStringLiteral("2.5"));
+    b.prompter.answer(PromptAnswer::Ok);
+    b.in<QPushButton>(setup, "Command5")->click();
+
+    frmQM5TMeasure *m = b.measure();
+    QVERIFY(m);
+    QVERIFY(m->isVisible());
+    QVERIFY(m->isEnabled());
+    QVERIFY(m->testAttribute(Qt::WA_DeleteOnClose));
+    QVERIFY(!setup->isVisible());
+    QCOMPARE(b.window->openWindows(), (QList<QWidget *> { setup, m }));
+    QCOMPARE(b.window->dataSetWindow(), static_cast<DataSetWindow *>(m));
+    QCOMPARE(b.menus(), DataState);
+    QCOMPARE(b.meter.calls, (QStringList { "reset", "zero" }));
+    QCOMPARE(b.state.BaselineAir, 0.0f);
+    QCOMPARE(b.state.BaselineTime, 106.0);
+    QVERIFY(b.state.MeterZeroed);
+    QVERIFY(!b.state.ContainerMode);
+    QVERIFY(b.state.DataSaved);
+    QCOMPARE(b.state.MeasurementCount, qint16(0));
+    QCOMPARE(b.state.BatchReference, QStringLiteral("Core 7"));
+    QCOMPARE(b.settings.values.value(QStringLiteral("QM5TDriftLimit")), QStringLiteral("2.5"));
+    QCOMPARE(m->windowTitle(), QStringLiteral("QM5T Batch Core 7"));
+    QCOMPARE(b.in<QLabel>(m, "Label8")->text(), QStringLiteral("Drift warning level set to 2.5"));
+    QCOMPARE(b.in<QLabel>(m, "Label9")->text(), QStringLiteral("SI"));
+    QVERIFY(b.in<QRadioButton>(m, "OptionR2")->isChecked());
+    QCOMPARE(b.table()->rows(), 8);
+    QCOMPARE(b.table()->text(0, 0), QStringLiteral("Sample"));
+    QCOMPARE(b.table()->text(0, 1), QStringLiteral("Sus"));
+    QCOMPARE(b.in<QLineEdit>(m, "Reference")->maxLength(), 25);
+    auto *start = b.in<QPushButton>(m, "Command2");
+    QCOMPARE(start->text(), QStringLiteral("Start &Measurement (F9)"));
+    QVERIFY(start->isDefault());
+    QCOMPARE(b.in<QPushButton>(m, "Command3")->text(), QStringLiteral("&Close"));
+    QCOMPARE(b.window->instructions(), QString());
+}
+
+void QM5TTest::batchOfSamples()
+{
+    Bench b;
+    frmQM5TMeasure *m = b.openBatch();
+    // Air 0 at 0 s, sample 50.0 at 10 s, last air 2.0 at 20 s, started by F9.
+    b.clock.set(0);
+    b.state.BaselineTime = 0;
+    b.onAverageDialog([&b](frmAvgMeasure &d) {
+        QCOMPARE(d.windowTitle(), QStringLiteral("Measurement for Sample S1"));
+        b.meter.queue(50.0, 10.0);
+        b.meter.queue(2.0, 20.0);
+        QTest::keyClick(&d, Qt::Key_F9);
+        QTest::keyClick(&d, Qt::Key_F10);
+        QTest::keyClick(&d, Qt::Key_F11);
+    });
+    auto *reference = b.in<QLineEdit>(m, "Reference");
+    reference->setText(QStringLiteral("S1"));
+    QTest::keyClick(reference, Qt::Key_F9);
+    QCOMPARE(b.state.MeasurementCount, qint16(1));
+    QCOMPARE(b.table()->text(1, 0), QStringLiteral("S1"));
+    QCOMPARE(b.table()->text(1, 1), QStringLiteral("49.0"));
+    QCOMPARE(m->cellText(1, 1), QStringLiteral("49.0"));
+    QVERIFY(!b.state.DataSaved);
+    QVERIFY(b.state.MeterZeroed);
+    QCOMPARE(reference->text(), QString());
+    QVERIFY(m->isEnabled());
+    QVERIFY(b.in<QPushButton>(m, "Command2")->isEnabled());
+    QCOMPARE(b.menus(), DataState);
+
+    // A reference in other letter case is a new sample.
+    b.measureSample(QStringLiteral("s1"), 12.34);
+    QCOMPARE(b.state.MeasurementCount, qint16(2));
+    QCOMPARE(b.table()->text(2, 0), QStringLiteral("s1"));
+    QCOMPARE(b.table()->text(2, 1), QStringLiteral("12.3"));
+}
+
+void QM5TTest::emptyReference()
+{
+    Bench b;
+    frmQM5TMeasure *m = b.openBatch();
+    b.prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Error"));
+        QCOMPARE(p.text, QStringLiteral("Enter sample reference before starting measurements"));
+    });
+    b.in<QPushButton>(m, "Command2")->click();
+    QVERIFY(m->isEnabled());
+    QVERIFY(b.in<QPushButton>(m, "Command2")->isEnabled());
+    QCOMPARE(b.state.MeasurementCount, qint16(0));
+}
+
+void QM5TTest::overwriteQuestion()
+{
+    Bench b;
+    b.openBatch();
+    b.measureSample(QStringLiteral("A"), 1.0);
+    b.measureSample(QStringLiteral("B"), 2.0);
+
+    auto overwriteA = [](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Warning"));
+        QCOMPARE(p.text, QStringLiteral("Overwrite existing measurement for A?"));
+        QCOMPARE(p.defaultButton, PromptAnswer::Cancel);
+    };
+    b.prompter.answer(PromptAnswer::Cancel, overwriteA);
+    b.measure()->setAverageDialogHook([](frmAvgMeasure &) { QFAIL("no measurement expected"); });
+    b.in<QLineEdit>(b.measure(), "Reference")->setText(QStringLiteral("A"));
+    b.in<QPushButton>(b.measure(), "Command2")->click();
+    QCOMPARE(b.table()->text(1, 1), QStringLiteral("1.0"));
+    QCOMPARE(b.in<QLineEdit>(b.measure(), "Reference")->text(), QStringLiteral("A"));
+    QVERIFY(b.measure()->isEnabled());
+    QVERIFY(b.in<QPushButton>(b.measure(), "Command2")->isEnabled());
+
+    b.prompter.answer(PromptAnswer::Ok, overwriteA);
+    b.measureSample(QStringLiteral("A"), 3.0);
+    QCOMPARE(b.state.MeasurementCount, qint16(2));
+    QCOMPARE(b.table()->text(1, 1), QStringLiteral("3.0"));
+    QCOMPARE(b.table()->text(2, 1), QStringLiteral("2.0"));
+}
+
+void QM5TTest::cancelledMeasurementKeepsReference()
+{
+    Bench b;
+    frmQM5TMeasure *m = b.openBatch();
+    b.onAverageDialog([](frmAvgMeasure &d) { d.cancelMeasurement(); });
+    b.in<QLineEdit>(m, "Reference")->setText(QStringLiteral("C 1"));
+    b.in<QPushButton>(m, "Command2")->click();
+    QCOMPARE(b.window->instructions(), QStringLiteral("No measurement made"));
+    QCOMPARE(b.state.MeasurementCount, qint16(1));
+    QCOMPARE(b.table()->text(1, 0), QStringLiteral("C 1"));
+    QCOMPARE(b.table()->text(1, 1), QString());
+    QVERIFY(b.state.DataSaved);
+    QVERIFY(m->isEnabled());
+    QVERIFY(b.in<QPushButton>(m, "Command2")->isEnabled());
+    QCOMPARE(b.in<QLineEdit>(m, "Reference")->text(), QStringLiteral("C 1"));
+    QCOMPARE(b.menus(), DataState);
+
+    // The same reference again asks to overwrite its row, then fills it.
+    b.prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
+        QCOMPARE(p.text, QStringLiteral("Overwrite existing measurement for C 1?"));
+    });
+    b.measureSample(QStringLiteral("C 1"), 4.0);
+    QCOMPARE(b.state.MeasurementCount, qint16(1));
+    QCOMPARE(b.table()->text(1, 1), QStringLiteral("4.0"));
+    QVERIFY(!b.state.DataSaved);
+}
+
+void QM5TTest::seventhSampleGrowsAndScrollsTable()
+{
+    Bench b;
+    b.openBatch();
+    for (int i = 1; i <= 6; ++i)
+        b.measureSample(QStringLiteral("S%1").arg(i), i);
+    QCOMPARE(b.table()->rows(), 8);
+    QCOMPARE(b.table()->topRow(), 1);
+    b.measureSample(QStringLiteral("S7"), 7);
+    QCOMPARE(b.state.MeasurementCount, qint16(7));
+    QCOMPARE(b.table()->rows(), 9);
+    QCOMPARE(b.table()->topRow(), 2);
+    QCOMPARE(b.menus(), DataState);
+    b.measureSample(QStringLiteral("S8"), 8);
+    QCOMPARE(b.table()->rows(), 10);
+    QCOMPARE(b.table()->topRow(), 3);
+
+    // An existing sample is scrolled to the top before the question.
+    b.prompter.answer(
+        PromptAnswer::Cancel, [&b](const Prompt &) { QCOMPARE(b.table()->topRow(), 2); });
+    b.in<QLineEdit>(b.measure(), "Reference")->setText(QStringLiteral("S2"));
+    b.in<QPushButton>(b.measure(), "Command2")->click();
+}
+
+void QM5TTest::tableClick()
+{
+    Bench b;
+    frmQM5TMeasure *m = b.openBatch();
+    b.measureSample(QStringLiteral("A"), 1.0);
+    b.measureSample(QStringLiteral("B"), 2.0);
+    auto *reference = b.in<QLineEdit>(m, "Reference");
+    DataGrid *grid = b.table();
+    auto clickRow = [grid](int row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row - 1, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+
+    clickRow(2);
+    QCOMPARE(reference->text(), QStringLiteral("B"));
+    QCOMPARE(grid->currentGridRow(), 2);
+
+    // A row below the last sample empties the box and selects the last sample.
+    clickRow(5);
+    QCOMPARE(reference->text(), QString());
+    QCOMPARE(grid->currentGridRow(), 2);
+
+    // The heading row gives its own text.
+    QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {},
+        QPoint(grid->columnViewportPosition(0) + 5, 5));
+    QCOMPARE(reference->text(), QStringLiteral("Sample"));
+
+    // The clicked sample is found again and its overwrite is asked.
+    clickRow(1);
+    b.prompter.answer(PromptAnswer::Cancel, [](const Prompt &p) {
+        QCOMPARE(p.text, QStringLiteral("Overwrite existing measurement for A?"));
+    });
+    b.in<QPushButton>(m, "Command2")->click();
+}
+
+void QM5TTest::rangeChange()
+{
+    Bench b;
+    frmQM5TMeasure *m = b.openBatch();
+    auto *r1 = b.in<QRadioButton>(m, "OptionR1");
+    auto *r2 = b.in<QRadioButton>(m, "OptionR2");
+    b.meter.calls.clear();
+    b.state.MeterZeroed = false;
+    b.clock.set(50);
+
+    // The current range: nothing happens.
+    r2->click();
+    QVERIFY(b.meter.calls.isEmpty());
+
+    b.prompter.answer(PromptAnswer::Cancel, [](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Warning"));
+        QCOMPARE(p.text,
+            QStringLiteral("Remove sample from sensor and set Range switch on meter "
+                           "to 0.1\r\nThen press OK.  Zero will be reset."));
+    });
+    r1->click();
+    QVERIFY(r2->isChecked());
+    QVERIFY(!r1->isChecked());
+    QCOMPARE(b.state.QM5TRange, 1.0f);
+    QCOMPARE(b.window->instructions(), QStringLiteral("Range still x1.0"));
+    QVERIFY(b.meter.calls.isEmpty());
+    QVERIFY(m->isEnabled());
+
+    b.state.BaselineAir = 4;
+    b.prompter.answer(PromptAnswer::Ok);
+    r1->click();
+    QVERIFY(r1->isChecked());
+    QCOMPARE(b.state.QM5TRange, 0.1f);
+    QCOMPARE(b.meter.calls, QStringList { "zero" });
+    QCOMPARE(b.state.BaselineAir, 0.0f);
+    QCOMPARE(b.state.BaselineTime, 50.0);
+    QVERIFY(b.state.MeterZeroed);
+    QCOMPARE(b.window->instructions(), QStringLiteral("Range now set to x0.1"));
+
+    b.prompter.answer(PromptAnswer::Cancel,
+        [](const Prompt &p) { QVERIFY(p.text.contains(QStringLiteral("meter to 1.0\r\n"))); });
+    r2->click();
+    QVERIFY(r1->isChecked());
+    QCOMPARE(b.window->instructions(), QStringLiteral("Range still x0.1"));
+    b.prompter.answer(PromptAnswer::Ok);
+    r2->click();
+    QCOMPARE(b.state.QM5TRange, 1.0f);
+    QCOMPARE(b.window->instructions(), QStringLiteral("Range now set to x1.0"));
+    QCOMPARE(b.menus(), DataState);
+}
+
+void QM5TTest::closeAnsweringNoThenYes()
+{
+    Bench b;
+    QPointer<frmQM5TMeasure> m = b.openBatch();
+    QPointer<frmQM5TSetup> setup = b.setup();
+    b.measureSample(QStringLiteral("A"), 1.0);
+
+    const QString question = QStringLiteral("You have unsaved data.\n\nAre you sure you want to "
+                                            "close this and lose all unsaved changes?");
+    b.prompter.answer(PromptAnswer::No, [&](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Warning"));
+        QCOMPARE(p.text, question);
+        QCOMPARE(p.buttons, PromptButtons::YesNo);
+        QCOMPARE(p.defaultButton, PromptAnswer::No);
+    });
+    b.in<QPushButton>(m, "Command3")->click();
+    b.deleteClosed();
+    QVERIFY(m && m->isVisible());
+    QVERIFY(setup);
+    QVERIFY(b.state.CloseCancelled);
+    QCOMPARE(b.menus(), DataState);
+    QCOMPARE(b.state.ActiveSensor, QStringLiteral("QM5T"));
+
+    b.prompter.answer(PromptAnswer::Yes);
+    b.in<QPushButton>(m, "Command3")->click();
+    b.deleteClosed();
+    QVERIFY(!m);
+    QVERIFY(!setup);
+    QCOMPARE(b.menus(), StartState);
+    QVERIFY(b.window->openWindows().isEmpty());
+    QVERIFY(!b.window->dataSetWindow());
+    QCOMPARE(b.state.ActiveSensor, QString());
+    QVERIFY(b.state.DataSaved);
+    QCOMPARE(b.window->instructions(), QString());
+}
+
+void QM5TTest::closeWithoutUnsavedDataAsksNothing()
+{
+    Bench b;
+    QPointer<frmQM5TMeasure> m = b.openBatch();
+    // From the main window's Close menu.
+    b.window->menuItem(QStringLiteral("mnuClose"))->trigger();
+    b.deleteClosed();
+    QVERIFY(!m);
+    QCOMPARE(b.menus(), StartState);
+    QCOMPARE(b.prompter.asked.size(), 2); // connect prompt, remove-sample prompt
+}
+
+void QM5TTest::escapeRunsClose()
+{
+    Bench b;
+    QPointer<frmQM5TMeasure> m = b.openBatch();
+    QTest::keyClick(b.in<QLineEdit>(m, "Reference"), Qt::Key_Escape);
+    b.deleteClosed();
+    QVERIFY(!m);
+    QCOMPARE(b.menus(), StartState);
+}
+
+void QM5TTest::openingFromFile_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("3 samples") << 3 << 8;
+    QTest::newRow("10 samples") << 10 << 12;
+}
+
+void QM5TTest::openingFromFile()
+{
+    QFETCH(int, count);
+    QFETCH(int, rows);
+    Bench b;
+    b.state.DecimalSeparatorScreen = QStringLiteral(",");
+    b.state.ActiveSensor = SensorCode::QM5T;
+    b.state.BatchReference = QStringLiteral("From file");
+    b.state.MeasurementCount = qint16(count);
+    b.state.MeterZeroed = true;
+    for (int i = 1; i <= count; ++i) {
+        b.state.LoadedData[size_t(i)][0] = QStringLiteral("R%1").arg(i);
+        b.state.LoadedData[size_t(i)][1] = QStringLiteral("%1.5").arg(i);
+    }
+    b.state.OpeningFile = true;
+    QVERIFY(b.window->openDataSetWindows(QStringLiteral("QM5T")));
+
+    frmQM5TMeasure *m = b.measure();
+    QVERIFY(m && m->isVisible());
+    QVERIFY(b.setup() && !b.setup()->isVisible());
+    QCOMPARE(b.window->openWindows(), (QList<QWidget *> { b.setup(), m }));
+    QCOMPARE(b.table()->rows(), rows);
+    QCOMPARE(b.table()->text(1, 0), QStringLiteral("R1"));
+    QCOMPARE(b.table()->text(1, 1), QStringLiteral("1,5"));
+    QCOMPARE(b.table()->text(count, 0), QStringLiteral("R%1").arg(count));
+    QCOMPARE(b.table()->text(count + 1, 0), QString());
+    QVERIFY(!b.state.OpeningFile);
+    QCOMPARE(b.state.LoadedData[1][0], QString());
+    QVERIFY(!b.state.MeterZeroed);
+    QVERIFY(b.meter.calls.isEmpty());
+    QVERIFY(b.settings.values.isEmpty());
+    QCOMPARE(m->windowTitle(), QStringLiteral("QM5T Batch From file"));
+    QCOMPARE(b.menus(), DataState);
+}
+
+void QM5TTest::resetZeroOfferAfterFile()
+{
+    Bench b;
+    b.state.ActiveSensor = SensorCode::QM5T;
+    b.state.MeasurementCount = 1;
+    b.state.LoadedData[1] = { QStringLiteral("R1"), QStringLiteral("2.0") };
+    b.state.OpeningFile = true;
+    b.window->openDataSetWindows(QStringLiteral("QM5T"));
+    frmQM5TMeasure *m = b.measure();
+    b.in<QLineEdit>(m, "Reference")->setText(QStringLiteral("R2"));
+
+    const QString offer = QStringLiteral(
+        "The meter should be reset to zero before taking further measurements.\r\rPlease remove "
+        "any sample and select OK to zero the meter\r\ror Cancel to continue without resetting "
+        "zero.");
+    // OK zeroes and measures nothing.
+    b.clock.set(30);
+    b.prompter.answer(PromptAnswer::Ok, [&](const Prompt &p) { QCOMPARE(p.text, offer); });
+    m->setAverageDialogHook([](frmAvgMeasure &) { QFAIL("no measurement expected"); });
+    b.in<QPushButton>(m, "Command2")->click();
+    QCOMPARE(b.meter.calls, (QStringList { "reset", "zero" }));
+    QVERIFY(b.state.MeterZeroed);
+    QCOMPARE(b.state.BaselineTime, 30.0);
+    QCOMPARE(b.state.MeasurementCount, qint16(1));
+    QVERIFY(m->isEnabled());
+
+    // The next Start measures at once.
+    b.measureSample(QStringLiteral("R2"), 5.0);
+    QCOMPARE(b.table()->text(2, 1), QStringLiteral("5.0"));
+
+    // Cancel goes on to the measurement.
+    b.state.MeterZeroed = false;
+    b.prompter.answer(PromptAnswer::Cancel, [&](const Prompt &p) { QCOMPARE(p.text, offer); });
+    b.measureSample(QStringLiteral("R3"), 6.0);
+    QCOMPARE(b.table()->text(3, 1), QStringLiteral("6.0"));
+}
+
+void QM5TTest::maximumOfSamples()
+{
+    // A data set one short of the limit, read from a file.
+    Bench b;
+    b.state.ActiveSensor = SensorCode::QM5T;
+    b.state.MeasurementCount = MaxRows - 1;
+    for (int i = 1; i < MaxRows; ++i)
+        b.state.LoadedData[size_t(i)] = { QStringLiteral("R%1").arg(i), QStringLiteral("1.0") };
+    b.state.OpeningFile = true;
+    b.window->openDataSetWindows(QStringLiteral("QM5T"));
+    frmQM5TMeasure *m = b.measure();
+    QCOMPARE(b.table()->rows(), MaxRows + 1);
+
+    b.prompter.answer(PromptAnswer::Cancel); // no zero
+    b.prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Warning"));
+        QCOMPARE(p.text,
+            QStringLiteral("Maximum number of samples (1500) reached.\r\rSave your "
+                           "data and start a new file to continue."));
+        QCOMPARE(p.buttons, PromptButtons::Ok);
+    });
+    b.measureSample(QStringLiteral("Last"), 9.0);
+    QCOMPARE(b.state.MeasurementCount, qint16(MaxRows));
+    QCOMPARE(b.table()->rows(), MaxRows + 2);
+    QCOMPARE(b.table()->topRow(), MaxRows - 5);
+    QCOMPARE(b.table()->text(MaxRows, 1), QStringLiteral("9.0"));
+    auto *start = b.in<QPushButton>(m, "Command2");
+    QVERIFY(!start->isEnabled());
+    QCOMPARE(b.window->instructions(), QStringLiteral("Maximum number of samples reached"));
+    QCOMPARE(b.menus(), DataState);
+    const int calls = b.meter.calls.size();
+    QTest::keyClick(b.in<QLineEdit>(m, "Reference"), Qt::Key_F9);
+    QCOMPARE(b.meter.calls.size(), calls);
+    QCOMPARE(b.prompter.pending(), 0);
+}
+
+void QM5TTest::fullFileTakesNoMoreSamples()
+{
+    Bench b;
+    b.state.ActiveSensor = SensorCode::QM5T;
+    b.state.MeasurementCount = MaxRows;
+    b.state.OpeningFile = true;
+    b.window->openDataSetWindows(QStringLiteral("QM5T"));
+    QVERIFY(!b.in<QPushButton>(b.measure(), "Command2")->isEnabled());
+    QCOMPARE(b.window->instructions(), QStringLiteral("Maximum number of samples reached"));
+}
+
+void QM5TTest::closeDuringMeterCommandIsRefused()
+{
+    // The real meter runs pending events while it waits, so the main window's
+    // Close can arrive in the middle of the zero of a new data set.
+    Bench b;
+    bool closedDuringZero = false;
+    b.meter.duringCall = [&](const QString &call) {
+        if (call != QLatin1String("zero"))
+            return;
+        QVERIFY(b.measure() && !b.measure()->isEnabled());
+        b.window->menuItem(QStringLiteral("mnuClose"))->trigger();
+        b.deleteClosed();
+        closedDuringZero = true;
+    };
+    QPointer<frmQM5TMeasure> m = b.openBatch();
+    QVERIFY(closedDuringZero);
+    QVERIFY(m && m->isVisible() && m->isEnabled());
+    QVERIFY(b.setup());
+    QCOMPARE(b.menus(), DataState);
+    QVERIFY(b.state.MeterZeroed);
+}
+
+void QM5TTest::deletedDuringMeterCommand()
+{
+    Bench b;
+    b.meter.duringCall = [&b](const QString &call) {
+        if (call == QLatin1String("zero"))
+            delete b.measure();
+    };
+    b.openBatch();
+    QVERIFY(!b.measure());
+    QVERIFY(!b.window->dataSetWindow());
+}
+
+QTEST_MAIN(QM5TTest)
+#include "tst_qm5t.moc"

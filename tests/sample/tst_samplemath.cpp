@@ -1,0 +1,374 @@
+#include "app/AppState.h"
+#include "sample/AvgMeasureHeading.h"
+#include "sample/DriftCorrection.h"
+#include "sample/SampleCorrections.h"
+#include "sample/SampleStatistics.h"
+#include "sample/SampleTable.h"
+
+#include <QTest>
+
+#include <cmath>
+
+// The arithmetic of the air–sample–air measurement, called with numbers.
+class SampleMathTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void driftCorrection_data();
+    void driftCorrection();
+    void driftLimit_data();
+    void driftLimit();
+    void driftLimitBySensor();
+    void statistics_data();
+    void statistics();
+    void fillFactor_data();
+    void fillFactor();
+    void sensorCorrections_data();
+    void sensorCorrections();
+    void heading_data();
+    void heading();
+    void sampleRowSearch_data();
+    void sampleRowSearch();
+    void tableRows_data();
+    void tableRows();
+};
+
+void SampleMathTest::driftCorrection_data()
+{
+    QTest::addColumn<double>("reading");
+    QTest::addColumn<double>("baselineAir");
+    QTest::addColumn<double>("baselineTime");
+    QTest::addColumn<double>("newAir");
+    QTest::addColumn<double>("newAirTime");
+    QTest::addColumn<double>("sampleTime");
+    QTest::addColumn<double>("corrected");
+    QTest::newRow("worked example") << 50.0 << 0.0 << 0.0 << 2.0 << 20.0 << 10.0 << 49.0;
+    QTest::newRow("no drift") << 12.5 << 3.0 << 100.0 << 3.0 << 130.0 << 110.0 << 9.5;
+    QTest::newRow("falling air") << 10.0 << 4.0 << 0.0 << 0.0 << 40.0 << 30.0 << 9.0;
+    QTest::newRow("sample at first air") << 10.0 << 1.0 << 5.0 << 3.0 << 15.0 << 5.0 << 9.0;
+    QTest::newRow("large clock values")
+        << 7.0 << 1.0 << 86390.0 << 3.0 << 86410.0 << 86400.0 << 5.0;
+    // All three readings inside one tick of the clock: the mean of the two airs.
+    QTest::newRow("zero interval") << 50.0 << 0.0 << 20.0 << 2.0 << 20.0 << 20.0 << 49.0;
+    QTest::newRow("zero interval, no drift") << 5.0 << 1.0 << 7.0 << 1.0 << 7.0 << 7.0 << 4.0;
+}
+
+void SampleMathTest::driftCorrection()
+{
+    QFETCH(double, reading);
+    QFETCH(double, baselineAir);
+    QFETCH(double, baselineTime);
+    QFETCH(double, newAir);
+    QFETCH(double, newAirTime);
+    QFETCH(double, sampleTime);
+    QFETCH(double, corrected);
+    const double value = DriftCorrection::corrected(reading, baselineAir, baselineTime,
+        newAir - baselineAir, newAirTime - baselineTime, sampleTime);
+    QVERIFY(std::isfinite(value));
+    QCOMPARE(value, corrected);
+}
+
+void SampleMathTest::driftLimit_data()
+{
+    QTest::addColumn<float>("baselineAir");
+    QTest::addColumn<float>("newAir");
+    QTest::addColumn<float>("limit");
+    QTest::addColumn<bool>("exceeded");
+    QTest::newRow("exactly at the level") << 0.0f << 5.0f << 5.0f << false;
+    QTest::newRow("just above") << 0.0f << 5.1f << 5.0f << true;
+    QTest::newRow("exactly at minus the level") << 0.0f << -5.0f << 5.0f << false;
+    QTest::newRow("just below minus the level") << 0.0f << -5.1f << 5.0f << true;
+    QTest::newRow("one step at range 0.1") << 0.0f << 5.01f << 5.0f << true;
+    // Single-precision readings whose difference equals the level in decimal.
+    QTest::newRow("rounding of -30 to -29.9") << -30.0f << -29.9f << 0.1f << false;
+    QTest::newRow("rounding of -30 to -29.3") << -30.0f << -29.3f << 0.7f << false;
+    QTest::newRow("rounding, one step more") << -30.0f << -29.2f << 0.7f << true;
+    QTest::newRow("zero level, no drift") << 1.0f << 1.0f << 0.0f << false;
+    QTest::newRow("zero level, any drift") << 1.0f << 1.1f << 0.0f << true;
+}
+
+void SampleMathTest::driftLimit()
+{
+    QFETCH(float, baselineAir);
+    QFETCH(float, newAir);
+    QFETCH(float, limit);
+    QFETCH(bool, exceeded);
+    const float drift = newAir - baselineAir;
+    const double magnitude = qMax(std::fabs(newAir), std::fabs(baselineAir));
+    QCOMPARE(DriftCorrection::limitExceeded(drift, limit, magnitude), exceeded);
+}
+
+void SampleMathTest::driftLimitBySensor()
+{
+    AppState state;
+    state.QM5DDriftLimit = 1;
+    state.QM5TDriftLimit = 2;
+    state.QM5FDriftLimit = 3;
+    state.QM5LDriftLimit = 4;
+    const QList<QPair<QString, float>> cases
+        = { { SensorCode::QM5D, 1.0f }, { SensorCode::QM5T, 2.0f }, { SensorCode::QM5F, 3.0f } };
+    for (const auto &c : cases) {
+        state.ActiveSensor = c.first;
+        QCOMPARE(DriftCorrection::limitFor(state).value_or(-1), c.second);
+    }
+    for (const QString &other :
+        { SensorCode::QM5L, QStringLiteral("DriftTest - QM5T"), QString() }) {
+        state.ActiveSensor = other;
+        QVERIFY(!DriftCorrection::limitFor(state));
+    }
+}
+
+void SampleMathTest::statistics_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<double>("average");
+    QTest::addColumn<double>("stdDev");
+    QTest::newRow("displayed 12.3 and 12.5") << QList<double> { 12.3, 12.5 } << 12.4 << 0.1;
+    QTest::newRow("population, not sample")
+        << QList<double> { 2, 4, 4, 4, 5, 5, 7, 9 } << 5.0 << 2.0;
+    // Equal values leave a tiny negative difference from rounding: 0, never nan.
+    QTest::newRow("equal values") << QList<double> { 0.1, 0.1, 0.1 } << 0.1 << 0.0;
+    QTest::newRow("equal large values") << QList<double> { 1234.5, 1234.5 } << 1234.5 << 0.0;
+    QTest::newRow("one value") << QList<double> { -3.5 } << -3.5 << 0.0;
+    QTest::newRow("none") << QList<double> {} << 0.0 << 0.0;
+}
+
+void SampleMathTest::statistics()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(double, average);
+    QFETCH(double, stdDev);
+    const SampleStatistics stats
+        = SampleStatistics::of(std::vector<double>(values.begin(), values.end()));
+    QVERIFY(std::isfinite(stats.stdDev));
+    QVERIFY(std::fabs(stats.average - average) < 1e-9);
+    QVERIFY2(std::fabs(stats.stdDev - stdDev) < 1e-6, qPrintable(QString::number(stats.stdDev)));
+}
+
+void SampleMathTest::fillFactor_data()
+{
+    QTest::addColumn<double>("fillHeight");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("full") << 25.0 << 0.99998 << "."
+                          << "1.000";
+    QTest::newRow("10 mm") << 10.0 << 1.0971 << "."
+                           << "1.097";
+    QTest::newRow("5 mm, two decimals") << 5.0 << 1.4615 << "."
+                                        << "1.46";
+    QTest::newRow("5 mm, comma") << 5.0 << 1.4615 << ","
+                                 << "1,46";
+    QTest::newRow("1 mm") << 1.0 << 2.2674 << "."
+                          << "2.27";
+}
+
+void SampleMathTest::fillFactor()
+{
+    QFETCH(double, fillHeight);
+    QFETCH(double, factor);
+    QFETCH(QString, separator);
+    QFETCH(QString, text);
+    const double f = SampleCorrections::fillFactor(fillHeight);
+    QVERIFY2(std::fabs(f - factor) < 1e-4, qPrintable(QString::number(f, 'g', 10)));
+    QCOMPARE(SampleCorrections::fillFactorText(float(f), separator), text);
+    // The format switches at 1.3.
+    QCOMPARE(
+        SampleCorrections::fillFactorText(1.2999f, QStringLiteral(".")), QStringLiteral("1.300"));
+    QCOMPARE(SampleCorrections::fillFactorText(1.3f, QStringLiteral(".")), QStringLiteral("1.30"));
+}
+
+void SampleMathTest::sensorCorrections_data()
+{
+    QTest::addColumn<QString>("sensor");
+    QTest::addColumn<bool>("containerMode");
+    QTest::addColumn<QString>("units");
+    QTest::addColumn<int>("weightMode");
+    QTest::addColumn<int>("measureContainer");
+    QTest::addColumn<float>("containerVolume");
+    QTest::addColumn<double>("sampleWeight");
+    QTest::addColumn<double>("fillFactor");
+    QTest::addColumn<double>("expected");
+    QTest::addColumn<int>("outcome");
+    const int applied = int(SampleCorrections::Outcome::Applied);
+    // The reading is always 100; the QM5D container K is 2 SI / 1.5 CGS, the QM5F
+    // container K is -0.6908 SI / -0.55 CGS, the container weight 3 g.
+    QTest::newRow("QM5T: none") << "QM5T" << false << "SI" << 0 << 1 << 10.0f << 0.0 << 2.0 << 100.0
+                                << applied;
+    QTest::newRow("QM5D volume 10: unchanged")
+        << "QM5D" << false << "SI" << 0 << 0 << 10.0f << 0.0 << 1.0 << 100.0 << applied;
+    QTest::newRow("QM5D volume 7.18") << "QM5D" << false << "SI" << 0 << 0 << 7.18f << 0.0 << 1.0
+                                      << 100.0 * 10 / double(7.18f) << applied;
+    QTest::newRow("QM5D container SI, volume 10")
+        << "QM5D" << false << "SI" << 0 << 1 << 10.0f << 0.0 << 1.0 << 98.0 << applied;
+    QTest::newRow("QM5D container CGS, volume 10")
+        << "QM5D" << false << "CGS" << 0 << 1 << 10.0f << 0.0 << 1.0 << 98.5 << applied;
+    QTest::newRow("QM5D mass 8 g")
+        << "QM5D" << false << "SI" << 1 << 1 << 10.0f << 8.0 << 1.0 << 98.0 * 10 / 5 << applied;
+    QTest::newRow("QM5D mass not above container")
+        << "QM5D" << false << "SI" << 1 << 0 << 10.0f << 3.0 << 1.0 << 100.0
+        << int(SampleCorrections::Outcome::NoMassDivisor);
+    QTest::newRow("QM5D volume 0") << "QM5D" << false << "SI" << 0 << 0 << 0.0f << 0.0 << 1.0
+                                   << 100.0 << int(SampleCorrections::Outcome::NoVolumeDivisor);
+    QTest::newRow("QM5F fill only")
+        << "QM5F" << false << "SI" << 0 << 0 << 10.0f << 0.0 << 1.5 << 150.0 << applied;
+    QTest::newRow("QM5F container SI and fill") << "QM5F" << false << "SI" << 0 << 1 << 10.0f << 0.0
+                                                << 2.0 << (100.0 + double(0.6908f)) * 2 << applied;
+    QTest::newRow("QM5F container CGS") << "QM5F" << false << "CGS" << 0 << 1 << 10.0f << 0.0 << 1.0
+                                        << 100.0 + double(0.55f) << applied;
+    QTest::newRow("QM5D container mode: none")
+        << "QM5D" << true << "SI" << 1 << 1 << 7.18f << 8.0 << 1.0 << 100.0 << applied;
+    QTest::newRow("QM5F container mode: none")
+        << "QM5F" << true << "SI" << 0 << 1 << 10.0f << 0.0 << 1.5 << 100.0 << applied;
+    QTest::newRow("other sensor") << "QM5L" << false << "SI" << 0 << 1 << 10.0f << 0.0 << 2.0
+                                  << 100.0 << int(SampleCorrections::Outcome::InvalidSensor);
+}
+
+void SampleMathTest::sensorCorrections()
+{
+    QFETCH(QString, sensor);
+    QFETCH(bool, containerMode);
+    QFETCH(QString, units);
+    QFETCH(int, weightMode);
+    QFETCH(int, measureContainer);
+    QFETCH(float, containerVolume);
+    QFETCH(double, sampleWeight);
+    QFETCH(double, fillFactor);
+    QFETCH(double, expected);
+    QFETCH(int, outcome);
+    AppState state;
+    state.ActiveSensor = sensor;
+    state.ContainerMode = containerMode;
+    state.QM5DUnits = units;
+    state.QM5FUnits = units;
+    state.Weight = qint16(weightMode);
+    state.MeasureContainer = qint16(measureContainer);
+    state.MeasureContainerG = qint16(measureContainer);
+    state.ContainerVolume = containerVolume;
+    state.ContainerWeight = 3;
+    state.ContainerMSSI = 2;
+    state.ContainerMSCGS = 1.5f;
+    const auto result = SampleCorrections::apply(state, 100.0, fillFactor, sampleWeight);
+    QCOMPARE(int(result.outcome), outcome);
+    if (result.outcome == SampleCorrections::Outcome::Applied)
+        QVERIFY2(std::fabs(result.value - expected) < 1e-9,
+            qPrintable(QString::number(result.value, 'g', 12)));
+}
+
+void SampleMathTest::heading_data()
+{
+    QTest::addColumn<QString>("sensor");
+    QTest::addColumn<bool>("containerMode");
+    QTest::addColumn<int>("weightMode");
+    QTest::addColumn<QStringList>("lines");
+    // title | units and range | reference | third label | third value | settings 1-3.
+    // Screen separator ",", locale "." : QM5D lines show ",", QM5T and QM5F keep ".".
+    QTest::newRow("QM5T") << "QM5T" << false << 0
+                          << QStringList { "Measurement for Sample S 1", "CGS / 0.1", "S 1", "", "",
+                                 "Drift warning level set to 2.5", "-", "-" };
+    QTest::newRow("QM5F container")
+        << "QM5F" << true << 0
+        << QStringList { "Measurement for Container", "SI / 1", "Container", "", "", "-", "-",
+               "Drift warning level set to 4.25" };
+    QTest::newRow("QM5F sample") << "QM5F" << false << 0
+                                 << QStringList { "Measurement for Sample S 1", "SI / 1", "S 1",
+                                        "Fill Height", "12.5 mm",
+                                        "Automatic container correction (Container K is -0.6908)",
+                                        "Fill correction factor is 1.46",
+                                        "Drift warning level set to 4.25" };
+    QTest::newRow("QM5D container")
+        << "QM5D" << true << 1
+        << QStringList { "Measurement for Container", "SI / 0,1 HF", "Container", "", "", "-", "-",
+               "Drift warning level set to 1,5" };
+    QTest::newRow("QM5D mass") << "QM5D" << false << 1
+                               << QStringList { "Measurement for Sample S 1", "SI / 0,1 HF", "S 1",
+                                      "Weight", "8,50 g",
+                                      "Mass specific (Container weight is 2,25 g)",
+                                      "No container susceptibility correction",
+                                      "Drift warning level set to 1,5" };
+    QTest::newRow("QM5D volume") << "QM5D" << false << 0
+                                 << QStringList { "Measurement for Sample S 1", "SI / 0,1 HF",
+                                        "S 1", "Volume", "7,18 ml",
+                                        "Volume specific (Container volume is 7,18 ml)",
+                                        "No container susceptibility correction",
+                                        "Drift warning level set to 1,5" };
+    QTest::newRow("other") << "QM5W" << false << 0
+                           << QStringList { "Measurements", "-", "-", "", "", "Invalid Sensor type",
+                                  "-", "-" };
+}
+
+void SampleMathTest::heading()
+{
+    QFETCH(QString, sensor);
+    QFETCH(bool, containerMode);
+    QFETCH(int, weightMode);
+    QFETCH(QStringList, lines);
+    AppState state;
+    state.LocaleSeparator = QStringLiteral(".");
+    state.DecimalSeparatorScreen = QStringLiteral(",");
+    state.ActiveSensor = sensor;
+    state.ContainerMode = containerMode;
+    state.QM5TUnits = QStringLiteral("CGS");
+    state.QM5TRange = 0.1f;
+    state.QM5TDriftLimit = 2.5f;
+    state.QM5FDriftLimit = 4.25f;
+    state.MeasureContainerG = 1;
+    state.QM5DRange = 0.1f;
+    state.QM5DDriftLimit = 1.5f;
+    state.Frequency = QStringLiteral("HF");
+    state.Weight = qint16(weightMode);
+    state.ContainerWeight = 2.25f;
+    state.ContainerVolume = 7.18f;
+    const AvgMeasureInput input { QStringLiteral("S 1"), QStringLiteral("8,5"),
+        QStringLiteral("12,5") };
+    const AvgMeasureHeading h = AvgMeasureHeading::of(state, input, 1.4615f);
+    QCOMPARE((QStringList { h.title, h.unitsAndRange, h.reference, h.thirdLabel, h.thirdValue,
+                 h.setting1, h.setting2, h.setting3 }),
+        lines);
+}
+
+void SampleMathTest::sampleRowSearch_data()
+{
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<int>("row");
+    QTest::newRow("first") << "A1" << 1;
+    QTest::newRow("exact, later") << "b 2" << 3;
+    QTest::newRow("other case is new") << "a1" << 4;
+    QTest::newRow("trailing blank is new") << "A1 " << 4;
+    QTest::newRow("first of duplicates") << "dup" << 2;
+    // The row after the last sample is not searched even when it holds text.
+    QTest::newRow("beyond the count") << "ghost" << 4;
+}
+
+void SampleMathTest::sampleRowSearch()
+{
+    QFETCH(QString, reference);
+    QFETCH(int, row);
+    const QStringList column0 = { "Sample", "A1", "dup", "b 2", "ghost" };
+    QCOMPARE(
+        SampleTable::SampleRowSearch(reference, 3, [&](int r) { return column0.value(r); }), row);
+}
+
+void SampleMathTest::tableRows_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("topRow");
+    QTest::newRow("empty") << 0 << 8 << 0;
+    QTest::newRow("three samples") << 3 << 8 << 0;
+    QTest::newRow("six samples") << 6 << 8 << 0;
+    QTest::newRow("seventh sample") << 7 << 9 << 2;
+    QTest::newRow("ten samples") << 10 << 12 << 5;
+    QTest::newRow("full") << 1500 << 1502 << 1495;
+}
+
+void SampleMathTest::tableRows()
+{
+    QFETCH(int, count);
+    QFETCH(int, rows);
+    QFETCH(int, topRow);
+    QCOMPARE(SampleTable::rowsFor(count), rows);
+    QCOMPARE(SampleTable::topRowFor(count), topRow);
+}
+
+QTEST_GUILESS_MAIN(SampleMathTest)
+#include "tst_samplemath.moc"

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "meter/Meter.h"
+
+#include <QQueue>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class FakeClock;
+
+// A meter that answers from a script. Every call is recorded ("reset", "zero",
+// "measure") and may move the fake clock: by `secondsPerCall`, or for a scripted
+// reading to the time given with it. A measure with nothing scripted fails the
+// running test unless `defaultReading` is set.
+class FakeMeter : public Meter {
+public:
+    explicit FakeMeter(FakeClock *clock = nullptr)
+        : m_clock(clock)
+    { }
+
+    void ResetMeter() override;
+    void ZeroMeter() override;
+    std::optional<double> MeasureMeter() override;
+
+    // Queues the next reading; with `at`, the clock reads `at` when it returns.
+    void queue(double reading, std::optional<double> at = std::nullopt);
+    // Queues a failed reading (the meter has reported it; the caller gets none).
+    void queueFailure(std::optional<double> at = std::nullopt);
+    int pending() const { return int(m_readings.size()); }
+
+    QStringList calls;
+    double secondsPerCall = 0;
+    std::optional<double> defaultReading;
+    // Runs inside every command, as the real meter runs pending events while it
+    // waits; tests use it to click or close things in the middle of a command.
+    std::function<void(const QString &call)> duringCall;
+
+private:
+    struct Scripted {
+        std::optional<double> reading;
+        std::optional<double> at;
+    };
+    void record(const QString &call, std::optional<double> at = std::nullopt);
+
+    FakeClock *m_clock;
+    QQueue<Scripted> m_readings;
+};
