@@ -8,14 +8,38 @@
 
 namespace {
 
-const QDateTime WrittenAt(QDate(2024, 3, 5), QTime(10, 7));
+// In UTC: a local time would be converted through the time zone database on
+// every writing.
+const QDateTime WrittenAt(QDate(2024, 3, 5), QTime(10, 7), Qt::UTC);
+
+// A state record with default settings and empty tables, made once.
+const AppState &emptyTables()
+{
+    static const AppState state = [] {
+        AppState s;
+        s.LoadedData.clear();
+        s.ReadingTimes.clear();
+        return s;
+    }();
+    return state;
+}
+
+// `reading` with room in LoadedData for `rows` rows. The check runs on states
+// whose tables are cut to what the input needs: copying the full tables of the
+// state record for every input would be most of the fuzzer's time.
+AppState withRows(const AppState &reading, size_t rows)
+{
+    AppState state = reading;
+    state.LoadedData.resize(rows + 1);
+    return state;
+}
 
 // The state after reading: the table as a window shows it (screen separator =
 // LocaleSeparator, so the cells are LoadedData as they are) and the file-write
 // separator equal to the file-read one.
 QByteArray writeBack(const DataFileContent &content, const AppState &reading)
 {
-    AppState state = reading;
+    AppState state = withRows(reading, content.rows.size());
     content.applyTo(state);
     state.DecimalSeparatorScreen = state.LocaleSeparator;
     state.DecimalSeparatorFileWrite = state.DecimalSeparatorFileRead;
@@ -33,7 +57,7 @@ QString checkWith(const QByteArray &bytes, const AppState &reading)
     if (first.outcome != ReadOutcome::Ok) {
         if (first.failureText().isEmpty())
             return QStringLiteral("a failed read has no text");
-        AppState state = reading;
+        AppState state = withRows(reading, first.rows.size());
         first.applyTo(state);
         if (state.MeasurementCount
             != qint16(first.outcome == ReadOutcome::SectionError ? first.rows.size()
@@ -72,7 +96,7 @@ QString checkDataFileInput(const QByteArray &bytes)
     static const char *const separators[] = { ".", "," };
     for (const char *fileRead : separators) {
         for (const char *locale : separators) {
-            AppState reading;
+            AppState reading = emptyTables();
             reading.DecimalSeparatorFileRead = QString::fromLatin1(fileRead);
             reading.LocaleSeparator = QString::fromLatin1(locale);
             const QString problem = checkWith(bytes, reading);
