@@ -1,7 +1,14 @@
 #include "datafile/DataFileWiring.h"
 
 #include "app/MainWindow.h"
+#include "datafile/DataFileCommands.h"
 
-void installDataFileCommands(MainWindow &)
+#include <memory>
+
+void installDataFileCommands(MainWindow &window, std::function<QDateTime()> now)
 {
+    auto commands = std::make_shared<DataFileCommands>(window, std::move(now));
+    window.setCommand(QStringLiteral("mnuOpen"), [commands] { commands->open(); });
+    window.setCommand(QStringLiteral("mnuSave"), [commands] { commands->save(); });
+    window.setCommand(QStringLiteral("mnuSaveAs"), [commands] { commands->saveAs(); });
 }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QDateTime>
+
+#include <functional>
+
 class MainWindow;
 
-// Installs the File menu's Open, Save and Save As commands.
-void installDataFileCommands(MainWindow &window);
+// Installs the File menu's Open, Save and Save As commands. `now` gives the date
+// and time written into saved files (the system clock when not given).
+void installDataFileCommands(MainWindow &window, std::function<QDateTime()> now = {});

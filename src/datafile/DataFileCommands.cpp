@@ -1,0 +1,164 @@
+#include "datafile/DataFileCommands.h"
+
+#include "app/AppState.h"
+#include "app/DataSetWindow.h"
+#include "app/MainWindow.h"
+#include "datafile/DataFileIO.h"
+#include "platform/BusyPointer.h"
+#include "platform/FileDialogs.h"
+#include "platform/Prompter.h"
+
+#include <optional>
+
+const QString DataFileCommands::Filter
+    = QStringLiteral("Ferrodex Files (*.SUS)|*.sus|All Files (*.*)|*.*");
+
+namespace {
+void showError(Prompter &prompter, const QString &text)
+{
+    prompter.ask({ QStringLiteral("Error"), text, PromptButtons::Ok, PromptAnswer::Ok });
+}
+
+// The name a data set's windows go by in a message.
+QString dataSetName(const QString &activeSensor)
+{
+    return SensorCode::isSensor(activeSensor) ? activeSensor : QStringLiteral("drift test");
+}
+} // namespace
+
+DataFileCommands::DataFileCommands(MainWindow &window, std::function<QDateTime()> now)
+    : m_window(window)
+    , m_now(std::move(now))
+{
+    if (!m_now)
+        m_now = [] { return QDateTime::currentDateTime(); };
+}
+
+void DataFileCommands::open()
+{
+    const AppContext &context = m_window.context();
+    context.status->setInstructions(QString());
+    const std::optional<QString> path
+        = context.files->openFileName(QStringLiteral("Open"), Filter, 0);
+    if (!path) {
+        context.status->setInstructions(QStringLiteral("File open cancelled"));
+        return;
+    }
+    OpenDataFile(*path);
+}
+
+void DataFileCommands::OpenDataFile(const QString &path)
+{
+    const AppContext &context = m_window.context();
+    AppState &state = *context.state;
+    std::optional<DataFileContent> content;
+    {
+        BusyGuard busy(*context.busy);
+        content = readDataFile(path, state);
+    }
+    // An opened data set has not been saved to a path yet, and the path of a
+    // file that failed to open is not kept: the next Save asks for a name.
+    state.DataFilePath.clear();
+
+    switch (content->outcome) {
+    case ReadOutcome::NotDataFile:
+        // OK and Cancel; the answer is not used.
+        context.prompter->ask({ QStringLiteral("Error"), content->failureText(),
+            PromptButtons::OkCancel, PromptAnswer::Ok });
+        return;
+    case ReadOutcome::HeaderError:
+        context.status->setInstructions(content->failureText());
+        return;
+    case ReadOutcome::Ok:
+    case ReadOutcome::SectionError:
+        break;
+    }
+
+    // A file that fails part way still opens with the rows read before the
+    // failure (and only those), so the readable data can be saved elsewhere.
+    const AppState before = state;
+    if (content->outcome == ReadOutcome::SectionError)
+        context.status->setInstructions(content->failureText());
+    content->applyTo(state);
+    state.OpeningFile = true;
+    if (!m_window.openDataSetWindows(state.ActiveSensor)) {
+        // No windows for this kind of data set: leave the state as it was, so
+        // nothing of the file reaches the settings.
+        const QString name = dataSetName(state.ActiveSensor);
+        state = before;
+        showError(
+            *context.prompter, QStringLiteral("Ferrodex cannot open %1 data files yet.").arg(name));
+        return;
+    }
+    state.DataFilePath.clear();
+    // The windows write their own status texts as they open; the reading error
+    // is shown again so the user knows the data set is incomplete.
+    if (content->outcome == ReadOutcome::SectionError)
+        context.status->setInstructions(content->failureText());
+}
+
+void DataFileCommands::save()
+{
+    if (m_window.context().state->DataFilePath.isEmpty()) {
+        saveAs();
+        return;
+    }
+    saveToPath();
+}
+
+void DataFileCommands::saveAs()
+{
+    const AppContext &context = m_window.context();
+    const std::optional<QString> path
+        = context.files->saveFileName(QStringLiteral("Save As"), Filter, 0);
+    if (!path) {
+        context.status->setInstructions(QStringLiteral("File save cancelled"));
+        return;
+    }
+    context.state->DataFilePath = *path;
+    saveToPath();
+}
+
+void DataFileCommands::saveToPath()
+{
+    const AppContext &context = m_window.context();
+    AppState &state = *context.state;
+    if (state.UncorrectedReadings) {
+        const Prompt warning { QStringLiteral("Warning"),
+            QStringLiteral(
+                "If corrections are required before saving these data, cancel and correct now."),
+            PromptButtons::OkCancel, PromptAnswer::Cancel };
+        if (context.prompter->ask(warning) != PromptAnswer::Ok) {
+            context.status->setInstructions(QStringLiteral("Saving cancelled"));
+            return;
+        }
+    }
+    DataSetWindow *window = m_window.dataSetWindow();
+    if (!window) {
+        // Save is enabled only while a data set's window is open; without its
+        // table there is nothing that could be written.
+        showError(*context.prompter, QStringLiteral("There is no open data set to save."));
+        context.status->setInstructions(QStringLiteral("File save failed"));
+        return;
+    }
+    std::optional<QString> failure;
+    {
+        BusyGuard busy(*context.busy);
+        failure = WriteDataFile(
+            state.DataFilePath, state,
+            [window](int row, int column) { return window->cellText(row, column); }, m_now());
+        if (!failure) {
+            context.status->setInstructions(QStringLiteral("Data saved"));
+            window->focusDataWindow();
+        }
+    }
+    if (failure) {
+        showError(*context.prompter,
+            QStringLiteral("File access error ") + *failure + QStringLiteral("\r\n\r\n")
+                + state.DataFilePath + QStringLiteral("\r\n\r\n")
+                + QStringLiteral("Please resave your data"));
+        context.status->setInstructions(QStringLiteral("File save failed"));
+        return;
+    }
+    state.DataSaved = true;
+}

@@ -1,0 +1,528 @@
+#include "datafile/DataFileFormat.h"
+
+#include "app/NumberText.h"
+#include "datafile/Windows1252.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+template <class... Ts> struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
+
+using SettingField = std::variant<float AppState::*, qint16 AppState::*, QString AppState::*>;
+
+// One parameter line of a section: its label and the setting it holds. The QM5D's
+// container amount line stores the container weight or the sample volume,
+// depending on `Weight`.
+struct Parameter {
+    const char *label;
+    SettingField field;
+    bool containerAmount = false;
+};
+
+std::vector<Parameter> parameters(DataSection section)
+{
+    switch (section) {
+    case DataSection::QM5T:
+        return { { "Range", &AppState::QM5TRange }, { "Units", &AppState::QM5TUnits },
+            { "Drift Limit", &AppState::QM5TDriftLimit } };
+    case DataSection::QM5D:
+        return { { "Range", &AppState::QM5DRange }, { "Units", &AppState::QM5DUnits },
+            { "Frequency", &AppState::Frequency }, { "Drift Limit", &AppState::QM5DDriftLimit },
+            { "Weight Correction", &AppState::Weight },
+            { "Container weight", &AppState::ContainerWeight, true },
+            { "Container Correction", &AppState::MeasureContainer },
+            { "Container sus SI", &AppState::ContainerMSSI },
+            { "Container sus CGS", &AppState::ContainerMSCGS } };
+    case DataSection::QM5F:
+        return { { "Range", &AppState::QM5FRange }, { "Units", &AppState::QM5FUnits },
+            { "Drift Limit", &AppState::QM5FDriftLimit },
+            { "Container Correction", &AppState::MeasureContainerG },
+            { "Container sus SI", &AppState::ContainerMSSIG },
+            { "Container sus CGS", &AppState::ContainerMSCGSG } };
+    case DataSection::QM5L:
+        return { { "Range", &AppState::QM5LRange }, { "Units", &AppState::QM5LUnits },
+            { "Drift Limit", &AppState::QM5LDriftLimit },
+            { "DiameterCorrection", &AppState::DiameterCorrection },
+            { "Core Diameter", &AppState::CoreDiameter },
+            { "Sensor Diameter", &AppState::SensorDiameter },
+            { "Interval", &AppState::QM5LInterval },
+            { "IntervalUnits", &AppState::QM5LIntervalUnits } };
+    case DataSection::QM5S:
+        return { { "Range", &AppState::QM5SRange }, { "Units", &AppState::QM5SUnits },
+            { "Drift Limit", &AppState::QM5SDriftLimit }, { "Alignment", &AppState::Alignment },
+            { "Interval", &AppState::QM5SInterval },
+            { "IntervalUnits", &AppState::QM5SIntervalUnits } };
+    case DataSection::QM5W:
+        return { { "Range", &AppState::QM5WRange }, { "Units", &AppState::QM5WUnits },
+            { "Drift Limit", &AppState::QM5WDriftLimit }, { "Interval", &AppState::QM5WInterval },
+            { "IntervalUnits", &AppState::QM5WIntervalUnits } };
+    case DataSection::DriftTest:
+        return { { "Range", &AppState::DTRange }, { "Units", &AppState::DTUnits } };
+    }
+    return {};
+}
+
+// How a table column is written and read back.
+enum class ColumnKind {
+    Verbatim, // references: as they are
+    Converted, // depths and positions: separator swapped, digits kept
+    Formatted, // numbers: formatted with the column's number format
+};
+
+struct Column {
+    ColumnKind kind;
+    NumberFormat format = ReadingFormat;
+};
+
+std::vector<Column> columns(DataSection section)
+{
+    const Column reading { ColumnKind::Formatted, ReadingFormat };
+    switch (section) {
+    case DataSection::QM5T:
+        return { { ColumnKind::Verbatim }, reading };
+    case DataSection::QM5D:
+        return { { ColumnKind::Verbatim }, { ColumnKind::Formatted, MassFormat }, reading, reading,
+            { ColumnKind::Formatted, FrequencyDependenceFormat } };
+    case DataSection::QM5F:
+        return { { ColumnKind::Verbatim }, { ColumnKind::Formatted, FillHeightFormat }, reading };
+    case DataSection::QM5L:
+    case DataSection::QM5S:
+    case DataSection::QM5W:
+        return { { ColumnKind::Converted }, reading };
+    case DataSection::DriftTest:
+        return { { ColumnKind::Verbatim }, { ColumnKind::Formatted, ElapsedTimeFormat }, reading };
+    }
+    return {};
+}
+
+// --- writing ---
+
+// A real or flag setting as file text: the general number text with
+// LocaleSeparator, then the file-write separator.
+QString settingValue(const AppState &state, float value)
+{
+    return ToFileText(state, NumberText::general(value, state.LocaleSeparator));
+}
+
+QString settingValue(const AppState &state, qint16 value)
+{
+    return ToFileText(state, QString::number(value));
+}
+
+QString settingValue(const AppState &state, const SettingField &field)
+{
+    return std::visit(
+        Overloaded { [&](float AppState::*f) { return settingValue(state, state.*f); },
+            [&](qint16 AppState::*f) { return settingValue(state, state.*f); },
+            [&](QString AppState::*f) { return state.*f; } },
+        field);
+}
+
+// A cell in screen form written as a number of the column's format; a cell that
+// is not a number (empty, "-", "?") keeps its text.
+QString formattedCell(const AppState &state, const QString &cell, NumberFormat format)
+{
+    QString text = FromScreenText(state, cell);
+    if (const auto value = NumberText::toNumber(text, state.LocaleSeparator))
+        text = NumberText::format(*value, format, state.LocaleSeparator);
+    return ToFileText(state, text);
+}
+
+QString cellField(const AppState &state, const Column &column, const QString &cell)
+{
+    switch (column.kind) {
+    case ColumnKind::Verbatim:
+        return cell;
+    case ColumnKind::Converted:
+        return ToFileText(state, FromScreenText(state, cell));
+    case ColumnKind::Formatted:
+        return formattedCell(state, cell, column.format);
+    }
+    return cell;
+}
+
+// --- reading ---
+
+// The file as a stream of fields. Commas and line ends both end a field; the line
+// structure is not checked.
+class FieldReader {
+public:
+    explicit FieldReader(const QByteArray &bytes)
+        : m_bytes(bytes)
+    { }
+
+    bool atEnd() const { return m_pos >= m_bytes.size(); }
+
+    // The next field's bytes; nothing when the data has ended, or ends inside a
+    // quoted field (a file cut short in the middle of its last field).
+    std::optional<QByteArray> next()
+    {
+        const qsizetype size = m_bytes.size();
+        if (m_pos >= size)
+            return std::nullopt;
+        qsizetype p = m_pos;
+        while (p < size && isBlank(m_bytes[p]))
+            ++p;
+        QByteArray field;
+        if (p < size && m_bytes[p] == '"') {
+            const qsizetype close = m_bytes.indexOf('"', p + 1);
+            if (close < 0)
+                return std::nullopt;
+            field = m_bytes.mid(p + 1, close - p - 1);
+            // Whatever stands between the closing quote and the field's end is
+            // skipped.
+            p = close + 1;
+            while (p < size && !endsField(m_bytes[p]))
+                ++p;
+        } else {
+            const qsizetype start = p;
+            while (p < size && !endsField(m_bytes[p]))
+                ++p;
+            qsizetype end = p;
+            while (end > start && isBlank(m_bytes[end - 1]))
+                --end;
+            field = m_bytes.mid(start, end - start);
+        }
+        // One comma, or one line end (CR LF, CR or LF).
+        if (p < size) {
+            if (m_bytes[p] == ',') {
+                ++p;
+            } else if (m_bytes[p] == '\r') {
+                ++p;
+                if (p < size && m_bytes[p] == '\n')
+                    ++p;
+            } else {
+                ++p;
+            }
+        }
+        m_pos = p;
+        return field;
+    }
+
+    std::optional<QString> nextText()
+    {
+        auto field = next();
+        if (!field)
+            return std::nullopt;
+        return Windows1252::decode(*field);
+    }
+
+    bool skip(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            if (!next())
+                return false;
+        return true;
+    }
+
+private:
+    static bool isBlank(char c) { return c == ' ' || c == '\t'; }
+    static bool endsField(char c) { return c == ',' || c == '\r' || c == '\n'; }
+
+    const QByteArray &m_bytes;
+    qsizetype m_pos = 0;
+};
+
+// A number value of the file turned into a number (file-read separator replaced
+// by LocaleSeparator); nothing when it is not one.
+std::optional<double> fileNumber(const AppState &state, const QString &text)
+{
+    return NumberText::toNumber(FromFileText(state, text), state.LocaleSeparator);
+}
+
+std::optional<SettingChange> readSetting(
+    const AppState &state, const SettingField &field, const QString &text)
+{
+    return std::visit(
+        Overloaded { [&](float AppState::*f) -> std::optional<SettingChange> {
+                        const auto value = fileNumber(state, text);
+                        if (!value || std::abs(*value) > double(std::numeric_limits<float>::max()))
+                            return std::nullopt;
+                        return SettingChange(std::pair(f, float(*value)));
+                    },
+            [&](qint16 AppState::*f) -> std::optional<SettingChange> {
+                const auto value = fileNumber(state, text);
+                if (!value)
+                    return std::nullopt;
+                const double rounded = std::round(*value);
+                if (rounded < std::numeric_limits<qint16>::min()
+                    || rounded > std::numeric_limits<qint16>::max())
+                    return std::nullopt;
+                return SettingChange(std::pair(f, qint16(rounded)));
+            },
+            [&](QString AppState::*f) -> std::optional<SettingChange> {
+                return SettingChange(std::pair(f, text));
+            } },
+        field);
+}
+
+// A field of a data row in LoadedData form.
+QString loadedCell(const AppState &state, const Column &column, const QString &field)
+{
+    switch (column.kind) {
+    case ColumnKind::Verbatim:
+        return field;
+    case ColumnKind::Converted:
+        return FromFileText(state, field);
+    case ColumnKind::Formatted: {
+        QString text = FromFileText(state, field);
+        if (const auto value = NumberText::toNumber(text, state.LocaleSeparator))
+            text = NumberText::format(*value, column.format, state.LocaleSeparator);
+        return text;
+    }
+    }
+    return field;
+}
+
+} // namespace
+
+DataSection sectionOf(const QString &activeSensor)
+{
+    if (activeSensor == SensorCode::QM5T)
+        return DataSection::QM5T;
+    if (activeSensor == SensorCode::QM5D)
+        return DataSection::QM5D;
+    if (activeSensor == SensorCode::QM5F)
+        return DataSection::QM5F;
+    if (activeSensor == SensorCode::QM5L)
+        return DataSection::QM5L;
+    if (activeSensor == SensorCode::QM5S)
+        return DataSection::QM5S;
+    if (activeSensor == SensorCode::QM5W)
+        return DataSection::QM5W;
+    return DataSection::DriftTest;
+}
+
+int columnCount(DataSection section)
+{
+    return int(columns(section).size());
+}
+
+QStringList columnHeadings(DataSection section, const AppState &state)
+{
+    switch (section) {
+    case DataSection::QM5T:
+        return { QStringLiteral("Sample"), QStringLiteral("Reading") };
+    case DataSection::QM5D:
+        return { QStringLiteral("Sample"),
+            state.Weight == 1 ? QStringLiteral("Weight") : QStringLiteral("Volume"),
+            QStringLiteral("LF Sus"), QStringLiteral("HF Sus"), QStringLiteral("Freq.Dep.%") };
+    case DataSection::QM5F:
+        return { QStringLiteral("Sample"), QStringLiteral("Fill Height"), QStringLiteral("Sus") };
+    case DataSection::QM5L:
+    case DataSection::QM5W:
+        return { QStringLiteral("Depth"), QStringLiteral("Value") };
+    case DataSection::QM5S:
+        return { QStringLiteral("Position"), QStringLiteral("Value") };
+    case DataSection::DriftTest:
+        return { QStringLiteral("Reference"), QStringLiteral("Time"), QStringLiteral("Value") };
+    }
+    return {};
+}
+
+QString sectionErrorText(DataSection section)
+{
+    // A drift test reports with the QM5D text, whatever sensor it was for.
+    QString code = SensorCode::QM5D;
+    switch (section) {
+    case DataSection::QM5T:
+        code = SensorCode::QM5T;
+        break;
+    case DataSection::QM5F:
+        code = SensorCode::QM5F;
+        break;
+    case DataSection::QM5L:
+        code = SensorCode::QM5L;
+        break;
+    case DataSection::QM5S:
+        code = SensorCode::QM5S;
+        break;
+    case DataSection::QM5W:
+        code = SensorCode::QM5W;
+        break;
+    case DataSection::QM5D:
+    case DataSection::DriftTest:
+        break;
+    }
+    return QStringLiteral("File reading error - this data may not be a valid %1 Ferrodex file")
+        .arg(code);
+}
+
+DataFileLines dataFileLines(
+    const AppState &state, const CellText &cells, const QDateTime &writtenAt)
+{
+    DataFileLines file;
+    auto &lines = file.lines;
+    lines.append({ DataFile::Identification });
+    lines.append({ DataFile::Hyphens });
+    lines.append({ writtenAt.toString(QStringLiteral("dd-MM-yyyy hh:mm")), state.DataFilePath,
+        DataFile::ProgramVersion });
+    lines.append({ DataFile::Hyphens });
+    lines.append({ state.BatchReference });
+    lines.append({ DataFile::Hyphens });
+    lines.append({ QStringLiteral("Sensor"), state.ActiveSensor });
+
+    const DataSection section = sectionOf(state.ActiveSensor);
+    const bool massSpecific = state.Weight == 1;
+    for (const Parameter &p : parameters(section)) {
+        QString label = QString::fromLatin1(p.label);
+        SettingField field = p.field;
+        if (section == DataSection::QM5D && field == SettingField(&AppState::Weight)
+            && !massSpecific)
+            label = QStringLiteral("Volume Correction");
+        if (p.containerAmount && !massSpecific) {
+            label = QStringLiteral("Container volume");
+            field = &AppState::ContainerVolume;
+        }
+        lines.append({ label, settingValue(state, field) });
+    }
+    lines.append({ DataFile::Hyphens });
+    file.headingLine = int(lines.size());
+    lines.append(columnHeadings(section, state));
+
+    const std::vector<Column> cols = columns(section);
+    const int rowCount = qBound(0, int(state.MeasurementCount), MaxRows);
+    for (int row = 1; row <= rowCount; ++row) {
+        QStringList fields;
+        for (int c = 0; c < int(cols.size()); ++c) {
+            // A volume-specific QM5D data set stores the sample volume in every row.
+            if (section == DataSection::QM5D && c == 1 && !massSpecific)
+                fields.append(settingValue(state, state.ContainerVolume));
+            else
+                fields.append(cellField(state, cols[c], cells(row, c)));
+        }
+        lines.append(fields);
+    }
+    return file;
+}
+
+QByteArray encodeDataFile(const QList<QStringList> &lines)
+{
+    QByteArray bytes;
+    for (const QStringList &line : lines) {
+        for (int i = 0; i < line.size(); ++i) {
+            if (i > 0)
+                bytes.append(',');
+            QString text = line.at(i);
+            text.replace(QLatin1Char('"'), QLatin1Char('\''));
+            bytes.append('"');
+            bytes.append(Windows1252::encode(text));
+            bytes.append('"');
+        }
+        bytes.append("\r\n");
+    }
+    return bytes;
+}
+
+QByteArray dataFileBytes(const AppState &state, const CellText &cells, const QDateTime &writtenAt)
+{
+    return encodeDataFile(dataFileLines(state, cells, writtenAt).lines);
+}
+
+QString DataFileContent::failureText() const
+{
+    switch (outcome) {
+    case ReadOutcome::Ok:
+        return QString();
+    case ReadOutcome::NotDataFile:
+        return DataFile::NotValidText;
+    case ReadOutcome::HeaderError:
+        return DataFile::OpenErrorText;
+    case ReadOutcome::SectionError:
+        return sectionErrorText(section());
+    }
+    return QString();
+}
+
+void DataFileContent::applyTo(AppState &state) const
+{
+    if (outcome != ReadOutcome::Ok && outcome != ReadOutcome::SectionError)
+        return;
+    state.BatchReference = batchReference;
+    state.ActiveSensor = activeSensor;
+    for (const SettingChange &change : settings)
+        std::visit([&](const auto &p) { state.*(p.first) = p.second; }, change);
+    state.clearLoadedData();
+    const int count = qMin(int(rows.size()), MaxRows);
+    for (int i = 0; i < count; ++i)
+        state.LoadedData[i + 1] = rows[i];
+    state.MeasurementCount = qint16(count);
+}
+
+DataFileContent parseDataFile(const QByteArray &bytes, const AppState &state)
+{
+    DataFileContent content;
+    FieldReader reader(bytes);
+
+    const auto first = reader.nextText();
+    if (!first) {
+        content.outcome = ReadOutcome::HeaderError;
+        return content;
+    }
+    if (*first != DataFile::Identification) {
+        content.outcome = ReadOutcome::NotDataFile;
+        return content;
+    }
+    // Hyphens; date, path and version (none kept); hyphens; the batch reference;
+    // hyphens; "Sensor" and the sensor code.
+    if (!reader.skip(5)) {
+        content.outcome = ReadOutcome::HeaderError;
+        return content;
+    }
+    const auto reference = reader.nextText();
+    const bool hyphensAndLabel = reference && reader.skip(2);
+    const auto sensor = hyphensAndLabel ? reader.nextText() : std::nullopt;
+    if (!sensor) {
+        content.outcome = ReadOutcome::HeaderError;
+        return content;
+    }
+    content.batchReference = *reference;
+    content.activeSensor = *sensor;
+    content.outcome = ReadOutcome::SectionError;
+
+    const DataSection section = sectionOf(content.activeSensor);
+    qint16 weight = state.Weight;
+    for (const Parameter &p : parameters(section)) {
+        // The label is not checked.
+        if (!reader.next())
+            return content;
+        const auto value = reader.nextText();
+        if (!value)
+            return content;
+        SettingField field = p.field;
+        if (p.containerAmount && weight == 0)
+            field = &AppState::ContainerVolume;
+        const auto change = readSetting(state, field, *value);
+        if (!change)
+            return content;
+        if (const auto *w = std::get_if<std::pair<qint16 AppState::*, qint16>>(&*change);
+            w && w->first == &AppState::Weight)
+            weight = w->second;
+        content.settings.push_back(*change);
+    }
+
+    const std::vector<Column> cols = columns(section);
+    if (!reader.skip(1 + int(cols.size())))
+        return content;
+
+    while (int(content.rows.size()) < MaxRows && !reader.atEnd()) {
+        std::array<QString, 5> row;
+        for (int c = 0; c < int(cols.size()); ++c) {
+            const auto field = reader.nextText();
+            if (!field)
+                return content;
+            row[c] = loadedCell(state, cols[c], *field);
+        }
+        if (section == DataSection::QM5D && weight == 0)
+            row[1].clear();
+        content.rows.push_back(row);
+    }
+    content.outcome = ReadOutcome::Ok;
+    return content;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "app/AppState.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <variant>
+#include <vector>
+
+// The ".sus" data file: a common header, the settings of the sensor that took the
+// data and its table, every field a quoted Windows-1252 text, CR LF after every
+// line. Writing turns the state record and the open window's table into bytes;
+// reading is a pure function of the bytes and the separators in the state record,
+// so the command-line tool and the fuzzer use it without a window or a file.
+
+// Display text of a data cell of the open data set: rows from 1, columns from 0.
+// Measurement windows hand over DataSetWindow::cellText.
+using CellText = std::function<QString(int row, int column)>;
+
+namespace DataFile {
+// The first field of every data file, compared exactly when reading.
+inline const QString Identification = QStringLiteral("Kestrand Instruments Ferrodex File");
+// The separator line's one field.
+inline const QString Hyphens = QString(62, QLatin1Char('-'));
+// The third field of header line 3.
+inline const QString ProgramVersion
+    = QStringLiteral("Ferrodex 32/") + QStringLiteral(FERRODEX_VERSION);
+
+inline const QString NotValidText = QStringLiteral("This is not a valid Ferrodex file");
+inline const QString OpenErrorText = QStringLiteral("File open error");
+} // namespace DataFile
+
+// The section a data set is stored in. Any ActiveSensor other than the six
+// sensor codes is a drift test.
+enum class DataSection { QM5T, QM5D, QM5F, QM5L, QM5S, QM5W, DriftTest };
+
+DataSection sectionOf(const QString &activeSensor);
+// Fields in each data row (and in the column-heading line).
+int columnCount(DataSection section);
+// The column-heading line; the QM5D's second heading follows `Weight`.
+QStringList columnHeadings(DataSection section, const AppState &state);
+// Status line text when a section cannot be read ("File reading error - ...").
+QString sectionErrorText(DataSection section);
+
+// Every line of the file as field texts (before quoting and encoding), for the
+// data set described by `state` (ActiveSensor, BatchReference, DataFilePath, the
+// sensor's settings, MeasurementCount) and the table `cells`. `headingLine` is
+// the index of the column-heading line; the data rows follow it.
+struct DataFileLines {
+    QList<QStringList> lines;
+    int headingLine = 0;
+};
+DataFileLines dataFileLines(
+    const AppState &state, const CellText &cells, const QDateTime &writtenAt);
+
+// Quotes, encodes and ends every line with CR LF. A double quote inside a text
+// cannot be stored (the reader would end the field there) and becomes an
+// apostrophe; a character outside Windows-1252 becomes "?". The windows refuse
+// both where references are typed (referenceProblem), so this only guards.
+QByteArray encodeDataFile(const QList<QStringList> &lines);
+
+// The whole file as bytes.
+QByteArray dataFileBytes(const AppState &state, const CellText &cells, const QDateTime &writtenAt);
+
+enum class ReadOutcome {
+    Ok,
+    NotDataFile, // first field is not the identification
+    HeaderError, // the common header cannot be read (or the file cannot be read)
+    SectionError, // a parameter or a data row of the section cannot be read
+};
+
+// One setting read from a file, with the field it goes into.
+using SettingChange = std::variant<std::pair<float AppState::*, float>,
+    std::pair<qint16 AppState::*, qint16>, std::pair<QString AppState::*, QString>>;
+
+// What a data file holds, as far as it could be read.
+struct DataFileContent {
+    ReadOutcome outcome = ReadOutcome::HeaderError;
+    // Empty unless the header was read.
+    QString batchReference;
+    QString activeSensor;
+    // The section's settings read, in file order (up to the failing field).
+    std::vector<SettingChange> settings;
+    // Complete data rows in LoadedData form (number texts with LocaleSeparator,
+    // columns as the section's table gives them). A row cut short by a reading
+    // error is not included.
+    std::vector<std::array<QString, 5>> rows;
+
+    DataSection section() const { return sectionOf(activeSensor); }
+    // "This is not a valid Ferrodex file", "File open error", the section's
+    // reading error text, or empty when the file was read.
+    QString failureText() const;
+    // Puts what was read into the state: BatchReference, ActiveSensor, the
+    // settings, LoadedData (emptied first, so no row of an earlier data set
+    // remains) and MeasurementCount (the rows read). Does nothing when the header
+    // was not read.
+    void applyTo(AppState &state) const;
+};
+
+// Reads a data file's bytes with the state's file-read and locale separators.
+DataFileContent parseDataFile(const QByteArray &bytes, const AppState &state);

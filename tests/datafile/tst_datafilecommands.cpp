@@ -1,0 +1,477 @@
+#include "app/AppContext.h"
+#include "app/AppState.h"
+#include "app/DataSetWindow.h"
+#include "app/MainWindow.h"
+#include "app/NumberText.h"
+#include "datafile/DataFileFormat.h"
+#include "datafile/DataFileWiring.h"
+#include "support/Fakes.h"
+
+#include "FileSizeLimit.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+const QString Filter = QStringLiteral("Ferrodex Files (*.SUS)|*.sus|All Files (*.*)|*.*");
+const QDateTime SavedAt(QDate(2024, 3, 5), QTime(10, 7));
+
+// Stands in for a measurement window: a table of display texts and a count of
+// the times Save gave it the focus back.
+class FakeDataWindow : public QWidget, public DataSetWindow {
+public:
+    QString cellText(int row, int column) const override { return table.value(row).value(column); }
+    void focusDataWindow() override { ++focusCount; }
+
+    QList<QStringList> table { QStringList() }; // row 0: headings
+    int focusCount = 0;
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray golden(const QString &name)
+{
+    return fileBytes(QStringLiteral(GOLDEN_DIR "/") + name);
+}
+
+} // namespace
+
+class DataFileCommandsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void firstSaveAsksForName();
+    void saveWritesTheDataSet();
+    void uncorrectedReadingsWarning_data();
+    void uncorrectedReadingsWarning();
+    void saveAsKeepsNewPathWhenWarningCancelled();
+    void failedSaveReports_data();
+    void failedSaveReports();
+    void failedSaveKeepsPreviousFile();
+    void savedDataSetOpensAgain();
+    void openCancelled();
+    void openRefusesOtherFiles();
+    void openMissingFile();
+    void openAfterReadingErrorShowsOnlyRowsRead();
+    void openWithoutWindowsForTheSensor();
+
+private:
+    // A QM5T data set as its measurement window holds it.
+    void startDataSet(const QList<QStringList> &rows);
+    void closeDataSet();
+    // The file opener of the QM5T windows: fills the table the way the
+    // measurement window does when OpeningFile is set.
+    void openQm5tWindow();
+    void trigger(const char *item);
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString status() const { return m_window->instructions(); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<AppState> m_state;
+    MemorySettingsStore m_settings;
+    FakeClock m_clock;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+    FakeBusyPointer m_busy;
+    std::unique_ptr<FakeFileDialogs> m_files;
+    std::unique_ptr<MainWindow> m_window;
+    QPointer<FakeDataWindow> m_dataWindow;
+    int m_openerCalls = 0;
+};
+
+void DataFileCommandsTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_state = std::make_unique<AppState>();
+    m_prompter = std::make_unique<ScriptedPrompter>();
+    m_files = std::make_unique<FakeFileDialogs>();
+    m_busy.depth = 0;
+    m_openerCalls = 0;
+    AppContext context;
+    context.state = m_state.get();
+    context.settings = &m_settings;
+    context.clock = &m_clock;
+    context.prompter = m_prompter.get();
+    context.busy = &m_busy;
+    context.files = m_files.get();
+    m_window = std::make_unique<MainWindow>(context);
+    m_window->setQuitFunction([] {});
+    installDataFileCommands(*m_window, [] { return SavedAt; });
+    m_window->setFileOpener(SensorCode::QM5T, [this] { openQm5tWindow(); });
+}
+
+void DataFileCommandsTest::cleanup()
+{
+    QCOMPARE(m_prompter->pending(), 0);
+    // The busy pointer never stays on.
+    QCOMPARE(m_busy.depth, 0);
+    delete m_dataWindow;
+    m_window.reset();
+}
+
+void DataFileCommandsTest::startDataSet(const QList<QStringList> &rows)
+{
+    AppState &state = *m_state;
+    state.ActiveSensor = SensorCode::QM5T;
+    state.BatchReference = QStringLiteral("Batch 9");
+    state.QM5TRange = 0.1f;
+    state.MeasurementCount = qint16(rows.size());
+    m_dataWindow = new FakeDataWindow;
+    m_dataWindow->table.append(rows);
+    m_window->LockMenusForDataSet();
+    m_window->setDataSetWindow(m_dataWindow);
+    m_window->EnableDataMenus();
+    state.DataSaved = false;
+}
+
+void DataFileCommandsTest::closeDataSet()
+{
+    m_window->EndDataSet();
+    m_window->EndSetup();
+    delete m_dataWindow;
+}
+
+void DataFileCommandsTest::openQm5tWindow()
+{
+    ++m_openerCalls;
+    AppState &state = *m_state;
+    QVERIFY(state.OpeningFile);
+    m_window->LockMenusForDataSet();
+    m_dataWindow = new FakeDataWindow;
+    for (int r = 1; r <= state.MeasurementCount; ++r)
+        m_dataWindow->table.append(
+            QStringList { state.LoadedData[r][0], ToScreenText(state, state.LoadedData[r][1]) });
+    state.OpeningFile = false;
+    state.clearLoadedData();
+    state.MeterZeroed = false;
+    state.DataSaved = true;
+    m_window->setDataSetWindow(m_dataWindow);
+    m_window->EnableDataMenus();
+    // The windows write their own status texts as they open.
+    m_window->setInstructions(QString());
+}
+
+void DataFileCommandsTest::trigger(const char *item)
+{
+    QAction *action = m_window->menuItem(QString::fromLatin1(item));
+    QVERIFY2(action->isEnabled(), item);
+    action->trigger();
+}
+
+void DataFileCommandsTest::firstSaveAsksForName()
+{
+    startDataSet({ { "s1", "1.0" } });
+    m_files->saveAnswers.enqueue(std::nullopt);
+    trigger("mnuSave");
+    QCOMPARE(m_files->calls.size(), 1);
+    QVERIFY(m_files->calls[0].save);
+    QCOMPARE(m_files->calls[0].filter, Filter);
+    QCOMPARE(m_files->calls[0].filterIndex, 0);
+    QCOMPARE(status(), QStringLiteral("File save cancelled"));
+    QVERIFY(m_state->DataFilePath.isEmpty());
+    QVERIFY(!m_state->DataSaved);
+
+    // Still no path: the dialog comes again. A name without extension is kept.
+    m_files->saveAnswers.enqueue(path(QStringLiteral("batch9")));
+    trigger("mnuSave");
+    QCOMPARE(m_files->calls.size(), 2);
+    QCOMPARE(m_state->DataFilePath, path(QStringLiteral("batch9")));
+    QVERIFY(QFile::exists(path(QStringLiteral("batch9"))));
+    QVERIFY(m_state->DataSaved);
+}
+
+void DataFileCommandsTest::saveWritesTheDataSet()
+{
+    startDataSet({ { "s1", "1.0" }, { "s2, wet", "-12.3" }, { "s3", "" } });
+    const QString target = path(QStringLiteral("batch.sus"));
+    m_files->saveAnswers.enqueue(target);
+    trigger("mnuSaveAs");
+    QCOMPARE(status(), QStringLiteral("Data saved"));
+    QVERIFY(m_state->DataSaved);
+    QCOMPARE(m_dataWindow->focusCount, 1);
+    QCOMPARE(m_state->DataFilePath, target);
+
+    const QByteArray bytes = fileBytes(target);
+    QVERIFY(bytes.contains(
+        "\"05-03-2024 10:07\",\"" + target.toUtf8() + "\",\"Ferrodex 32/2.44\"\r\n"));
+    QVERIFY(bytes.contains("\"Range\",\"0.1\"\r\n"));
+    QVERIFY(bytes.endsWith("\"Sample\",\"Reading\"\r\n\"s1\",\"1.0\"\r\n\"s2, wet\",\"-12.3\"\r\n"
+                           "\"s3\",\"\"\r\n"));
+
+    // A new measurement; Save writes to the same path without a dialog.
+    m_dataWindow->table.append(QStringList { "s4", "4.4" });
+    m_state->MeasurementCount = 4;
+    m_state->DataSaved = false;
+    trigger("mnuSave");
+    QCOMPARE(m_files->calls.size(), 1);
+    QVERIFY(fileBytes(target).endsWith("\"s4\",\"4.4\"\r\n"));
+    QVERIFY(m_state->DataSaved);
+    QCOMPARE(m_dataWindow->focusCount, 2);
+}
+
+void DataFileCommandsTest::uncorrectedReadingsWarning_data()
+{
+    QTest::addColumn<bool>("proceed");
+    QTest::newRow("cancel") << false;
+    QTest::newRow("ok") << true;
+}
+
+void DataFileCommandsTest::uncorrectedReadingsWarning()
+{
+    QFETCH(bool, proceed);
+    startDataSet({ { "s1", "1.0" } });
+    const QString target = path(QStringLiteral("profile.sus"));
+    m_state->DataFilePath = target;
+    m_state->UncorrectedReadings = true;
+    m_prompter->answer(proceed ? PromptAnswer::Ok : PromptAnswer::Cancel, [](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Warning"));
+        QCOMPARE(p.text,
+            QStringLiteral("If corrections are required before saving these data, "
+                           "cancel and correct now."));
+        QCOMPARE(p.buttons, PromptButtons::OkCancel);
+        QCOMPARE(p.defaultButton, PromptAnswer::Cancel);
+    });
+    trigger("mnuSave");
+    QCOMPARE(QFile::exists(target), proceed);
+    QCOMPARE(m_state->DataSaved, proceed);
+    QCOMPARE(status(), proceed ? QStringLiteral("Data saved") : QStringLiteral("Saving cancelled"));
+}
+
+void DataFileCommandsTest::saveAsKeepsNewPathWhenWarningCancelled()
+{
+    startDataSet({ { "s1", "1.0" } });
+    m_state->UncorrectedReadings = true;
+    const QString target = path(QStringLiteral("new.sus"));
+    m_files->saveAnswers.enqueue(target);
+    m_prompter->answer(PromptAnswer::Cancel);
+    trigger("mnuSaveAs");
+    QCOMPARE(status(), QStringLiteral("Saving cancelled"));
+    QCOMPARE(m_state->DataFilePath, target);
+    QVERIFY(!QFile::exists(target));
+
+    m_prompter->answer(PromptAnswer::Ok);
+    trigger("mnuSave");
+    QCOMPARE(m_files->calls.size(), 1);
+    QVERIFY(QFile::exists(target));
+}
+
+void DataFileCommandsTest::failedSaveReports_data()
+{
+    QTest::addColumn<QString>("kind");
+    // Runs as root in CI, where a folder without write permission is still
+    // writable: these places fail for everyone.
+    QTest::newRow("folder is a file") << "parent";
+    QTest::newRow("folder holding a directory of that name") << "directory";
+}
+
+void DataFileCommandsTest::failedSaveReports()
+{
+    QFETCH(QString, kind);
+    startDataSet({ { "s1", "1.0" } });
+    QString target;
+    if (kind == QLatin1String("parent")) {
+        QFile plain(path(QStringLiteral("plain")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        target = path(QStringLiteral("plain/batch.sus"));
+    } else {
+        target = path(QStringLiteral("batch.sus"));
+        QVERIFY(QDir().mkdir(target));
+    }
+    const auto checkMessage = [target](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Error"));
+        QCOMPARE(p.buttons, PromptButtons::Ok);
+        const QString tail = QStringLiteral("\r\n\r\n") + target
+            + QStringLiteral("\r\n\r\nPlease resave your data");
+        QVERIFY2(p.text.startsWith(QStringLiteral("File access error ")), qPrintable(p.text));
+        QVERIFY2(p.text.endsWith(tail), qPrintable(p.text));
+        // The system's description stands between the two.
+        QVERIFY(p.text.size() > QStringLiteral("File access error ").size() + tail.size());
+    };
+    m_files->saveAnswers.enqueue(target);
+    m_prompter->answer(PromptAnswer::Ok, checkMessage);
+    trigger("mnuSaveAs");
+    QCOMPARE(status(), QStringLiteral("File save failed"));
+    QVERIFY(!m_state->DataSaved);
+    QCOMPARE(m_state->DataFilePath, target);
+    QCOMPARE(m_dataWindow->focusCount, 0);
+
+    // Save tries the same path again, without a dialog.
+    m_prompter->answer(PromptAnswer::Ok, checkMessage);
+    trigger("mnuSave");
+    QCOMPARE(m_files->calls.size(), 1);
+    QCOMPARE(status(), QStringLiteral("File save failed"));
+}
+
+void DataFileCommandsTest::failedSaveKeepsPreviousFile()
+{
+    startDataSet({ { "s1", "1.0" } });
+    const QString target = path(QStringLiteral("batch.sus"));
+    m_files->saveAnswers.enqueue(target);
+    trigger("mnuSave");
+    const QByteArray saved = fileBytes(target);
+    QVERIFY(!saved.isEmpty());
+
+    // Many more rows; the disk fills up while they are written.
+    for (int i = 2; i <= 200; ++i)
+        m_dataWindow->table.append(
+            QStringList { QStringLiteral("s%1").arg(i), QStringLiteral("1.5") });
+    m_state->MeasurementCount = 200;
+    m_state->DataSaved = false;
+    m_prompter->answer(PromptAnswer::Ok,
+        [](const Prompt &p) { QVERIFY(p.text.startsWith(QStringLiteral("File access error "))); });
+    {
+        FileSizeLimit limit(rlim_t(saved.size() + 100));
+        trigger("mnuSave");
+    }
+    QCOMPARE(status(), QStringLiteral("File save failed"));
+    QVERIFY(!m_state->DataSaved);
+    const QByteArray after = fileBytes(target);
+    QCOMPARE(after.size(), saved.size());
+    QCOMPARE(after, saved);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList { "batch.sus" });
+}
+
+void DataFileCommandsTest::savedDataSetOpensAgain()
+{
+    const QList<QStringList> rows { { "s1", "1.0" }, { "s2, wet", "-12.3" }, { "s3", "" } };
+    startDataSet(rows);
+    m_state->DecimalSeparatorScreen = QStringLiteral(",");
+    m_dataWindow->table[2][1] = QStringLiteral("-12,3");
+    const QString target = path(QStringLiteral("batch.sus"));
+    m_files->saveAnswers.enqueue(target);
+    trigger("mnuSave");
+    QVERIFY(m_state->DataSaved);
+    closeDataSet();
+    QVERIFY(m_window->menuItem(QStringLiteral("mnuOpen"))->isEnabled());
+    m_state->BatchReference.clear();
+    m_state->QM5TRange = 1.0f;
+    m_state->MeasurementCount = 0;
+    m_state->MeterZeroed = true;
+
+    m_files->openAnswers.enqueue(target);
+    trigger("mnuOpen");
+    QCOMPARE(m_files->calls.last().save, false);
+    QCOMPARE(m_files->calls.last().filter, Filter);
+    QCOMPARE(m_files->calls.last().filterIndex, 0);
+    QCOMPARE(m_openerCalls, 1);
+    QCOMPARE(m_state->ActiveSensor, SensorCode::QM5T);
+    QCOMPARE(m_state->BatchReference, QStringLiteral("Batch 9"));
+    QCOMPARE(m_state->QM5TRange, 0.1f);
+    QCOMPARE(int(m_state->MeasurementCount), 3);
+    QCOMPARE(m_dataWindow->table.mid(1),
+        (QList<QStringList> { { "s1", "1,0" }, { "s2, wet", "-12,3" }, { "s3", "" } }));
+    QVERIFY(!m_state->MeterZeroed);
+    QVERIFY(!m_state->OpeningFile);
+    QVERIFY(m_state->DataFilePath.isEmpty());
+    QVERIFY(m_window->menuItem(QStringLiteral("mnuSave"))->isEnabled());
+
+    // The opened file is not overwritten without choosing it again.
+    m_files->saveAnswers.enqueue(std::nullopt);
+    trigger("mnuSave");
+    QCOMPARE(m_files->calls.last().save, true);
+    QCOMPARE(status(), QStringLiteral("File save cancelled"));
+}
+
+void DataFileCommandsTest::openCancelled()
+{
+    m_window->setInstructions(QStringLiteral("old text"));
+    m_files->openAnswers.enqueue(std::nullopt);
+    trigger("mnuOpen");
+    QCOMPARE(status(), QStringLiteral("File open cancelled"));
+    QCOMPARE(m_openerCalls, 0);
+}
+
+void DataFileCommandsTest::openRefusesOtherFiles()
+{
+    const QString other = path(QStringLiteral("notes.sus"));
+    QFile file(other);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(golden(QStringLiteral("qm5t.sus")).replace("Ferrodex File", "Ferrodex file"));
+    file.close();
+    m_state->BatchReference = QStringLiteral("kept");
+    m_files->openAnswers.enqueue(other);
+    m_prompter->answer(PromptAnswer::Cancel, [](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Error"));
+        QCOMPARE(p.text, QStringLiteral("This is not a valid Ferrodex file"));
+        QCOMPARE(p.buttons, PromptButtons::OkCancel);
+    });
+    trigger("mnuOpen");
+    QCOMPARE(m_openerCalls, 0);
+    QCOMPARE(m_state->BatchReference, QStringLiteral("kept"));
+    QVERIFY(m_state->DataFilePath.isEmpty());
+}
+
+void DataFileCommandsTest::openMissingFile()
+{
+    m_files->openAnswers.enqueue(path(QStringLiteral("typed-but-missing.sus")));
+    trigger("mnuOpen");
+    QCOMPARE(status(), QStringLiteral("File open error"));
+    QCOMPARE(m_openerCalls, 0);
+    QVERIFY(m_state->DataFilePath.isEmpty());
+}
+
+void DataFileCommandsTest::openAfterReadingErrorShowsOnlyRowsRead()
+{
+    // A previous data set of ten rows was open and closed.
+    m_state->MeasurementCount = 10;
+    for (int r = 1; r <= 10; ++r)
+        m_state->LoadedData[r] = { QStringLiteral("old%1").arg(r), QStringLiteral("9.9") };
+    QByteArray bytes = golden(QStringLiteral("qm5t.sus"));
+    bytes.truncate(bytes.indexOf("\"S3\"") + 6);
+    const QString cut = path(QStringLiteral("cut.sus"));
+    QFile file(cut);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    m_files->openAnswers.enqueue(cut);
+    trigger("mnuOpen");
+    QCOMPARE(m_openerCalls, 1);
+    QCOMPARE(
+        m_dataWindow->table.mid(1), (QList<QStringList> { { "S1", "12.3" }, { "S2", "-0.4" } }));
+    // The window's own status text does not hide that the file was cut short.
+    QCOMPARE(status(),
+        QStringLiteral("File reading error - this data may not be a valid QM5T "
+                       "Ferrodex file"));
+    QVERIFY(m_state->DataFilePath.isEmpty());
+}
+
+void DataFileCommandsTest::openWithoutWindowsForTheSensor()
+{
+    const QString qm5d = path(QStringLiteral("qm5d.sus"));
+    QFile file(qm5d);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(golden(QStringLiteral("qm5d_mass.sus")));
+    file.close();
+    m_files->openAnswers.enqueue(qm5d);
+    m_prompter->answer(PromptAnswer::Ok, [](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Error"));
+        QCOMPARE(p.text, QStringLiteral("Ferrodex cannot open QM5D data files yet."));
+    });
+    trigger("mnuOpen");
+    // Nothing of the file reaches the state.
+    QVERIFY(m_state->ActiveSensor.isEmpty());
+    QCOMPARE(m_state->QM5DUnits, QStringLiteral("SI"));
+    QCOMPARE(m_state->Weight, qint16(0));
+    QCOMPARE(int(m_state->MeasurementCount), 0);
+    QVERIFY(!m_state->OpeningFile);
+    QVERIFY(m_state->LoadedData[1][0].isEmpty());
+    QVERIFY(m_window->menuItem(QStringLiteral("mnuOpen"))->isEnabled());
+}
+
+QTEST_MAIN(DataFileCommandsTest)
+#include "tst_datafilecommands.moc"

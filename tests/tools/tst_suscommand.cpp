@@ -1,0 +1,226 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run sus(const QStringList &args)
+{
+    QProcess process;
+    process.start(QStringLiteral(CLI_PATH), QStringList { QStringLiteral("sus") } + args);
+    Run run;
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QString golden(const QString &name)
+{
+    return QStringLiteral(GOLDEN_DIR "/") + name;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every line but the third, which holds the date and the path written to.
+QList<QByteArray> withoutLine3(const QByteArray &bytes)
+{
+    QList<QByteArray> lines = bytes.split('\n');
+    if (lines.size() > 2)
+        lines.removeAt(2);
+    return lines;
+}
+
+const QByteArray Qm5tError
+    = "File reading error - this data may not be a valid QM5T Ferrodex file\n";
+
+} // namespace
+
+class SusCommandTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void check_data();
+    void check();
+    void csv_data();
+    void csv();
+    void convertKeepsEveryByteButLine3_data();
+    void convertKeepsEveryByteButLine3();
+    void convertBetweenSeparators();
+    void convertFailures();
+    void usageErrors_data();
+    void usageErrors();
+};
+
+void SusCommandTest::check_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+
+    QTest::newRow("QM5T") << QStringList { "check", golden("qm5t.sus") } << 0
+                          << QByteArray("sensor: QM5T\nreference: Lake core, batch 7\nrows: 5\n")
+                          << QByteArray();
+    QTest::newRow("drift test") << QStringList { "check", golden("drifttest.sus") } << 0
+                                << QByteArray("sensor: DriftTest - QM5L\n"
+                                              "reference: Standard Drift Test\nrows: 3\n")
+                                << QByteArray();
+    QTest::newRow("comma file") << QStringList { "check", golden("qm5t_comma.sus"), "--separator",
+        "," } << 0 << QByteArray("sensor: QM5T\nreference: Comma batch\nrows: 2\n")
+                                << QByteArray();
+    QTest::newRow("comma file read with period")
+        << QStringList { "check", golden("qm5t_comma.sus") } << 1 << QByteArray() << Qm5tError;
+    QTest::newRow("not a data file")
+        << QStringList { "check", QStringLiteral(CLI_PATH) } << 1 << QByteArray()
+        << QByteArray("This is not a valid Ferrodex file\n");
+    QTest::newRow("missing file") << QStringList { "check", golden("missing.sus") } << 1
+                                  << QByteArray() << QByteArray("File open error\n");
+}
+
+void SusCommandTest::check()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    const Run run = sus(args);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.out, out);
+    QCOMPARE(run.err, err);
+}
+
+void SusCommandTest::csv_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("out");
+
+    // UTF-8, CR LF, quotes only where a field needs them.
+    QTest::newRow("QM5T") << QStringList { "csv", golden("qm5t.sus") }
+                          << QByteArray("Sample,Reading\r\nS1,12.3\r\nS2,-0.4\r\nS3,\r\n"
+                                        "\"S4, top\",1234.5\r\n"
+                                        "B\xC3\x9Crde \xC3\x98-3 \xE2\x82\xAC,0.0\r\n");
+    QTest::newRow("comma file gives periods") << QStringList { "csv", golden("qm5t_comma.sus"),
+        "--separator", "," } << QByteArray("Sample,Reading\r\nK1,12.3\r\nK2,-7.0\r\n");
+    QTest::newRow("QM5D volume in every row")
+        << QStringList { "csv", golden("qm5d_volume.sus") }
+        << QByteArray("Sample,Volume,LF Sus,HF Sus,Freq.Dep.%\r\nV1,10,45.6,44.9,1.54\r\n"
+                      "V2,10,-2.0,,\r\n");
+    QTest::newRow("QM5L") << QStringList { "csv", golden("qm5l.sus") }
+                          << QByteArray("Depth,Value\r\n0,10.5\r\n12.5,11.0\r\n25,-3.2\r\n");
+}
+
+void SusCommandTest::csv()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, out);
+    const Run run = sus(args);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, out);
+}
+
+void SusCommandTest::convertKeepsEveryByteButLine3_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("separator");
+    const QDir goldenDir(QStringLiteral(GOLDEN_DIR));
+    for (const QString &name : goldenDir.entryList({ QStringLiteral("*.sus") }, QDir::Files))
+        QTest::newRow(qPrintable(name))
+            << name << (name.contains(QLatin1String("comma")) ? "," : ".");
+}
+
+void SusCommandTest::convertKeepsEveryByteButLine3()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, separator);
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.sus"));
+    const Run run = sus({ "convert", golden(file), out, "--read-separator", separator,
+        "--write-separator", separator });
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    const QByteArray original = fileBytes(golden(file));
+    const QByteArray converted = fileBytes(out);
+    QCOMPARE(withoutLine3(converted), withoutLine3(original));
+    const QByteArray line3 = converted.split('\n').at(2);
+    QVERIFY2(line3.endsWith("\",\"" + QFileInfo(out).absoluteFilePath().toUtf8()
+                 + "\",\"Ferrodex 32/2.44\"\r"),
+        line3.constData());
+}
+
+void SusCommandTest::convertBetweenSeparators()
+{
+    QTemporaryDir dir;
+    const QString period = dir.filePath(QStringLiteral("period.sus"));
+    Run run = sus({ "convert", golden("qm5t_comma.sus"), period, "--read-separator", "," });
+    QCOMPARE(run.exitCode, 0);
+    const QByteArray bytes = fileBytes(period);
+    QVERIFY(
+        bytes.contains("\"Range\",\"0.1\"\r\n\"Units\",\"CGS\"\r\n\"Drift Limit\",\"2.5\"\r\n"));
+    QVERIFY(bytes.endsWith("\"K1\",\"12.3\"\r\n\"K2\",\"-7.0\"\r\n"));
+
+    const QString comma = dir.filePath(QStringLiteral("comma.sus"));
+    run = sus({ "convert", period, comma, "--write-separator", "," });
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(withoutLine3(fileBytes(comma)), withoutLine3(fileBytes(golden("qm5t_comma.sus"))));
+}
+
+void SusCommandTest::convertFailures()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.sus"));
+    Run run = sus({ "convert", golden("qm5t_comma.sus"), out });
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, Qm5tError);
+    QVERIFY(!QFile::exists(out));
+
+    // OUT exists as a directory: nothing is written and the failure is told.
+    QVERIFY(QDir().mkdir(out));
+    run = sus({ "convert", golden("qm5t.sus"), out });
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith("File access error "), run.err.constData());
+    QVERIFY(QFileInfo(out).isDir());
+}
+
+void SusCommandTest::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("nothing") << QStringList {};
+    QTest::newRow("unknown command") << QStringList { "show", golden("qm5t.sus") };
+    QTest::newRow("check without file") << QStringList { "check" };
+    QTest::newRow("check with two files")
+        << QStringList { "check", golden("qm5t.sus"), golden("qm5l.sus") };
+    QTest::newRow("bad separator")
+        << QStringList { "check", golden("qm5t.sus"), "--separator", ";" };
+    QTest::newRow("separator without value")
+        << QStringList { "csv", golden("qm5t.sus"), "--separator" };
+    QTest::newRow("option of another command")
+        << QStringList { "check", golden("qm5t.sus"), "--write-separator", "," };
+    QTest::newRow("convert without OUT") << QStringList { "convert", golden("qm5t.sus") };
+}
+
+void SusCommandTest::usageErrors()
+{
+    QFETCH(QStringList, args);
+    const Run run = sus(args);
+    QCOMPARE(run.exitCode, 64);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(run.err.contains("usage: ferrodex-cli sus"));
+}
+
+QTEST_GUILESS_MAIN(SusCommandTest)
+#include "tst_suscommand.moc"
