@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/NumberText.h"
 #include "app/Settings.h"
+#include "datafile/ReferenceCheck.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "sample/DataGrid.h"
@@ -251,6 +252,15 @@ void frmQM5TMeasure::startMeasurement()
             QStringLiteral("Enter sample reference before starting "
                            "measurements"),
             PromptButtons::Ok, PromptAnswer::Ok });
+        setEnabled(true);
+        m_reference->setFocus();
+        return;
+    }
+    // A reference that a data file cannot carry is refused before a row is made
+    // for it.
+    if (const auto problem = referenceProblem(reference, QStringLiteral("sample reference"))) {
+        context.prompter->ask(
+            { QStringLiteral("Error"), *problem, PromptButtons::Ok, PromptAnswer::Ok });
         setEnabled(true);
         m_reference->setFocus();
         return;

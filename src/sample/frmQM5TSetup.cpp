@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "app/NumberText.h"
+#include "datafile/ReferenceCheck.h"
 #include "platform/Prompter.h"
 #include "sample/frmQM5TMeasure.h"
 
@@ -138,6 +139,14 @@ void frmQM5TSetup::confirm()
 {
     const AppContext &context = m_window.context();
     AppState &s = *context.state;
+    // The batch reference goes into every data file of the batch: one that a
+    // file cannot carry is refused here, before anything is set.
+    if (const auto problem = referenceProblem(m_refer->text(), QStringLiteral("batch reference"))) {
+        context.prompter->ask(
+            { QStringLiteral("Error"), *problem, PromptButtons::Ok, PromptAnswer::Ok });
+        m_refer->setFocus();
+        return;
+    }
     // A level that is not a number would leave the drift check meaningless.
     const std::optional<double> level = screenToNumber(s, m_dwl->text());
     if (!level || !std::isfinite(float(*level))) {

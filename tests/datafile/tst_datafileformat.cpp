@@ -724,7 +724,7 @@ void DataFileFormatTest::windows1252Table()
 void DataFileFormatTest::referenceProblem_data()
 {
     QTest::addColumn<QString>("reference");
-    QTest::addColumn<QString>("shown"); // empty: accepted
+    QTest::addColumn<QString>("shown"); // empty: accepted; else a part of the message
 
     QTest::newRow("empty") << ""
                            << "";
@@ -733,30 +733,34 @@ void DataFileFormatTest::referenceProblem_data()
     QTest::newRow("western letters and euro")
         << QString::fromUtf8("B\u00FCrde \u00D8 \u20AC \u2019") << "";
     QTest::newRow("double quote") << "6\" core"
-                                  << "\"";
+                                  << "cannot contain a double quote";
     QTest::newRow("polish letter")
-        << QString::fromUtf8("\u0141\u00F3d\u017A") << QString::fromUtf8("\u0141");
-    QTest::newRow("greek") << QString::fromUtf8("\u03C7 value") << QString::fromUtf8("\u03C7");
-    QTest::newRow("emoji") << QString::fromUtf8("a \U0001F600") << QString::fromUtf8("\U0001F600");
+        << QString::fromUtf8("\u0141\u00F3d\u017A") << QString::fromUtf8("\"\u0141\" (U+0141)");
+    QTest::newRow("greek") << QString::fromUtf8("\u03C7 value")
+                           << QString::fromUtf8("\"\u03C7\" (U+03C7)");
+    QTest::newRow("emoji") << QString::fromUtf8("a \U0001F600")
+                           << QString::fromUtf8("\"\U0001F600\" (U+1F600)");
+    // Invisible: only the code point tells the user what to remove.
+    QTest::newRow("zero-width space")
+        << QString::fromUtf8("a\u200Bb") << QString::fromUtf8("\"\u200B\" (U+200B)");
     QTest::newRow("undefined byte of the code page")
-        << QString(QChar(0x81)) << QString(QChar(0x81));
+        << QString(QChar(0x81)) << QString::fromUtf8("\"\u0081\" (U+0081)");
 }
 
 void DataFileFormatTest::referenceProblem()
 {
     QFETCH(QString, reference);
     QFETCH(QString, shown);
-    const std::optional<QString> problem = ::referenceProblem(reference);
+    const std::optional<QString> problem
+        = ::referenceProblem(reference, QStringLiteral("batch reference"));
     if (shown.isEmpty()) {
         QVERIFY2(!problem, qPrintable(problem.value_or(QString())));
         return;
     }
     QVERIFY(problem);
-    if (shown == QLatin1String("\""))
-        QVERIFY(problem->startsWith(QStringLiteral("A reference cannot contain a double quote")));
-    else
-        QVERIFY2(
-            problem->contains(QLatin1Char('"') + shown + QLatin1Char('"')), qPrintable(*problem));
+    // The message names the box the reference was typed in.
+    QVERIFY2(problem->startsWith(QStringLiteral("The batch reference ")), qPrintable(*problem));
+    QVERIFY2(problem->contains(shown), qPrintable(*problem));
 }
 
 void DataFileFormatTest::corpusReplay_data()

@@ -136,11 +136,15 @@ private Q_SLOTS:
     void setupDialogOpensFromMenu();
     void setupOptionsTakeEffectWhenClicked();
     void setupRefusesDriftLevelThatIsNoNumber();
+    void setupRefusesReferenceFilesCannotHold_data();
+    void setupRefusesReferenceFilesCannotHold();
     void setupCancelInPromptKeepsDialog();
     void setupCancelEndsSetup();
     void measurementWindowOpens();
     void batchOfSamples();
     void emptyReference();
+    void startRefusesReferenceFilesCannotHold_data();
+    void startRefusesReferenceFilesCannotHold();
     void overwriteQuestion();
     void cancelledMeasurementKeepsReference();
     void seventhSampleGrowsAndScrollsTable();
@@ -230,6 +234,64 @@ void QM5TTest::setupRefusesDriftLevelThatIsNoNumber()
         QCOMPARE(b.state.BatchReference, QStringLiteral("old"));
         QVERIFY(b.meter.calls.isEmpty());
     }
+}
+
+// References that a data file cannot carry, and the part of the message that
+// shows what is wrong.
+static void refusedReferences()
+{
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("double quote") << QStringLiteral("6\" core")
+                                  << QStringLiteral("cannot contain a double quote");
+    QTest::newRow("outside the code page")
+        << QString::fromUtf8("\u0141\u00F3d\u017A 3") << QString::fromUtf8("\"\u0141\"");
+}
+
+void QM5TTest::setupRefusesReferenceFilesCannotHold_data()
+{
+    refusedReferences();
+}
+
+void QM5TTest::setupRefusesReferenceFilesCannotHold()
+{
+    QFETCH(QString, reference);
+    QFETCH(QString, shown);
+    Bench b;
+    b.state.BatchReference = QStringLiteral("old");
+    b.state.QM5TDriftLimit = 5.0f;
+    frmQM5TSetup *setup = b.newDataFile();
+    auto *refer = b.in<QLineEdit>(setup, "Refer");
+    refer->setText(reference);
+    b.in<QLineEdit>(setup, "dwl")->setText(QStringLiteral("7.5"));
+    b.in<QPushButton>(setup, "Command5")->setFocus();
+    b.prompter.answer(PromptAnswer::Ok, [&](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Error"));
+        QCOMPARE(p.buttons, PromptButtons::Ok);
+        QVERIFY2(p.text.startsWith(QStringLiteral("The batch reference ")), qPrintable(p.text));
+        QVERIFY2(p.text.contains(shown), qPrintable(p.text));
+    });
+    b.in<QPushButton>(setup, "Command5")->click();
+    QVERIFY(setup->isVisible());
+    QVERIFY(setup->isEnabled());
+    QCOMPARE(setup->focusWidget(), refer);
+    QCOMPARE(refer->text(), reference);
+    QVERIFY(!b.measure());
+    QCOMPARE(b.state.BatchReference, QStringLiteral("old"));
+    QCOMPARE(b.state.QM5TDriftLimit, 5.0f);
+    QCOMPARE(b.state.ActiveSensor, QString());
+    QCOMPARE(b.menus(), SetupState);
+    QVERIFY(b.meter.calls.isEmpty());
+
+    // Western letters are stored as they are: the corrected reference goes on.
+    const QString western = QString::fromUtf8("B\u00FCrde \u00D8 7");
+    refer->setText(western);
+    b.prompter.answer(
+        PromptAnswer::Ok, [](const Prompt &p) { QCOMPARE(p.title, QStringLiteral("Warning")); });
+    b.in<QPushButton>(setup, "Command5")->click();
+    QVERIFY(b.measure());
+    QCOMPARE(b.state.BatchReference, western);
+    QCOMPARE(b.state.QM5TDriftLimit, 7.5f);
 }
 
 void QM5TTest::setupCancelInPromptKeepsDialog()
@@ -362,6 +424,49 @@ void QM5TTest::emptyReference()
     QVERIFY(m->isEnabled());
     QVERIFY(b.in<QPushButton>(m, "Command2")->isEnabled());
     QCOMPARE(b.state.MeasurementCount, qint16(0));
+}
+
+void QM5TTest::startRefusesReferenceFilesCannotHold_data()
+{
+    refusedReferences();
+}
+
+void QM5TTest::startRefusesReferenceFilesCannotHold()
+{
+    QFETCH(QString, reference);
+    QFETCH(QString, shown);
+    Bench b;
+    frmQM5TMeasure *m = b.openBatch();
+    b.measureSample(QStringLiteral("A"), 1.0);
+    b.meter.calls.clear();
+    b.state.DataSaved = true;
+    // After a file is opened the zero offer still comes first; the empty
+    // reference is still checked before the characters.
+    b.state.MeterZeroed = false;
+    b.prompter.answer(PromptAnswer::Cancel); // no zero
+    b.prompter.answer(PromptAnswer::Ok, [&](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Error"));
+        QCOMPARE(p.buttons, PromptButtons::Ok);
+        QVERIFY2(p.text.startsWith(QStringLiteral("The sample reference ")), qPrintable(p.text));
+        QVERIFY2(p.text.contains(shown), qPrintable(p.text));
+    });
+    // A dialog opened by mistake is cancelled at once, so the test cannot hang.
+    bool dialogOpened = false;
+    b.onAverageDialog([&dialogOpened](frmAvgMeasure &) { dialogOpened = true; });
+    auto *box = b.in<QLineEdit>(m, "Reference");
+    box->setText(reference);
+    b.in<QPushButton>(m, "Command2")->click();
+    QVERIFY(!dialogOpened);
+    QCOMPARE(b.prompter.asked.last().title, QStringLiteral("Error"));
+    QCOMPARE(b.state.MeasurementCount, qint16(1));
+    QCOMPARE(b.table()->text(2, 0), QString());
+    QCOMPARE(box->text(), reference);
+    QCOMPARE(m->focusWidget(), box);
+    QVERIFY(m->isEnabled());
+    QVERIFY(b.in<QPushButton>(m, "Command2")->isEnabled());
+    QVERIFY(b.state.DataSaved);
+    QVERIFY(!b.state.MeterZeroed);
+    QVERIFY(b.meter.calls.isEmpty());
 }
 
 void QM5TTest::overwriteQuestion()
