@@ -1,6 +1,8 @@
 #include "app/AppState.h"
 #include "meter/MeterRules.h"
+#include "app/Settings.h"
 #include "platform/SerialPort.h"
+#include "support/Fakes.h"
 
 #include <QTest>
 
@@ -23,6 +25,7 @@ private Q_SLOTS:
     void progressLevels();
     void nextBand();
     void portDeviceOfCom();
+    void portDeviceSettings();
     void portSettingsText_data();
     void portSettingsText();
 };
@@ -247,6 +250,32 @@ void MeterRulesTest::portDeviceOfCom()
     QCOMPARE(portDevice(state, 4), QStringLiteral("/dev/d"));
     QCOMPARE(portDevice(state, 0), QString());
     QCOMPARE(portDevice(state, 5), QString());
+}
+
+void MeterRulesTest::portDeviceSettings()
+{
+    // Kept beside the 47 keys of the table, loaded and saved with them.
+    QCOMPARE(int(settingKeys().size()), 47);
+    QStringList names;
+    for (const SettingKey &k : portDeviceKeys())
+        names.append(QString::fromLatin1(k.key));
+    QCOMPARE(names, QStringList({"ComDevice1", "ComDevice2", "ComDevice3", "ComDevice4"}));
+
+    MemorySettingsStore empty;
+    AppState state;
+    state.ComDevice2.clear();
+    LoadAllSettings(state, empty);
+    QCOMPARE(state.ComDevice1, QStringLiteral("/dev/ttyS0"));
+    QCOMPARE(state.ComDevice4, QStringLiteral("/dev/ttyS3"));
+    QCOMPARE(portDevice(state, state.Com), QStringLiteral("/dev/ttyS1"));
+
+    state.ComDevice3 = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R-if00-port0");
+    MemorySettingsStore store;
+    SaveAllSettings(state, store);
+    QCOMPARE(store.values.value(QStringLiteral("ComDevice3")), state.ComDevice3);
+    AppState reloaded;
+    LoadAllSettings(reloaded, store);
+    QCOMPARE(reloaded.ComDevice3, state.ComDevice3);
 }
 
 void MeterRulesTest::portSettingsText_data()

@@ -30,7 +30,10 @@ struct Options {
     double driftPerMinute = 0.0;
     double noise = 0.0;
     unsigned seed = 1;
-    double delay = 0.0;
+    // A meter needs a moment to answer. Answering within microseconds, as a bare
+    // pseudo-terminal could, would race the application's clearing of its
+    // receive buffer right after "MR", which no real line allows.
+    double delay = 0.02;
     bool split = false;
     bool silent = false;
     bool garbage = false;
@@ -61,7 +64,8 @@ void usage(std::FILE *out)
         "  --noise SD        standard deviation of random noise (default 0)\n"
         "  --seed N          seed of the noise (default 1)\n"
         "Faults:\n"
-        "  --delay S         answer a measure S seconds late (default 0)\n"
+        "  --delay S         answer a measure S seconds after it arrives (default 0.02;\n"
+        "                    more for a slow reply)\n"
         "  --split           send each reply in two pieces 30 ms apart\n"
         "  --silent          never answer\n"
         "  --garbage         answer with characters that hold no number\n"
