@@ -115,6 +115,11 @@ void MeterCliTest::deviceOfTheCurrentPort()
     run = cli({"device"});
     QCOMPARE(run.out, QStringLiteral("/dev/pts/77\n"));
     QCOMPARE(cli({"device", "/dev/ttyS1"}).exitCode, 0);
+    // Another port number's device, leaving the current one alone.
+    QCOMPARE(cli({"device", "--com", "4", "/dev/ttyUSB3"}).exitCode, 0);
+    QCOMPARE(cli({"device", "--com", "4"}).out, QStringLiteral("/dev/ttyUSB3\n"));
+    QCOMPARE(cli({"device"}).out, QStringLiteral("/dev/ttyS1\n"));
+    QCOMPARE(cli({"device", "--com", "5"}).exitCode, 64);
 }
 
 QTEST_GUILESS_MAIN(MeterCliTest)

@@ -30,7 +30,7 @@ int usage(const QString &problem = QString())
            "                                            [--sensor CODE] [--units SI|CGS]\n"
            "                                            [--range 1.0|0.1] [--verbose]\n"
            "       ferrodex-cli meter ports\n"
-           "       ferrodex-cli meter device [DEVICE]\n"
+           "       ferrodex-cli meter device [--com N] [DEVICE]\n"
            "\n"
            "reset, zero, measure  send one command to the meter, with the application's own\n"
            "                      protocol and waits. measure prints the reading. Exit code 0,\n"
@@ -42,7 +42,8 @@ int usage(const QString &problem = QString())
            "  --units, --range    units (default SI) and range (default 1.0) of that sensor\n"
            "  --verbose           show the status texts and the traffic on standard error\n"
            "ports                 list the serial ports the system reports\n"
-           "device [DEVICE]       show, or set, the device of the application's current port\n";
+           "device [DEVICE]       show, or set, the device of the application's current port\n"
+           "  --com N             of port number N (1 to 4) instead\n";
     return UsageError;
 }
 
@@ -125,16 +126,23 @@ int listPorts()
     return 0;
 }
 
-// Shows or sets the device of the port number the application uses ("Com"),
-// touching no other setting.
-int portDevice(const QStringList &args)
+// Shows or sets the device of the port number the application uses ("Com"), or
+// of the number given, touching no other setting.
+int portDevice(QStringList args)
 {
-    if (args.size() > 1)
-        return usage(QStringLiteral("device takes at most one path"));
     QtSettingsStore store;
     AppState state;
     LoadAllSettings(state, store);
-    const int com = state.Com;
+    int com = state.Com;
+    if (args.size() >= 2 && args.first() == QLatin1String("--com")) {
+        bool ok = false;
+        com = args.at(1).toInt(&ok);
+        if (!ok || com < 1 || com > 4)
+            return usage(QStringLiteral("--com is 1 to 4"));
+        args = args.mid(2);
+    }
+    if (args.size() > 1 || (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))))
+        return usage(QStringLiteral("device takes at most one path"));
     if (com < 1 || com > 4) {
         QTextStream(stderr) << "ferrodex-cli meter: the port number " << com
                             << " in the settings is not 1 to 4\n";
