@@ -3,7 +3,9 @@
 
 #include "MeterRig.h"
 
+#include "app/MainWindow.h"
 #include "app/Settings.h"
+#include "meter/MeterWiring.h"
 #include "meter/frmSerialSetup.h"
 #include "meter/frmSerialTest.h"
 
@@ -57,6 +59,8 @@ private Q_SLOTS:
     void testMeasureTimeOutShowsDashes();
     void testMeasureFailureShowsDashes();
     void testCloseClearsTheStatus();
+
+    void installMeterGivesTheMainWindowAMeter();
 };
 
 void MeterDialogsTest::setupShowsItsTexts()
@@ -382,6 +386,25 @@ void MeterDialogsTest::testCloseClearsTheStatus()
     QTest::keyClick(&dialog, Qt::Key_Escape);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(rig.status.instructions(), QString());
+}
+
+void MeterDialogsTest::installMeterGivesTheMainWindowAMeter()
+{
+    MeterRig rig;
+    FakeFileDialogs files;
+    rig.context.files = &files;
+    MainWindow window(rig.context);
+    QVERIFY(!window.context().meter);
+    installMeter(window);
+    QVERIFY(window.context().meter);
+    // The protocol reports through the main window's status line.
+    rig.state.ComDevice2 = QString();
+    rig.state.Com = 2;
+    rig.prompter.answer(PromptAnswer::Ok);
+    QCOMPARE(window.context().meter->MeasureMeter(), std::nullopt);
+    QCOMPARE(window.instructions(), QStringLiteral("Communications error"));
+    QVERIFY(rig.prompter.asked.first().text.startsWith(
+        QLatin1String("Communications error [No 1 No device is set for this port]")));
 }
 
 QTEST_MAIN(MeterDialogsTest)
