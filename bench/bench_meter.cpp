@@ -30,7 +30,7 @@ namespace {
 
 double processCpuSeconds()
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
@@ -53,13 +53,13 @@ public:
     void setPortOut(const QString &text) override
     {
         RecordingStatusLine::setPortOut(text);
-        marks.append({text, timer.nsecsElapsed() / 1e6});
+        marks.append({ text, timer.nsecsElapsed() / 1e6 });
     }
     void setPortIn(const QString &text) override
     {
         RecordingStatusLine::setPortIn(text);
         if (text.contains(QLatin1Char('\n')))
-            marks.append({QStringLiteral("reply"), timer.nsecsElapsed() / 1e6});
+            marks.append({ QStringLiteral("reply"), timer.nsecsElapsed() / 1e6 });
     }
     double at(const QString &mark) const
     {
@@ -74,7 +74,7 @@ public:
 
 class NoPointer : public BusyPointer {
 public:
-    void setBusy(bool) override {}
+    void setBusy(bool) override { }
 };
 
 struct Sim {
@@ -84,8 +84,7 @@ struct Sim {
     {
         process.start(QStringLiteral(FERRODEX_METER_SIM), options);
         process.waitForStarted(5000);
-        while (!process.canReadLine() && process.waitForReadyRead(5000)) {
-        }
+        while (!process.canReadLine() && process.waitForReadyRead(5000)) { }
         device = QString::fromLocal8Bit(process.readLine()).trimmed();
     }
     ~Sim()
@@ -98,7 +97,7 @@ struct Sim {
 struct Link {
     AppState state;
     SteadyClock clock;
-    QtWaiter waiter{clock};
+    QtWaiter waiter { clock };
     QtSerialPort port;
     CountingPrompter prompter;
     NoPointer busy;
@@ -139,7 +138,8 @@ int benchWait(QTextStream &out)
     out << "wait: QM5W SI range 0.1 reset (T = 9.525 s)\n";
     out << QStringLiteral("  wall time      %1 s (expected 10.525 s)\n").arg(seconds, 0, 'f', 3);
     out << QStringLiteral("  CPU time       %1 ms\n").arg(cpu * 1000, 0, 'f', 1);
-    out << QStringLiteral("  CPU / wall     %1 %  (goal < 1 %)\n").arg(100 * cpu / seconds, 0, 'f', 3);
+    out << QStringLiteral("  CPU / wall     %1 %  (goal < 1 %)\n")
+               .arg(100 * cpu / seconds, 0, 'f', 3);
     out << QStringLiteral("  failures       %1\n").arg(link.prompter.count);
     return 0;
 }
@@ -147,8 +147,8 @@ int benchWait(QTextStream &out)
 int benchMeasure(QTextStream &out, int count)
 {
     // --delay 0: the simulator writes its reply as soon as "MR" arrives.
-    Sim sim({QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("--air"),
-             QStringLiteral("12.3"), QStringLiteral("--pattern"), QStringLiteral("a")});
+    Sim sim({ QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("--air"),
+        QStringLiteral("12.3"), QStringLiteral("--pattern"), QStringLiteral("a") });
     if (sim.device.isEmpty()) {
         out << "measure: the simulated meter did not start\n";
         return 1;
@@ -176,7 +176,8 @@ int benchMeasure(QTextStream &out, int count)
         overheads.push_back(ms - 20.0);
         toT.push_back(link.status.at(QStringLiteral("T")));
         pause.push_back(link.status.at(QStringLiteral("MR")) - link.status.at(QStringLiteral("T")));
-        toReply.push_back(link.status.at(QStringLiteral("reply")) - link.status.at(QStringLiteral("MR")));
+        toReply.push_back(
+            link.status.at(QStringLiteral("reply")) - link.status.at(QStringLiteral("MR")));
         after.push_back(ms - link.status.at(QStringLiteral("reply")));
     }
     const double cpuMs = (processCpuSeconds() - cpu0) * 1000.0 / count;

@@ -21,8 +21,8 @@ const QString ResetFailureText = QStringLiteral(
 const QString FailureTextEnd = QStringLiteral(
     "]\r\n\r\nCheck connections and port settings, then re-try.  You may have selected a port "
     "which is not available.");
-const QString TimeoutText =
-    QStringLiteral("No response from meter (time expiry)\r\n\r\nCheck connections and try again");
+const QString TimeoutText
+    = QStringLiteral("No response from meter (time expiry)\r\n\r\nCheck connections and try again");
 
 // Discarding input ends once nothing is waiting; a meter that never stops
 // sending is given this long before the command goes on regardless.
@@ -36,7 +36,8 @@ constexpr double TimeoutMargin = 0.001;
 // could start a second command on the same port meanwhile; that one is refused.
 class MeterProtocol::Exchange {
 public:
-    explicit Exchange(MeterProtocol &protocol) : m_protocol(protocol)
+    explicit Exchange(MeterProtocol &protocol)
+        : m_protocol(protocol)
     {
         m_refused = protocol.m_inExchange;
         if (m_refused) {
@@ -61,13 +62,13 @@ private:
     bool m_refused;
 };
 
-MeterProtocol::MeterProtocol(const AppContext &context, SerialPort &port, Waiter &waiter,
-                             QObject *parent)
-    : QObject(parent),
-      m_context(context),
-      m_port(port),
-      m_waiter(waiter),
-      m_replyTimeout(MeterRules::ReplyTimeout)
+MeterProtocol::MeterProtocol(
+    const AppContext &context, SerialPort &port, Waiter &waiter, QObject *parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_port(port)
+    , m_waiter(waiter)
+    , m_replyTimeout(MeterRules::ReplyTimeout)
 {
     // Replies and a broken link end a wait at once rather than at its deadline.
     connect(&m_port, &SerialPort::readyRead, this, [this] { m_waiter.wake(); });
@@ -296,7 +297,7 @@ std::optional<double> MeterProtocol::MeasureMeter()
     }
     closePort();
     setStatus(QStringLiteral("Measurement completed (Meter value ")
-              + screenNumber(state, reading, ReadingFormat) + QStringLiteral(")"));
+        + screenNumber(state, reading, ReadingFormat) + QStringLiteral(")"));
     m_outcome = Outcome::Ok;
     return reading;
 }
@@ -311,7 +312,7 @@ void MeterProtocol::reportResetFailure()
         m_progressStarted = false;
     }
     m_context.prompter->ask(
-        Prompt{QStringLiteral("Error"), ResetFailureText, PromptButtons::Ok, PromptAnswer::Ok});
+        Prompt { QStringLiteral("Error"), ResetFailureText, PromptButtons::Ok, PromptAnswer::Ok });
     setStatus(QStringLiteral("Communications error"));
     m_outcome = Outcome::CommunicationsError;
 }
@@ -334,7 +335,7 @@ void MeterProtocol::reportFailure()
     const QString text = QStringLiteral("Communications error [No ") + QString::number(number)
         + QLatin1Char(' ') + description + FailureTextEnd;
     m_context.prompter->ask(
-        Prompt{QStringLiteral("Error"), text, PromptButtons::Ok, PromptAnswer::Ok});
+        Prompt { QStringLiteral("Error"), text, PromptButtons::Ok, PromptAnswer::Ok });
     setStatus(QStringLiteral("Communications error"));
     m_outcome = Outcome::CommunicationsError;
 }
@@ -345,7 +346,7 @@ void MeterProtocol::reportTimeout()
     closePort();
     setBusy(false);
     setStatus(QStringLiteral("No response from meter"));
-    m_context.prompter->ask(Prompt{QStringLiteral("Communications Error"), TimeoutText,
-                                   PromptButtons::Ok, PromptAnswer::Ok});
+    m_context.prompter->ask(Prompt {
+        QStringLiteral("Communications Error"), TimeoutText, PromptButtons::Ok, PromptAnswer::Ok });
     m_outcome = Outcome::TimedOut;
 }

@@ -22,8 +22,8 @@ public:
 
     // The context's state, clock, prompter, busy pointer and status line must
     // outlive the protocol, as must the port and the waiter.
-    MeterProtocol(const AppContext &context, SerialPort &port, Waiter &waiter,
-                  QObject *parent = nullptr);
+    MeterProtocol(
+        const AppContext &context, SerialPort &port, Waiter &waiter, QObject *parent = nullptr);
     ~MeterProtocol() override;
 
     void ResetMeter() override;

@@ -17,15 +17,15 @@ struct Slot {
 };
 
 const Slot Slots[] = {
-    {&SensorCode::QM5D, &AppState::QM5DUnits, &AppState::QM5DRange, 1.2, 12, 1.256},
-    {&SensorCode::QM5L, &AppState::QM5LUnits, &AppState::QM5LRange, 0.9, 9, 1.256},
-    {&SensorCode::QM5S, &AppState::QM5SUnits, &AppState::QM5SRange, 1.2, 12, 1.256},
-    {&SensorCode::QM5T, &AppState::QM5TUnits, &AppState::QM5TRange, 1.2, 12, 1.256},
-    {&SensorCode::QM5F, &AppState::QM5FUnits, &AppState::QM5FRange, 0.7, 7, 1.256},
-    {&SensorCode::QM5W, &AppState::QM5WUnits, &AppState::QM5WRange, 0.75, 7.5, 1.27},
+    { &SensorCode::QM5D, &AppState::QM5DUnits, &AppState::QM5DRange, 1.2, 12, 1.256 },
+    { &SensorCode::QM5L, &AppState::QM5LUnits, &AppState::QM5LRange, 0.9, 9, 1.256 },
+    { &SensorCode::QM5S, &AppState::QM5SUnits, &AppState::QM5SRange, 1.2, 12, 1.256 },
+    { &SensorCode::QM5T, &AppState::QM5TUnits, &AppState::QM5TRange, 1.2, 12, 1.256 },
+    { &SensorCode::QM5F, &AppState::QM5FUnits, &AppState::QM5FRange, 0.7, 7, 1.256 },
+    { &SensorCode::QM5W, &AppState::QM5WUnits, &AppState::QM5WRange, 0.75, 7.5, 1.27 },
 };
 // Anything that is not a sensor code: a drift test, or no data set.
-const Slot DriftTestSlot = {nullptr, &AppState::DTUnits, &AppState::DTRange, 1.2, 12, 1.256};
+const Slot DriftTestSlot = { nullptr, &AppState::DTUnits, &AppState::DTRange, 1.2, 12, 1.256 };
 
 const Slot &slotFor(const QString &activeSensor)
 {
@@ -42,8 +42,16 @@ struct Band {
     int previous;
 };
 const Band Bands[] = {
-    {10, 18, 10, 1},  {19, 27, 20, 10}, {28, 36, 30, 20}, {37, 45, 40, 30}, {46, 54, 50, 40},
-    {55, 63, 60, 50}, {64, 71, 70, 60}, {72, 80, 80, 70}, {81, 88, 90, 80}, {89, 99, 100, 90},
+    { 10, 18, 10, 1 },
+    { 19, 27, 20, 10 },
+    { 28, 36, 30, 20 },
+    { 37, 45, 40, 30 },
+    { 46, 54, 50, 40 },
+    { 55, 63, 60, 50 },
+    { 64, 71, 70, 60 },
+    { 72, 80, 80, 70 },
+    { 81, 88, 90, 80 },
+    { 89, 99, 100, 90 },
 };
 } // namespace
 
@@ -64,8 +72,8 @@ double MeterRules::rangeFactor(const AppState &state)
     return NumberText::leadingNumber(NumberText::general(activeRange(state), QStringLiteral(".")));
 }
 
-MeterRules::WaitLength MeterRules::waitLength(const QString &activeSensor, const QString &units,
-                                              float range)
+MeterRules::WaitLength MeterRules::waitLength(
+    const QString &activeSensor, const QString &units, float range)
 {
     const Slot &slot = slotFor(activeSensor);
     double base;
@@ -74,9 +82,9 @@ MeterRules::WaitLength MeterRules::waitLength(const QString &activeSensor, const
     else if (range == 0.1f)
         base = slot.baseRange01;
     else
-        return {0.0, false};
+        return { 0.0, false };
     const double factor = units == QLatin1String("CGS") ? 1.0 : slot.siFactor;
-    return {base * factor, true};
+    return { base * factor, true };
 }
 
 MeterRules::WaitLength MeterRules::waitLength(const AppState &state)
@@ -86,7 +94,7 @@ MeterRules::WaitLength MeterRules::waitLength(const AppState &state)
 
 QString MeterRules::waitSecondsText(double seconds, const QString &separator)
 {
-    QString text = NumberText::format(seconds, NumberFormat{1}, separator);
+    QString text = NumberText::format(seconds, NumberFormat { 1 }, separator);
     if (text.endsWith(separator + QLatin1Char('0')))
         text.chop(separator.size() + 1);
     return text;
@@ -140,10 +148,15 @@ std::optional<int> MeterRules::nextBandPercent(int level)
 QString MeterRules::portDevice(const AppState &state, int com)
 {
     switch (com) {
-    case 1: return state.ComDevice1;
-    case 2: return state.ComDevice2;
-    case 3: return state.ComDevice3;
-    case 4: return state.ComDevice4;
-    default: return QString();
+    case 1:
+        return state.ComDevice1;
+    case 2:
+        return state.ComDevice2;
+    case 3:
+        return state.ComDevice3;
+    case 4:
+        return state.ComDevice4;
+    default:
+        return QString();
     }
 }

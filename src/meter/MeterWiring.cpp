@@ -15,9 +15,10 @@ namespace {
 class MeterLink : public QObject {
 public:
     MeterLink(const AppContext &context, QObject *parent)
-        : QObject(parent), m_waiter(*context.clock), m_protocol(context, m_port, m_waiter)
-    {
-    }
+        : QObject(parent)
+        , m_waiter(*context.clock)
+        , m_protocol(context, m_port, m_waiter)
+    { }
     MeterProtocol &protocol() { return m_protocol; }
 
 private:

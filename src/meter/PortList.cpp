@@ -20,18 +20,17 @@ QList<PortChoice> availablePortChoices()
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
     QList<PortChoice> choices;
     const QDir byId(QStringLiteral("/dev/serial/by-id"));
-    const QFileInfoList links =
-        byId.exists() ? byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot,
-                                           QDir::Name)
-                      : QFileInfoList();
+    const QFileInfoList links = byId.exists()
+        ? byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name)
+        : QFileInfoList();
     for (const QSerialPortInfo &info : ports) {
         const QString location = info.systemLocation();
         const QString description = describe(info);
         for (const QFileInfo &link : links) {
             if (QFileInfo(link.canonicalFilePath()) == QFileInfo(location))
-                choices.append({link.absoluteFilePath(), description});
+                choices.append({ link.absoluteFilePath(), description });
         }
-        choices.append({location, description});
+        choices.append({ location, description });
     }
     return choices;
 }

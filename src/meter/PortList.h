@@ -5,7 +5,7 @@
 
 // A serial port the system reports, as offered in the port setup.
 struct PortChoice {
-    QString path;        // what the port is opened by: /dev/ttyUSB0, /dev/serial/by-id/..., COM3
+    QString path; // what the port is opened by: /dev/ttyUSB0, /dev/serial/by-id/..., COM3
     QString description; // "USB-Serial Controller (Prolific)", or empty
 };
 

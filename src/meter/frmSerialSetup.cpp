@@ -21,18 +21,25 @@ namespace {
 QString *deviceField(AppState &state, int com)
 {
     switch (com) {
-    case 1: return &state.ComDevice1;
-    case 2: return &state.ComDevice2;
-    case 3: return &state.ComDevice3;
-    case 4: return &state.ComDevice4;
-    default: return nullptr;
+    case 1:
+        return &state.ComDevice1;
+    case 2:
+        return &state.ComDevice2;
+    case 3:
+        return &state.ComDevice3;
+    case 4:
+        return &state.ComDevice4;
+    default:
+        return nullptr;
     }
 }
 } // namespace
 
-frmSerialSetup::frmSerialSetup(const AppContext &context, const QList<PortChoice> &ports,
-                               QWidget *parent)
-    : QDialog(parent), m_context(context), m_ports(ports)
+frmSerialSetup::frmSerialSetup(
+    const AppContext &context, const QList<PortChoice> &ports, QWidget *parent)
+    : QDialog(parent)
+    , m_context(context)
+    , m_ports(ports)
 {
     setObjectName(QStringLiteral("frmSerialSetup"));
     setWindowTitle(QStringLiteral("Computer Serial Port Configuration"));
@@ -41,13 +48,13 @@ frmSerialSetup::frmSerialSetup(const AppContext &context, const QList<PortChoice
 
     auto *label = new QLabel(QStringLiteral("Select Baud rate and the serial port  to which the "
                                             "QM5 meter is connected to"),
-                             this);
+        this);
     label->setObjectName(QStringLiteral("Label1"));
     label->setWordWrap(true);
 
     auto *baudFrame = new QGroupBox(QStringLiteral("QM5 Baud Rate"), this);
     auto *baudLayout = new QVBoxLayout(baudFrame);
-    const char *baudTexts[] = {"1200", "9600"};
+    const char *baudTexts[] = { "1200", "9600" };
     for (int i = 0; i < 2; ++i) {
         m_baud[i] = new QRadioButton(QString::fromLatin1(baudTexts[i]), baudFrame);
         m_baud[i]->setObjectName(QStringLiteral("OptionBR%1").arg(i + 1));
@@ -137,12 +144,11 @@ void frmSerialSetup::baudChosen(int option)
         m_context.status->setInstructions(QStringLiteral("Baud rate set to 1200"));
         return;
     }
-    m_context.prompter->ask(Prompt{
-        QStringLiteral("Warning"),
+    m_context.prompter->ask(Prompt { QStringLiteral("Warning"),
         QStringLiteral("The default baud rate for QM5 meters is 1200\n\n9600 is only available on "
                        "meters where 9600 baud is specified in the Options panel on the rear of "
                        "the meter."),
-        PromptButtons::Ok, PromptAnswer::Ok});
+        PromptButtons::Ok, PromptAnswer::Ok });
     state.Baud = QStringLiteral("9600");
     m_context.status->setInstructions(QStringLiteral("Baud rate set to 9600"));
 }
@@ -157,8 +163,8 @@ void frmSerialSetup::portChosen(int com)
     }
     // Show the device of the chosen number without storing it back.
     m_showingDevice = true;
-    m_deviceLabel->setText(valid ? QStringLiteral("&Device for COM%1:").arg(com)
-                                 : QStringLiteral("&Device:"));
+    m_deviceLabel->setText(
+        valid ? QStringLiteral("&Device for COM%1:").arg(com) : QStringLiteral("&Device:"));
     m_device->setEnabled(valid);
     m_device->setEditText(valid ? MeterRules::portDevice(state, com) : QString());
     m_showingDevice = false;

@@ -19,8 +19,8 @@ public:
     // Selects the options of "Baud" and "Com", which runs their actions (the
     // 9600 warning among them) before the dialog shows. `ports` are the serial
     // ports offered for the device of the selected number.
-    frmSerialSetup(const AppContext &context, const QList<PortChoice> &ports,
-                   QWidget *parent = nullptr);
+    frmSerialSetup(
+        const AppContext &context, const QList<PortChoice> &ports, QWidget *parent = nullptr);
 
     void done(int result) override;
 

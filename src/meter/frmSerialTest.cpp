@@ -24,7 +24,9 @@ QString rangeText(float range)
 } // namespace
 
 frmSerialTest::frmSerialTest(const AppContext &context, MeterProtocol &meter, QWidget *parent)
-    : QDialog(parent), m_context(context), m_meter(meter)
+    : QDialog(parent)
+    , m_context(context)
+    , m_meter(meter)
 {
     setObjectName(QStringLiteral("frmSerialTest"));
     setWindowTitle(QStringLiteral("Serial Port Communications Test"));
@@ -44,9 +46,11 @@ frmSerialTest::frmSerialTest(const AppContext &context, MeterProtocol &meter, QW
     displayLayout->addWidget(m_reading);
 
     auto *rangeFrame = new QGroupBox(QStringLiteral("QM5 Meter Range"), this);
-    m_range01 = new QRadioButton(constantToScreen(*m_context.state, QStringLiteral("0.1")), rangeFrame);
+    m_range01
+        = new QRadioButton(constantToScreen(*m_context.state, QStringLiteral("0.1")), rangeFrame);
     m_range01->setObjectName(QStringLiteral("OptionR1"));
-    m_range1 = new QRadioButton(constantToScreen(*m_context.state, QStringLiteral("1.0")), rangeFrame);
+    m_range1
+        = new QRadioButton(constantToScreen(*m_context.state, QStringLiteral("1.0")), rangeFrame);
     m_range1->setObjectName(QStringLiteral("OptionR2"));
     m_range1->setChecked(true);
     auto *rangeLayout = new QHBoxLayout(rangeFrame);
@@ -88,7 +92,7 @@ frmSerialTest::frmSerialTest(const AppContext &context, MeterProtocol &meter, QW
 
     // A time-out shows "----" before its message box.
     connect(&m_meter, &MeterProtocol::measureTimedOut, this,
-            [this] { m_reading->setText(QStringLiteral("----")); });
+        [this] { m_reading->setText(QStringLiteral("----")); });
 }
 
 QString frmSerialTest::waitingText() const
@@ -156,20 +160,17 @@ void frmSerialTest::rangeClicked(float range)
 {
     if (range == m_testRange)
         return;
-    const PromptAnswer answer = m_context.prompter->ask(
-        Prompt{QStringLiteral("Warning"),
-               QStringLiteral("Remove sample from sensor and set Range switch on meter to ")
-                   + rangeText(range) + QStringLiteral("\r\nThen press OK.  Zero will be reset."),
-               PromptButtons::OkCancel, PromptAnswer::Ok});
+    const PromptAnswer answer = m_context.prompter->ask(Prompt { QStringLiteral("Warning"),
+        QStringLiteral("Remove sample from sensor and set Range switch on meter to ")
+            + rangeText(range) + QStringLiteral("\r\nThen press OK.  Zero will be reset."),
+        PromptButtons::OkCancel, PromptAnswer::Ok });
     if (answer == PromptAnswer::Ok) {
         m_testRange = range;
         zero();
-        m_context.status->setInstructions(QStringLiteral("Range now set to x")
-                                          + rangeText(range));
+        m_context.status->setInstructions(QStringLiteral("Range now set to x") + rangeText(range));
     } else {
         (m_testRange == 0.1f ? m_range01 : m_range1)->setChecked(true);
-        m_context.status->setInstructions(QStringLiteral("Range still x")
-                                          + rangeText(m_testRange));
+        m_context.status->setInstructions(QStringLiteral("Range still x") + rangeText(m_testRange));
     }
 }
 

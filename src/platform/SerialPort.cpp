@@ -56,31 +56,41 @@ QString describe(QSerialPort::SerialPortError code, const QString &systemText)
 QSerialPort::Parity toParity(char p)
 {
     switch (p) {
-    case 'E': return QSerialPort::EvenParity;
-    case 'O': return QSerialPort::OddParity;
-    case 'M': return QSerialPort::MarkParity;
-    case 'S': return QSerialPort::SpaceParity;
-    default: return QSerialPort::NoParity;
+    case 'E':
+        return QSerialPort::EvenParity;
+    case 'O':
+        return QSerialPort::OddParity;
+    case 'M':
+        return QSerialPort::MarkParity;
+    case 'S':
+        return QSerialPort::SpaceParity;
+    default:
+        return QSerialPort::NoParity;
     }
 }
 
 QSerialPort::StopBits toStopBits(int halfStopBits)
 {
     switch (halfStopBits) {
-    case 3: return QSerialPort::OneAndHalfStop;
-    case 4: return QSerialPort::TwoStop;
-    default: return QSerialPort::OneStop;
+    case 3:
+        return QSerialPort::OneAndHalfStop;
+    case 4:
+        return QSerialPort::TwoStop;
+    default:
+        return QSerialPort::OneStop;
     }
 }
 } // namespace
 
-QtSerialPort::QtSerialPort(QObject *parent) : SerialPort(parent), m_port(new QSerialPort(this))
+QtSerialPort::QtSerialPort(QObject *parent)
+    : SerialPort(parent)
+    , m_port(new QSerialPort(this))
 {
     // Until a settings text is given: 9600 baud, no parity, 8 data bits, 1 stop bit.
     m_settings.baud = 9600;
     connect(m_port, &QSerialPort::readyRead, this, &SerialPort::readyRead);
     connect(m_port, &QSerialPort::errorOccurred, this,
-            [this](QSerialPort::SerialPortError code) { onError(int(code)); });
+        [this](QSerialPort::SerialPortError code) { onError(int(code)); });
 }
 
 QtSerialPort::~QtSerialPort()
@@ -111,7 +121,7 @@ bool QtSerialPort::open()
         m_port->close();
     if (m_device.isEmpty()) {
         fail(int(QSerialPort::DeviceNotFoundError),
-             QStringLiteral("No device is set for this port"));
+            QStringLiteral("No device is set for this port"));
         return false;
     }
     // Settings go in before open(): a pseudo-terminal refuses 7 data bits once open.
@@ -155,7 +165,8 @@ bool QtSerialPort::write(const QByteArray &bytes)
     }
     const qint64 written = m_port->write(bytes);
     if (written != bytes.size()) {
-        fail(int(QSerialPort::WriteError), describe(QSerialPort::WriteError, m_port->errorString()));
+        fail(
+            int(QSerialPort::WriteError), describe(QSerialPort::WriteError, m_port->errorString()));
         return false;
     }
     // Hand the bytes to the driver now rather than at the next event-loop turn, so

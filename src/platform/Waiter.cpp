@@ -53,7 +53,10 @@ public:
 };
 } // namespace
 
-QtWaiter::QtWaiter(const Clock &clock) : m_clock(clock), m_inputBlocker(new InputBlocker) {}
+QtWaiter::QtWaiter(const Clock &clock)
+    : m_clock(clock)
+    , m_inputBlocker(new InputBlocker)
+{ }
 
 QtWaiter::~QtWaiter()
 {
@@ -64,7 +67,7 @@ QtWaiter::~QtWaiter()
 
 void QtWaiter::run(double deadline, bool wakeable)
 {
-    Frame frame{nullptr, wakeable, false};
+    Frame frame { nullptr, wakeable, false };
     while (!frame.woken) {
         const double remaining = deadline - m_clock.now();
         if (remaining <= 0)

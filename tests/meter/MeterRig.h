@@ -13,7 +13,9 @@
 // A status line that keeps the whole trace and when each level was set.
 class TraceStatusLine : public RecordingStatusLine {
 public:
-    explicit TraceStatusLine(const Clock &clock) : m_clock(clock) {}
+    explicit TraceStatusLine(const Clock &clock)
+        : m_clock(clock)
+    { }
     void setProgressLevel(int level) override
     {
         RecordingStatusLine::setProgressLevel(level);
@@ -41,11 +43,11 @@ private:
 struct MeterRig {
     AppState state;
     FakeClock clock;
-    FakeTimeline timeline{clock};
-    ScriptedSerialPort port{timeline};
+    FakeTimeline timeline { clock };
+    ScriptedSerialPort port { timeline };
     ScriptedPrompter prompter;
     FakeBusyPointer busy;
-    TraceStatusLine status{clock};
+    TraceStatusLine status { clock };
     MemorySettingsStore settings;
     AppContext context;
     std::unique_ptr<MeterProtocol> meter;
@@ -65,6 +67,6 @@ struct MeterRig {
     // The meter answers every measure with `reply`, `delay` seconds after "MR".
     void answer(const QByteArray &reply, double delay = 0.3)
     {
-        port.replyTo("MR", {{delay, reply}});
+        port.replyTo("MR", { { delay, reply } });
     }
 };

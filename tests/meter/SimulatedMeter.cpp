@@ -5,8 +5,7 @@ SimulatedMeter::SimulatedMeter(const QStringList &options)
     m_process.start(QStringLiteral(FERRODEX_METER_SIM), options);
     if (!m_process.waitForStarted(5000))
         return;
-    while (!m_process.canReadLine() && m_process.waitForReadyRead(5000)) {
-    }
+    while (!m_process.canReadLine() && m_process.waitForReadyRead(5000)) { }
     m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
 }
 

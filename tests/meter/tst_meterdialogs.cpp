@@ -22,8 +22,7 @@ const QString Warning9600 = QStringLiteral(
     "The default baud rate for QM5 meters is 1200\n\n9600 is only available on meters where 9600 "
     "baud is specified in the Options panel on the rear of the meter.");
 
-template<class T>
-T *child(QWidget &w, const char *name)
+template <class T> T *child(QWidget &w, const char *name)
 {
     T *found = w.findChild<T *>(QString::fromLatin1(name));
     if (!found)
@@ -33,9 +32,9 @@ T *child(QWidget &w, const char *name)
 
 QList<PortChoice> somePorts()
 {
-    return {{QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"),
-             QStringLiteral("FT232R USB UART (FTDI)")},
-            {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FT232R USB UART (FTDI)")}};
+    return { { QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"),
+                 QStringLiteral("FT232R USB UART (FTDI)") },
+        { QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FT232R USB UART (FTDI)") } };
 }
 } // namespace
 
@@ -69,20 +68,20 @@ void MeterDialogsTest::setupShowsItsTexts()
     frmSerialSetup dialog(rig.context, somePorts());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Computer Serial Port Configuration"));
     QCOMPARE(child<QLabel>(dialog, "Label1")->text(),
-             QStringLiteral("Select Baud rate and the serial port  to which the QM5 meter is "
-                            "connected to"));
+        QStringLiteral("Select Baud rate and the serial port  to which the QM5 meter is "
+                       "connected to"));
     QCOMPARE(child<QRadioButton>(dialog, "OptionBR1")->text(), QStringLiteral("1200"));
     QCOMPARE(child<QRadioButton>(dialog, "OptionBR2")->text(), QStringLiteral("9600"));
     for (int i = 1; i <= 4; ++i)
         QCOMPARE(dialog.findChild<QRadioButton *>(QStringLiteral("OptionCP%1").arg(i))->text(),
-                 QStringLiteral("COM%1").arg(i));
+            QStringLiteral("COM%1").arg(i));
     QCOMPARE(child<QPushButton>(dialog, "Command1")->text(), QStringLiteral("OK"));
     QVERIFY(child<QPushButton>(dialog, "Command1")->isDefault());
     QCOMPARE(child<QPushButton>(dialog, "Command2")->text(), QStringLiteral("&Cancel"));
     QStringList frames;
     for (QGroupBox *box : dialog.findChildren<QGroupBox *>())
         frames.append(box->title());
-    QCOMPARE(frames, QStringList({"QM5 Baud Rate", "Computer Port"}));
+    QCOMPARE(frames, QStringList({ "QM5 Baud Rate", "Computer Port" }));
     QVERIFY(!(dialog.windowFlags() & Qt::WindowSystemMenuHint));
     QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
 }
@@ -93,8 +92,9 @@ void MeterDialogsTest::setupOpeningRunsTheOptionsActions()
     frmSerialSetup dialog(rig.context, somePorts());
     QVERIFY(child<QRadioButton>(dialog, "OptionBR1")->isChecked());
     QVERIFY(child<QRadioButton>(dialog, "OptionCP3")->isChecked());
-    QCOMPARE(rig.status.history, QStringList({"Baud rate set to 1200", "Com Port 3 selected"}));
-    QCOMPARE(child<QComboBox>(dialog, "PortDevice")->currentText(), QStringLiteral("/dev/ttyTEST3"));
+    QCOMPARE(rig.status.history, QStringList({ "Baud rate set to 1200", "Com Port 3 selected" }));
+    QCOMPARE(
+        child<QComboBox>(dialog, "PortDevice")->currentText(), QStringLiteral("/dev/ttyTEST3"));
 }
 
 void MeterDialogsTest::setupOpeningAt9600Warns()
@@ -174,8 +174,8 @@ void MeterDialogsTest::setupDeviceOfEachPort()
     QCOMPARE(rig.state.Com, qint16(2));
     QTest::mouseClick(child<QPushButton>(dialog, "Command1"), Qt::LeftButton);
     QCOMPARE(rig.settings.values.value(QStringLiteral("ComDevice2")), QStringLiteral("/dev/pts/7"));
-    QCOMPARE(rig.settings.values.value(QStringLiteral("ComDevice3")),
-             QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(
+        rig.settings.values.value(QStringLiteral("ComDevice3")), QStringLiteral("/dev/ttyUSB0"));
 }
 
 void MeterDialogsTest::setupEscapeSavesToo()
@@ -227,10 +227,10 @@ void MeterDialogsTest::testZeroBorrowsTheQM5DSlot()
     const double start = rig.clock.now();
     QTest::mouseClick(child<QPushButton>(dialog, "Command1"), Qt::LeftButton);
 
-    QCOMPARE(rig.port.writes, QList<QByteArray>({"TR", "ZR"}));
+    QCOMPARE(rig.port.writes, QList<QByteArray>({ "TR", "ZR" }));
     QVERIFY(!seen.isEmpty());
     seen.removeDuplicates();
-    QCOMPARE(seen, QStringList({"QM5D SI 1 : 0"}));
+    QCOMPARE(seen, QStringList({ "QM5D SI 1 : 0" }));
     // QM5D in SI at range 1.0: 1.5072 s + 1 s for each command.
     QCOMPARE(rig.clock.now() - start, 2 * 2.5072);
     QCOMPARE(child<QLabel>(dialog, "Reading")->text(), QStringLiteral("0000"));
@@ -263,20 +263,22 @@ void MeterDialogsTest::testRangeChange()
     rig.prompter.answer(confirm ? PromptAnswer::Ok : PromptAnswer::Cancel, [](const Prompt &p) {
         QCOMPARE(p.title, QStringLiteral("Warning"));
         QCOMPARE(p.buttons, PromptButtons::OkCancel);
-        QCOMPARE(p.text, QStringLiteral("Remove sample from sensor and set Range switch on meter "
-                                        "to 0.1\r\nThen press OK.  Zero will be reset."));
+        QCOMPARE(p.text,
+            QStringLiteral("Remove sample from sensor and set Range switch on meter "
+                           "to 0.1\r\nThen press OK.  Zero will be reset."));
     });
     const double start = rig.clock.now();
     child<QRadioButton>(dialog, "OptionR1")->click();
     if (confirm) {
         QCOMPARE(dialog.testRange(), 0.1f);
         QVERIFY(child<QRadioButton>(dialog, "OptionR1")->isChecked());
-        QCOMPARE(rig.port.writes, QList<QByteArray>({"TR", "ZR"}));
+        QCOMPARE(rig.port.writes, QList<QByteArray>({ "TR", "ZR" }));
         // QM5D in SI at range 0.1: 15.072 s + 1 s for each command.
         QCOMPARE(rig.clock.now() - start, 2 * 16.072);
         QCOMPARE(child<QLabel>(dialog, "Reading")->text(), QStringLiteral("000.0"));
         QCOMPARE(rig.status.instructions(), QStringLiteral("Range now set to x0.1"));
-        QVERIFY(rig.status.history.contains(QStringLiteral("Waiting 15.1 s for QM5 meter to zero")));
+        QVERIFY(
+            rig.status.history.contains(QStringLiteral("Waiting 15.1 s for QM5 meter to zero")));
     } else {
         QCOMPARE(dialog.testRange(), 1.0f);
         QVERIFY(child<QRadioButton>(dialog, "OptionR2")->isChecked());
@@ -315,7 +317,7 @@ void MeterDialogsTest::testMeasureAtRange01()
     QCOMPARE(child<QLabel>(dialog, "Reading")->text(), QStringLiteral("123.4"));
     QCOMPARE(rig.state.AvgResult, 123.4f);
     QCOMPARE(rig.status.instructions(),
-             QStringLiteral("Check measurements on meter and displayed above agree"));
+        QStringLiteral("Check measurements on meter and displayed above agree"));
     QCOMPARE(rig.state.QM5DRange, 1.0f);
     QCOMPARE(rig.state.QM5DUnits, QStringLiteral("CGS"));
     QCOMPARE(rig.state.ActiveSensor, QString());
@@ -335,7 +337,7 @@ void MeterDialogsTest::testMeasureByF9WithCommaSeparator()
     QString shownMeanwhile;
     rig.timeline.onUserEvents = [&] { shownMeanwhile = child<QLabel>(dialog, "Reading")->text(); };
     QTest::keyClick(child<QRadioButton>(dialog, "OptionR2"), Qt::Key_F9);
-    QCOMPARE(rig.port.writes, QList<QByteArray>({"T", "MR"}));
+    QCOMPARE(rig.port.writes, QList<QByteArray>({ "T", "MR" }));
     QCOMPARE(shownMeanwhile, QStringLiteral(":"));
     QCOMPARE(child<QLabel>(dialog, "Reading")->text(), QStringLiteral("-2,5"));
 }

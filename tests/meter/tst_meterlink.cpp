@@ -31,7 +31,7 @@ const QString FailureEnd = QStringLiteral(
 struct RealLink {
     AppState state;
     SteadyClock clock;
-    QtWaiter waiter{clock};
+    QtWaiter waiter { clock };
     QtSerialPort port;
     ScriptedPrompter prompter;
     FakeBusyPointer busy;
@@ -71,10 +71,11 @@ void MeterLinkTest::measure_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("baud");
     QTest::addColumn<double>("reading");
-    QTest::newRow("1200 baud") << QStringList{"--air", "12.3", "--pattern", "a"} << "1200" << 1.23;
+    QTest::newRow("1200 baud") << QStringList { "--air", "12.3", "--pattern", "a" } << "1200"
+                               << 1.23;
     QTest::newRow("9600 baud, in pieces")
-        << QStringList{"--air", "-4.5", "--pattern", "a", "--split"} << "9600" << -0.45;
-    QTest::newRow("garbage") << QStringList{"--garbage"} << "1200" << 0.0;
+        << QStringList { "--air", "-4.5", "--pattern", "a", "--split" } << "9600" << -0.45;
+    QTest::newRow("garbage") << QStringList { "--garbage" } << "1200" << 0.0;
 }
 
 void MeterLinkTest::measure()
@@ -101,7 +102,7 @@ void MeterLinkTest::measure()
 
 void MeterLinkTest::resetAndZero()
 {
-    SimulatedMeter sim({"--verbose"});
+    SimulatedMeter sim({ "--verbose" });
     QVERIFY(sim.started());
     RealLink link(sim.device());
     link.state.ActiveSensor = QStringLiteral("QM5F");
@@ -114,20 +115,19 @@ void MeterLinkTest::resetAndZero()
     QVERIFY(timer.elapsed() >= 3400);
     QVERIFY(link.prompter.asked.isEmpty());
     QVERIFY(!link.port.isOpen());
-    QCOMPARE(link.status.levels, QList<int>({1, 100, 0, 1, 100, 0}));
+    QCOMPARE(link.status.levels, QList<int>({ 1, 100, 0, 1, 100, 0 }));
     QTRY_VERIFY(sim.log().contains(QLatin1String("command ZR")));
     QVERIFY(sim.log().contains(QLatin1String("command TR\n")));
 }
 
 void MeterLinkTest::silentMeter()
 {
-    SimulatedMeter sim({"--silent"});
+    SimulatedMeter sim({ "--silent" });
     QVERIFY(sim.started());
     RealLink link(sim.device());
     link.meter->setReplyTimeout(0.5);
-    link.prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
-        QCOMPARE(p.title, QStringLiteral("Communications Error"));
-    });
+    link.prompter.answer(PromptAnswer::Ok,
+        [](const Prompt &p) { QCOMPARE(p.title, QStringLiteral("Communications Error")); });
     QCOMPARE(link.meter->MeasureMeter(), std::nullopt);
     QCOMPARE(link.meter->lastOutcome(), MeterProtocol::Outcome::TimedOut);
     QCOMPARE(link.prompter.asked.size(), 1);
@@ -138,7 +138,7 @@ void MeterLinkTest::silentMeter()
 void MeterLinkTest::hangUpMidMeasure()
 {
     // The meter hangs up on "MR", while the reply is awaited.
-    SimulatedMeter sim({"--hangup-after", "2"});
+    SimulatedMeter sim({ "--hangup-after", "2" });
     QVERIFY(sim.started());
     RealLink link(sim.device());
     link.prompter.answer(PromptAnswer::Ok);
@@ -147,7 +147,8 @@ void MeterLinkTest::hangUpMidMeasure()
     QCOMPARE(link.prompter.asked.size(), 1);
     const Prompt shown = link.prompter.asked.first();
     QCOMPARE(shown.title, QStringLiteral("Error"));
-    QVERIFY2(shown.text.startsWith(QLatin1String("Communications error [No ")), qPrintable(shown.text));
+    QVERIFY2(
+        shown.text.startsWith(QLatin1String("Communications error [No ")), qPrintable(shown.text));
     QVERIFY(shown.text.endsWith(FailureEnd));
     QVERIFY(!link.port.isOpen());
     QCOMPARE(link.busy.depth, 0);
@@ -162,13 +163,13 @@ void MeterLinkTest::hangUpMidMeasure()
 
 void MeterLinkTest::hangUpMidReset()
 {
-    SimulatedMeter sim({"--hangup-after", "1"});
+    SimulatedMeter sim({ "--hangup-after", "1" });
     QVERIFY(sim.started());
     RealLink link(sim.device());
     link.state.DTUnits = QStringLiteral("CGS"); // 1.2 s
     link.prompter.answer(PromptAnswer::Ok);
     link.meter->ResetMeter();
-    QCOMPARE(link.prompter.texts(), QStringList({ResetFailure}));
+    QCOMPARE(link.prompter.texts(), QStringList({ ResetFailure }));
     QVERIFY(!link.port.isOpen());
     QCOMPARE(link.status.progressLevel(), 0);
 }
@@ -186,9 +187,9 @@ void MeterLinkTest::missingDevice()
     QCOMPARE(link.prompter.asked.size(), 3);
     QCOMPARE(link.prompter.asked.at(0).text, ResetFailure);
     for (int i = 1; i < 3; ++i)
-        QVERIFY2(link.prompter.asked.at(i).text.startsWith(
-                     QLatin1String("Communications error [No 1 ")),
-                 qPrintable(link.prompter.asked.at(i).text));
+        QVERIFY2(
+            link.prompter.asked.at(i).text.startsWith(QLatin1String("Communications error [No 1 ")),
+            qPrintable(link.prompter.asked.at(i).text));
 }
 
 void MeterLinkTest::busyPort()

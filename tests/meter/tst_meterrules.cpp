@@ -1,6 +1,6 @@
 #include "app/AppState.h"
-#include "meter/MeterRules.h"
 #include "app/Settings.h"
+#include "meter/MeterRules.h"
 #include "platform/SerialPort.h"
 #include "support/Fakes.h"
 
@@ -77,9 +77,14 @@ void MeterRulesTest::waitLengthTable_data()
         double si;
     };
     const Row rows[] = {
-        {"QM5D", 1.2, 12, 1.256}, {"QM5L", 0.9, 9, 1.256},  {"QM5S", 1.2, 12, 1.256},
-        {"QM5T", 1.2, 12, 1.256}, {"QM5F", 0.7, 7, 1.256},  {"QM5W", 0.75, 7.5, 1.27},
-        {"DriftTest - QM5W", 1.2, 12, 1.256}, {"", 1.2, 12, 1.256},
+        { "QM5D", 1.2, 12, 1.256 },
+        { "QM5L", 0.9, 9, 1.256 },
+        { "QM5S", 1.2, 12, 1.256 },
+        { "QM5T", 1.2, 12, 1.256 },
+        { "QM5F", 0.7, 7, 1.256 },
+        { "QM5W", 0.75, 7.5, 1.27 },
+        { "DriftTest - QM5W", 1.2, 12, 1.256 },
+        { "", 1.2, 12, 1.256 },
     };
     for (const Row &r : rows) {
         const QString s = QString::fromLatin1(r.sensor);
@@ -89,11 +94,15 @@ void MeterRulesTest::waitLengthTable_data()
         QTest::addRow("%s CGS 0.1", r.sensor) << s << "CGS" << 0.1f << r.base01 << true;
         QTest::addRow("%s range 0.5", r.sensor) << s << "SI" << 0.5f << 0.0 << false;
     }
-    QTest::newRow("QM5W SI 0.1 is 9.525") << "QM5W" << "SI" << 0.1f << 9.525 << true;
-    QTest::newRow("QM5D SI 1.0 is 1.5072") << "QM5D" << "SI" << 1.0f << 1.5072 << true;
+    QTest::newRow("QM5W SI 0.1 is 9.525") << "QM5W"
+                                          << "SI" << 0.1f << 9.525 << true;
+    QTest::newRow("QM5D SI 1.0 is 1.5072") << "QM5D"
+                                           << "SI" << 1.0f << 1.5072 << true;
     // Only "CGS" drops the SI factor.
-    QTest::newRow("units not CGS") << "QM5T" << "cgs" << 1.0f << 1.5072 << true;
-    QTest::newRow("range 0") << "QM5T" << "SI" << 0.0f << 0.0 << false;
+    QTest::newRow("units not CGS") << "QM5T"
+                                   << "cgs" << 1.0f << 1.5072 << true;
+    QTest::newRow("range 0") << "QM5T"
+                             << "SI" << 0.0f << 0.0 << false;
 }
 
 void MeterRulesTest::waitLengthTable()
@@ -135,14 +144,22 @@ void MeterRulesTest::rangeFactorPerSensor_data()
 {
     QTest::addColumn<QString>("sensor");
     QTest::addColumn<QString>("field");
-    QTest::newRow("QM5D") << "QM5D" << "QM5DRange";
-    QTest::newRow("QM5L") << "QM5L" << "QM5LRange";
-    QTest::newRow("QM5S") << "QM5S" << "QM5SRange";
-    QTest::newRow("QM5T") << "QM5T" << "QM5TRange";
-    QTest::newRow("QM5F") << "QM5F" << "QM5FRange";
-    QTest::newRow("QM5W") << "QM5W" << "QM5WRange";
-    QTest::newRow("drift test") << "DriftTest - QM5D" << "DTRange";
-    QTest::newRow("nothing open") << "" << "DTRange";
+    QTest::newRow("QM5D") << "QM5D"
+                          << "QM5DRange";
+    QTest::newRow("QM5L") << "QM5L"
+                          << "QM5LRange";
+    QTest::newRow("QM5S") << "QM5S"
+                          << "QM5SRange";
+    QTest::newRow("QM5T") << "QM5T"
+                          << "QM5TRange";
+    QTest::newRow("QM5F") << "QM5F"
+                          << "QM5FRange";
+    QTest::newRow("QM5W") << "QM5W"
+                          << "QM5WRange";
+    QTest::newRow("drift test") << "DriftTest - QM5D"
+                                << "DTRange";
+    QTest::newRow("nothing open") << ""
+                                  << "DTRange";
 }
 
 void MeterRulesTest::rangeFactorPerSensor()
@@ -152,10 +169,10 @@ void MeterRulesTest::rangeFactorPerSensor()
     // Only the field that should be used holds 0.1; every other range is 1.0.
     AppState state;
     state.ActiveSensor = sensor;
-    float *fields[] = {&state.QM5DRange, &state.QM5LRange, &state.QM5SRange, &state.QM5TRange,
-                       &state.QM5FRange, &state.QM5WRange, &state.DTRange};
-    const char *names[] = {"QM5DRange", "QM5LRange", "QM5SRange", "QM5TRange",
-                           "QM5FRange", "QM5WRange", "DTRange"};
+    float *fields[] = { &state.QM5DRange, &state.QM5LRange, &state.QM5SRange, &state.QM5TRange,
+        &state.QM5FRange, &state.QM5WRange, &state.DTRange };
+    const char *names[] = { "QM5DRange", "QM5LRange", "QM5SRange", "QM5TRange", "QM5FRange",
+        "QM5WRange", "DTRange" };
     for (int i = 0; i < 7; ++i)
         *fields[i] = field == QLatin1String(names[i]) ? 0.1f : 1.0f;
     QCOMPARE(rangeFactor(state), 0.1);
@@ -168,16 +185,26 @@ void MeterRulesTest::waitStatusText_data()
     QTest::addColumn<double>("seconds");
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QString>("text");
-    QTest::newRow("QM5D SI 1.0") << 1.2 * 1.256 << "." << "1.5";
-    QTest::newRow("QM5D SI 0.1") << 12 * 1.256 << "." << "15.1";
-    QTest::newRow("QM5W SI 0.1") << 7.5 * 1.27 << "." << "9.5";
-    QTest::newRow("QM5W SI 1.0 rounds to whole") << 0.75 * 1.27 << "." << "1";
-    QTest::newRow("half goes up") << 0.75 << "." << "0.8";
-    QTest::newRow("whole number") << 12.0 << "." << "12";
-    QTest::newRow("no wait") << 0.0 << "." << "0";
-    QTest::newRow("QM5F SI 0.1") << 7 * 1.256 << "." << "8.8";
-    QTest::newRow("comma") << 7.5 * 1.27 << "," << "9,5";
-    QTest::newRow("comma, whole") << 12.0 << "," << "12";
+    QTest::newRow("QM5D SI 1.0") << 1.2 * 1.256 << "."
+                                 << "1.5";
+    QTest::newRow("QM5D SI 0.1") << 12 * 1.256 << "."
+                                 << "15.1";
+    QTest::newRow("QM5W SI 0.1") << 7.5 * 1.27 << "."
+                                 << "9.5";
+    QTest::newRow("QM5W SI 1.0 rounds to whole") << 0.75 * 1.27 << "."
+                                                 << "1";
+    QTest::newRow("half goes up") << 0.75 << "."
+                                  << "0.8";
+    QTest::newRow("whole number") << 12.0 << "."
+                                  << "12";
+    QTest::newRow("no wait") << 0.0 << "."
+                             << "0";
+    QTest::newRow("QM5F SI 0.1") << 7 * 1.256 << "."
+                                 << "8.8";
+    QTest::newRow("comma") << 7.5 * 1.27 << ","
+                           << "9,5";
+    QTest::newRow("comma, whole") << 12.0 << ","
+                                  << "12";
 }
 
 void MeterRulesTest::waitStatusText()
@@ -186,8 +213,9 @@ void MeterRulesTest::waitStatusText()
     QFETCH(QString, separator);
     QFETCH(QString, text);
     QCOMPARE(waitSecondsText(seconds, separator), text);
-    QCOMPARE(MeterRules::waitStatusText(seconds, separator, QStringLiteral("for QM5 meter to zero")),
-             QStringLiteral("Waiting ") + text + QStringLiteral(" s for QM5 meter to zero"));
+    QCOMPARE(
+        MeterRules::waitStatusText(seconds, separator, QStringLiteral("for QM5 meter to zero")),
+        QStringLiteral("Waiting ") + text + QStringLiteral(" s for QM5 meter to zero"));
 }
 
 void MeterRulesTest::progressLevels_data()
@@ -233,7 +261,7 @@ void MeterRulesTest::nextBand()
     // A wake-up at a band's first moment lands in the band, not a rounding error
     // before it.
     const double length = 7.5 * 1.27;
-    for (int p : {10, 19, 28, 37, 46, 55, 64, 72, 81, 89})
+    for (int p : { 10, 19, 28, 37, 46, 55, 64, 72, 81, 89 })
         QCOMPARE(progressPercent(5.0 + length * p / 100.0, 5.0, length), p);
 }
 
@@ -259,7 +287,7 @@ void MeterRulesTest::portDeviceSettings()
     QStringList names;
     for (const SettingKey &k : portDeviceKeys())
         names.append(QString::fromLatin1(k.key));
-    QCOMPARE(names, QStringList({"ComDevice1", "ComDevice2", "ComDevice3", "ComDevice4"}));
+    QCOMPARE(names, QStringList({ "ComDevice1", "ComDevice2", "ComDevice3", "ComDevice4" }));
 
     MemorySettingsStore empty;
     AppState state;

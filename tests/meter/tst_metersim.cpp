@@ -17,18 +17,20 @@ void MeterSimTest::splitsCommands_data()
 {
     QTest::addColumn<QStringList>("reads");
     QTest::addColumn<QStringList>("commands");
-    QTest::newRow("reset") << QStringList{"TR"} << QStringList{"TR"};
-    QTest::newRow("reset split") << QStringList{"T", "R"} << QStringList{"TR"};
-    QTest::newRow("measure in one read") << QStringList{"TMR"} << QStringList{"T", "MR"};
-    QTest::newRow("measure in two") << QStringList{"T", "MR"} << QStringList{"T", "MR"};
-    QTest::newRow("measure split inside MR") << QStringList{"TM", "R"} << QStringList{"T", "MR"};
-    QTest::newRow("byte by byte") << QStringList{"Z", "R", "T", "M", "R"}
-                                  << QStringList{"ZR", "T", "MR"};
-    QTest::newRow("all at once") << QStringList{"TRZRTMR"} << QStringList{"TR", "ZR", "T", "MR"};
-    QTest::newRow("line ends and noise") << QStringList{"\r\nTR\r\nxx", "MR"}
-                                         << QStringList{"TR", "MR"};
-    QTest::newRow("two T") << QStringList{"TT", "MR"} << QStringList{"T", "T", "MR"};
-    QTest::newRow("stray M") << QStringList{"MZR"} << QStringList{"ZR"};
+    QTest::newRow("reset") << QStringList { "TR" } << QStringList { "TR" };
+    QTest::newRow("reset split") << QStringList { "T", "R" } << QStringList { "TR" };
+    QTest::newRow("measure in one read") << QStringList { "TMR" } << QStringList { "T", "MR" };
+    QTest::newRow("measure in two") << QStringList { "T", "MR" } << QStringList { "T", "MR" };
+    QTest::newRow("measure split inside MR")
+        << QStringList { "TM", "R" } << QStringList { "T", "MR" };
+    QTest::newRow("byte by byte") << QStringList { "Z", "R", "T", "M", "R" }
+                                  << QStringList { "ZR", "T", "MR" };
+    QTest::newRow("all at once") << QStringList { "TRZRTMR" }
+                                 << QStringList { "TR", "ZR", "T", "MR" };
+    QTest::newRow("line ends and noise")
+        << QStringList { "\r\nTR\r\nxx", "MR" } << QStringList { "TR", "MR" };
+    QTest::newRow("two T") << QStringList { "TT", "MR" } << QStringList { "T", "T", "MR" };
+    QTest::newRow("stray M") << QStringList { "MZR" } << QStringList { "ZR" };
 }
 
 void MeterSimTest::splitsCommands()
@@ -55,7 +57,7 @@ void MeterSimTest::loneTIsSettledLater()
     QCOMPARE(settled.size(), std::size_t(1));
     QCOMPARE(settled.front(), std::string("T"));
     QVERIFY(!splitter.holdsLoneT());
-    QVERIFY(splitter.feed("MR", 2) == std::vector<std::string>{"MR"});
+    QVERIFY(splitter.feed("MR", 2) == std::vector<std::string> { "MR" });
 }
 
 QTEST_GUILESS_MAIN(MeterSimTest)

@@ -40,7 +40,7 @@ void FakeTimeline::advance(double deadline, bool wakeable)
 
 void FakeTimeline::waitUntil(double deadline)
 {
-    calls.append({Call::Wait, m_clock.now(), deadline});
+    calls.append({ Call::Wait, m_clock.now(), deadline });
     if (onUserEvents)
         onUserEvents();
     advance(deadline, true);
@@ -48,13 +48,13 @@ void FakeTimeline::waitUntil(double deadline)
 
 void FakeTimeline::pauseUntil(double deadline)
 {
-    calls.append({Call::Pause, m_clock.now(), deadline});
+    calls.append({ Call::Pause, m_clock.now(), deadline });
     advance(deadline, false);
 }
 
 void FakeTimeline::processPendingEvents()
 {
-    calls.append({Call::Events, m_clock.now(), m_clock.now()});
+    calls.append({ Call::Events, m_clock.now(), m_clock.now() });
     if (onUserEvents)
         onUserEvents();
     advance(m_clock.now(), false);

@@ -13,7 +13,9 @@
 // when woken. A wait of sixteen seconds takes no real time.
 class FakeTimeline : public Waiter {
 public:
-    explicit FakeTimeline(FakeClock &clock) : m_clock(clock) {}
+    explicit FakeTimeline(FakeClock &clock)
+        : m_clock(clock)
+    { }
 
     void waitUntil(double deadline) override;
     void pauseUntil(double deadline) override;

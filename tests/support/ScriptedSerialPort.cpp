@@ -2,7 +2,9 @@
 
 #include "support/FakeTimeline.h"
 
-ScriptedSerialPort::ScriptedSerialPort(FakeTimeline &timeline) : m_timeline(timeline) {}
+ScriptedSerialPort::ScriptedSerialPort(FakeTimeline &timeline)
+    : m_timeline(timeline)
+{ }
 
 void ScriptedSerialPort::replyTo(const QByteArray &command, const QList<Chunk> &chunks)
 {
@@ -15,10 +17,10 @@ void ScriptedSerialPort::failOpen(int number, const QString &description)
     m_openErrorDescription = description;
 }
 
-void ScriptedSerialPort::failWrite(const QByteArray &command, int number,
-                                   const QString &description)
+void ScriptedSerialPort::failWrite(
+    const QByteArray &command, int number, const QString &description)
 {
-    m_writeErrors.insert(command, {number, description});
+    m_writeErrors.insert(command, { number, description });
 }
 
 void ScriptedSerialPort::unplugAfter(const QByteArray &command, double delay)
@@ -26,8 +28,8 @@ void ScriptedSerialPort::unplugAfter(const QByteArray &command, double delay)
     m_unplugs.insert(command, delay);
 }
 
-void ScriptedSerialPort::receiveAfterOpen(const QByteArray &waiting,
-                                          const QList<QByteArray> &pieces, double interval)
+void ScriptedSerialPort::receiveAfterOpen(
+    const QByteArray &waiting, const QList<QByteArray> &pieces, double interval)
 {
     m_waitingAfterOpen = waiting;
     m_afterOpen = pieces;
@@ -58,7 +60,7 @@ bool ScriptedSerialPort::setSettings(const QString &settingsText)
 
 void ScriptedSerialPort::record(const QString &what)
 {
-    events.append({m_timeline.now(), what});
+    events.append({ m_timeline.now(), what });
 }
 
 QStringList ScriptedSerialPort::log() const

@@ -30,8 +30,8 @@ public:
     void unplugAfter(const QByteArray &command, double delay);
     // Bytes waiting right after each open (arrived between the open and the
     // first read), followed by more pieces one after another, `interval` apart.
-    void receiveAfterOpen(const QByteArray &waiting, const QList<QByteArray> &pieces = {},
-                          double interval = 0.0);
+    void receiveAfterOpen(
+        const QByteArray &waiting, const QList<QByteArray> &pieces = {}, double interval = 0.0);
     // A byte every `interval` seconds for as long as the port is open.
     void streamWhileOpen(double interval);
 

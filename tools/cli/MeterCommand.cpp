@@ -63,7 +63,9 @@ public:
 // The status line: silent, or on standard error with --verbose.
 class StderrStatusLine : public RecordingStatusLine {
 public:
-    explicit StderrStatusLine(bool verbose) : m_verbose(verbose) {}
+    explicit StderrStatusLine(bool verbose)
+        : m_verbose(verbose)
+    { }
     void setInstructions(const QString &text) override
     {
         RecordingStatusLine::setInstructions(text);
@@ -102,19 +104,19 @@ struct SlotFields {
 std::optional<SlotFields> slotFields(const QString &sensor)
 {
     if (sensor.isEmpty())
-        return SlotFields{&AppState::DTUnits, &AppState::DTRange};
+        return SlotFields { &AppState::DTUnits, &AppState::DTRange };
     if (sensor == SensorCode::QM5D)
-        return SlotFields{&AppState::QM5DUnits, &AppState::QM5DRange};
+        return SlotFields { &AppState::QM5DUnits, &AppState::QM5DRange };
     if (sensor == SensorCode::QM5L)
-        return SlotFields{&AppState::QM5LUnits, &AppState::QM5LRange};
+        return SlotFields { &AppState::QM5LUnits, &AppState::QM5LRange };
     if (sensor == SensorCode::QM5S)
-        return SlotFields{&AppState::QM5SUnits, &AppState::QM5SRange};
+        return SlotFields { &AppState::QM5SUnits, &AppState::QM5SRange };
     if (sensor == SensorCode::QM5T)
-        return SlotFields{&AppState::QM5TUnits, &AppState::QM5TRange};
+        return SlotFields { &AppState::QM5TUnits, &AppState::QM5TRange };
     if (sensor == SensorCode::QM5F)
-        return SlotFields{&AppState::QM5FUnits, &AppState::QM5FRange};
+        return SlotFields { &AppState::QM5FUnits, &AppState::QM5FRange };
     if (sensor == SensorCode::QM5W)
-        return SlotFields{&AppState::QM5WUnits, &AppState::QM5WRange};
+        return SlotFields { &AppState::QM5WUnits, &AppState::QM5WRange };
     return std::nullopt;
 }
 
@@ -161,9 +163,12 @@ int portDevice(QStringList args)
 int exitCode(MeterProtocol::Outcome outcome)
 {
     switch (outcome) {
-    case MeterProtocol::Outcome::Ok: return 0;
-    case MeterProtocol::Outcome::CommunicationsError: return 1;
-    case MeterProtocol::Outcome::TimedOut: return 2;
+    case MeterProtocol::Outcome::Ok:
+        return 0;
+    case MeterProtocol::Outcome::CommunicationsError:
+        return 1;
+    case MeterProtocol::Outcome::TimedOut:
+        return 2;
     }
     return 1;
 }

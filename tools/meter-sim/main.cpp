@@ -24,8 +24,8 @@
 namespace {
 
 struct Options {
-    double air = 0.0;         // reading with no sample, before the first zero
-    double sample = 25.0;     // added while a sample is in the sensor
+    double air = 0.0; // reading with no sample, before the first zero
+    double sample = 25.0; // added while a sample is in the sensor
     std::string pattern = "asa"; // per measure, cycled: a = air, s = sample
     double driftPerMinute = 0.0;
     double noise = 0.0;
@@ -164,7 +164,11 @@ struct PendingWrite {
 
 class Meter {
 public:
-    explicit Meter(const Options &o) : m_o(o), m_random(o.seed), m_zeroTime(secondsNow()) {}
+    explicit Meter(const Options &o)
+        : m_o(o)
+        , m_random(o.seed)
+        , m_zeroTime(secondsNow())
+    { }
 
     // The reply line to a measure, or empty for none.
     std::string measure()
@@ -243,13 +247,13 @@ int main(int argc, char **argv)
         std::perror("ferrodex-meter-sim: open terminal");
         return 1;
     }
-    termios tio{};
+    termios tio {};
     if (tcgetattr(slave, &tio) == 0) {
         cfmakeraw(&tio);
         tcsetattr(slave, TCSANOW, &tio);
     }
 
-    struct sigaction sa {};
+    struct sigaction sa { };
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, nullptr);
@@ -293,10 +297,10 @@ int main(int argc, char **argv)
         const double due = secondsNow() + o.delay;
         if (o.split && reply.size() > 1) {
             const std::size_t half = reply.size() / 2;
-            pending.push_back({due, reply.substr(0, half)});
-            pending.push_back({due + 0.03, reply.substr(half)});
+            pending.push_back({ due, reply.substr(0, half) });
+            pending.push_back({ due + 0.03, reply.substr(half) });
         } else {
-            pending.push_back({due, reply});
+            pending.push_back({ due, reply });
         }
     };
 
@@ -309,7 +313,7 @@ int main(int argc, char **argv)
             const double settleIn = std::max(0.0, loneTSince + settleTime - now);
             wait = wait < 0 ? settleIn : std::min(wait, settleIn);
         }
-        pollfd pfd{master, POLLIN, 0};
+        pollfd pfd { master, POLLIN, 0 };
         const int timeoutMs = wait < 0 ? -1 : int(wait * 1000.0 + 1.0);
         const int ready = poll(&pfd, 1, timeoutMs);
         if (ready < 0 && errno != EINTR) {
