@@ -39,6 +39,12 @@ public:
     explicit Exchange(MeterProtocol &protocol)
         : m_protocol(protocol)
     {
+        if (protocol.m_waiter.stopping()) {
+            // The application is quitting: no new command starts.
+            m_refused = true;
+            protocol.m_outcome = Outcome::Abandoned;
+            return;
+        }
         m_refused = protocol.m_inExchange;
         if (m_refused) {
             qWarning("Meter command refused: another command is still in progress");
@@ -165,6 +171,8 @@ bool MeterProtocol::timedWait(const QString &purpose)
             if (*next > percent)
                 wakeAt = std::min(wakeAt, start + length * *next / 100.0);
         m_waiter.waitUntil(wakeAt);
+        if (m_waiter.stopping())
+            return false;
 
         readIntoTrace();
         if (failed())
@@ -176,6 +184,8 @@ bool MeterProtocol::timedWait(const QString &purpose)
     }
     status.setProgressLevel(100);
     m_waiter.pauseUntil(end + 1.0);
+    if (m_waiter.stopping())
+        return false;
     status.setProgressLevel(0);
     m_progressStarted = false;
     setStatus(QString());
@@ -260,7 +270,7 @@ std::optional<double> MeterProtocol::MeasureMeter()
     status.setPortOut(QStringLiteral("T"));
     m_waiter.pauseUntil(clock.now() + MeterRules::MeasurePause);
     status.setPortOut(QStringLiteral("MR"));
-    if (failed() || !m_port.write("MR") || !m_port.clearReceive()) {
+    if (m_waiter.stopping() || failed() || !m_port.write("MR") || !m_port.clearReceive()) {
         reportFailure();
         return std::nullopt;
     }
@@ -269,7 +279,7 @@ std::optional<double> MeterProtocol::MeasureMeter()
     const double sent = clock.now();
     for (;;) {
         const double now = clock.now();
-        if (failed()) {
+        if (failed() || m_waiter.stopping()) {
             reportFailure();
             return std::nullopt;
         }
@@ -302,8 +312,26 @@ std::optional<double> MeterProtocol::MeasureMeter()
     return reading;
 }
 
+bool MeterProtocol::abandonIfStopping()
+{
+    if (!m_waiter.stopping())
+        return false;
+    // Exit ends the application at once: no message, only the port closed.
+    setBusy(false);
+    if (m_port.isOpen())
+        closePort();
+    if (m_progressStarted) {
+        m_context.status->setProgressLevel(0);
+        m_progressStarted = false;
+    }
+    m_outcome = Outcome::Abandoned;
+    return true;
+}
+
 void MeterProtocol::reportResetFailure()
 {
+    if (abandonIfStopping())
+        return;
     setBusy(false);
     if (m_port.isOpen())
         closePort();
@@ -319,6 +347,8 @@ void MeterProtocol::reportResetFailure()
 
 void MeterProtocol::reportFailure()
 {
+    if (abandonIfStopping())
+        return;
     // The first error is the one reported; clean-up errors are not.
     const int number = m_port.errorNumber();
     const QString description = m_port.errorDescription();

@@ -18,7 +18,9 @@ class Waiter;
 class MeterProtocol : public QObject, public Meter {
     Q_OBJECT
 public:
-    enum class Outcome { Ok, CommunicationsError, TimedOut };
+    // Abandoned: the application began to quit during the command, which then
+    // stopped without a message.
+    enum class Outcome { Ok, CommunicationsError, TimedOut, Abandoned };
 
     // The context's state, clock, prompter, busy pointer and status line must
     // outlive the protocol, as must the port and the waiter.
@@ -51,6 +53,7 @@ private:
     void readIntoTrace();
     void setStatus(const QString &text);
     void setBusy(bool busy);
+    bool abandonIfStopping();
     void reportResetFailure();
     void reportFailure();
     void reportTimeout();

@@ -68,7 +68,7 @@ QtWaiter::~QtWaiter()
 void QtWaiter::run(double deadline, bool wakeable)
 {
     Frame frame { nullptr, wakeable, false };
-    while (!frame.woken) {
+    while (!frame.woken && !m_stopping) {
         const double remaining = deadline - m_clock.now();
         if (remaining <= 0)
             break;
@@ -86,7 +86,10 @@ void QtWaiter::run(double deadline, bool wakeable)
         timer.start(int(std::min(std::ceil(remaining * 1000.0), 3600.0 * 1000.0)));
         frame.loop = &loop;
         m_frames.push_back(&frame);
-        loop.exec();
+        // Once the application has been told to quit, every event loop started
+        // afterwards returns -1 at once: waiting on would spin at full speed.
+        if (loop.exec() == -1)
+            m_stopping = true;
         m_frames.pop_back();
         frame.loop = nullptr;
     }

@@ -26,6 +26,9 @@ public:
     // Ends the innermost waitUntil() early (a reply arrived, the link failed).
     // Does nothing to a pause.
     virtual void wake() = 0;
+    // True once the application has begun to quit: from then on waits return at
+    // once, and a command in progress gives up without a word.
+    virtual bool stopping() const = 0;
 };
 
 // Waits in a nested QEventLoop with a precise single-shot timer; the clock decides
@@ -39,6 +42,7 @@ public:
     void pauseUntil(double deadline) override;
     void processPendingEvents() override;
     void wake() override;
+    bool stopping() const override { return m_stopping; }
 
 private:
     struct Frame {
@@ -52,4 +56,5 @@ private:
     std::vector<Frame *> m_frames;
     QObject *m_inputBlocker;
     int m_pauseDepth = 0;
+    bool m_stopping = false;
 };

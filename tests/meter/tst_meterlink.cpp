@@ -16,6 +16,7 @@
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -64,6 +65,8 @@ private Q_SLOTS:
     void hangUpMidReset();
     void missingDevice();
     void busyPort();
+    // Last: once the application has quit, no event loop of this process runs.
+    void quitDuringAWait();
 };
 
 void MeterLinkTest::measure_data()
@@ -204,6 +207,27 @@ void MeterLinkTest::busyPort()
     QCOMPARE(link.meter->MeasureMeter(), std::nullopt);
     const QString text = link.prompter.asked.value(0).text;
     QVERIFY2(text.startsWith(QLatin1String("Communications error [No 2 ")), qPrintable(text));
+}
+
+void MeterLinkTest::quitDuringAWait()
+{
+    // Every event loop started after a quit returns at once; the reply wait must
+    // neither spin nor sit out its 20 s, and no message follows.
+    SimulatedMeter sim({ "--silent" });
+    QVERIFY(sim.started());
+    RealLink link(sim.device());
+    // As in the application: the command runs inside the main event loop, and
+    // Exit quits that loop.
+    std::optional<std::optional<double>> result;
+    QTimer::singleShot(0, qApp, [&] { result = link.meter->MeasureMeter(); });
+    QTimer::singleShot(200, qApp, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    QVERIFY(result);
+    QCOMPARE(*result, std::nullopt);
+    QCOMPARE(link.meter->lastOutcome(), MeterProtocol::Outcome::Abandoned);
+    QVERIFY(link.prompter.asked.isEmpty());
+    QVERIFY(!link.port.isOpen());
+    QVERIFY(link.waiter.stopping());
 }
 
 QTEST_GUILESS_MAIN(MeterLinkTest)

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void failures();
     void resetThenZeroOnBadPortGiveTwoMessages();
     void secondCommandDuringAWaitIsRefused();
+    void quittingStopsACommandQuietly_data();
+    void quittingStopsACommandQuietly();
 };
 
 void MeterProtocolTest::measureBytesOrderAndPause()
@@ -498,6 +500,52 @@ void MeterProtocolTest::secondCommandDuringAWaitIsRefused()
     QCOMPARE(*inner, std::nullopt);
     QCOMPARE(rig.port.writes, QList<QByteArray>({ "T", "MR" }));
     QVERIFY(rig.prompter.asked.isEmpty());
+}
+
+void MeterProtocolTest::quittingStopsACommandQuietly_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QByteArray>("lastWrite");
+    QTest::newRow("reset") << "reset" << QByteArray("TR");
+    QTest::newRow("zero") << "zero" << QByteArray("ZR");
+    QTest::newRow("measure, silent meter") << "measure" << QByteArray("MR");
+}
+
+void MeterProtocolTest::quittingStopsACommandQuietly()
+{
+    QFETCH(QString, operation);
+    QFETCH(QByteArray, lastWrite);
+    MeterRig rig;
+    rig.state.ActiveSensor = QStringLiteral("QM5D");
+    rig.state.QM5DRange = 0.1f; // 16 s
+    double quitAt = 0;
+    // Exit chosen from the menu while the command waits.
+    rig.timeline.onUserEvents = [&] {
+        if (!rig.timeline.quitting && rig.port.writes.contains(lastWrite)) {
+            rig.timeline.quitting = true;
+            quitAt = rig.clock.now();
+        }
+    };
+    if (operation == QLatin1String("reset"))
+        rig.meter->ResetMeter();
+    else if (operation == QLatin1String("zero"))
+        rig.meter->ZeroMeter();
+    else
+        QCOMPARE(rig.meter->MeasureMeter(), std::nullopt);
+
+    QVERIFY(rig.timeline.quitting);
+    QCOMPARE(rig.meter->lastOutcome(), MeterProtocol::Outcome::Abandoned);
+    QVERIFY(rig.prompter.asked.isEmpty());
+    QVERIFY(!rig.port.isOpen());
+    QCOMPARE(rig.port.events.last().time, quitAt);
+    QCOMPARE(rig.busy.depth, 0);
+    QCOMPARE(rig.status.progressLevel(), 0);
+
+    // No further command touches the port.
+    const int events = rig.port.events.size();
+    rig.meter->ZeroMeter();
+    QCOMPARE(rig.meter->MeasureMeter(), std::nullopt);
+    QCOMPARE(rig.port.events.size(), events);
 }
 
 QTEST_GUILESS_MAIN(MeterProtocolTest)

@@ -43,13 +43,16 @@ void FakeTimeline::waitUntil(double deadline)
     calls.append({ Call::Wait, m_clock.now(), deadline });
     if (onUserEvents)
         onUserEvents();
-    advance(deadline, true);
+    // Like the real waiter: once the application quits, waits end at once.
+    if (!quitting)
+        advance(deadline, true);
 }
 
 void FakeTimeline::pauseUntil(double deadline)
 {
     calls.append({ Call::Pause, m_clock.now(), deadline });
-    advance(deadline, false);
+    if (!quitting)
+        advance(deadline, false);
 }
 
 void FakeTimeline::processPendingEvents()

@@ -21,6 +21,9 @@ public:
     void pauseUntil(double deadline) override;
     void processPendingEvents() override;
     void wake() override { m_woken = true; }
+    bool stopping() const override { return quitting; }
+    // Set to stand for the application quitting.
+    bool quitting = false;
 
     double now() const { return m_clock.now(); }
     // Runs `action` once the clock reaches `at`, inside a wait or a pause.

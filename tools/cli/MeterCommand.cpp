@@ -166,6 +166,7 @@ int exitCode(MeterProtocol::Outcome outcome)
     case MeterProtocol::Outcome::Ok:
         return 0;
     case MeterProtocol::Outcome::CommunicationsError:
+    case MeterProtocol::Outcome::Abandoned:
         return 1;
     case MeterProtocol::Outcome::TimedOut:
         return 2;
