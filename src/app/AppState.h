@@ -80,6 +80,21 @@ struct AppState {
     QString QM5WIntervalUnits = QStringLiteral("mm");
     bool AvgConfirm = true;
 
+    // --- persisted beside the table: the device of each port number "Com" ---
+    // (portDeviceKeys() in Settings.cpp; COM1 to COM4 on Windows, device paths
+    // elsewhere).
+#ifdef Q_OS_WIN
+    QString ComDevice1 = QStringLiteral("COM1");
+    QString ComDevice2 = QStringLiteral("COM2");
+    QString ComDevice3 = QStringLiteral("COM3");
+    QString ComDevice4 = QStringLiteral("COM4");
+#else
+    QString ComDevice1 = QStringLiteral("/dev/ttyS0");
+    QString ComDevice2 = QStringLiteral("/dev/ttyS1");
+    QString ComDevice3 = QStringLiteral("/dev/ttyS2");
+    QString ComDevice4 = QStringLiteral("/dev/ttyS3");
+#endif
+
     // --- shared fields (not persisted) ---
     QString ActiveSensor;
     QString DataFilePath;

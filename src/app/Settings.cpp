@@ -70,6 +70,26 @@ const std::vector<SettingKey> &settingKeys()
     return keys;
 }
 
+const std::vector<SettingKey> &portDeviceKeys()
+{
+#ifdef Q_OS_WIN
+    static const std::vector<SettingKey> keys = {
+        {"ComDevice1", &AppState::ComDevice1, "COM1"},
+        {"ComDevice2", &AppState::ComDevice2, "COM2"},
+        {"ComDevice3", &AppState::ComDevice3, "COM3"},
+        {"ComDevice4", &AppState::ComDevice4, "COM4"},
+    };
+#else
+    static const std::vector<SettingKey> keys = {
+        {"ComDevice1", &AppState::ComDevice1, "/dev/ttyS0"},
+        {"ComDevice2", &AppState::ComDevice2, "/dev/ttyS1"},
+        {"ComDevice3", &AppState::ComDevice3, "/dev/ttyS2"},
+        {"ComDevice4", &AppState::ComDevice4, "/dev/ttyS3"},
+    };
+#endif
+    return keys;
+}
+
 QString settingText(const AppState &state, const SettingKey &key)
 {
     return std::visit(
@@ -112,9 +132,12 @@ void setSettingFromText(AppState &state, const SettingKey &key, const QString &t
 
 void LoadAllSettings(AppState &state, const SettingsStore &store)
 {
-    for (const SettingKey &key : settingKeys()) {
-        const QString name = QString::fromLatin1(key.key);
-        setSettingFromText(state, key, store.read(name, QString::fromLatin1(key.defaultText)));
+    for (const auto *table : {&settingKeys(), &portDeviceKeys()}) {
+        for (const SettingKey &key : *table) {
+            const QString name = QString::fromLatin1(key.key);
+            setSettingFromText(state, key,
+                               store.read(name, QString::fromLatin1(key.defaultText)));
+        }
     }
 }
 
@@ -122,8 +145,9 @@ void SaveAllSettings(const AppState &state, SettingsStore &store, BusyPointer *b
 {
     if (busy)
         busy->setBusy(true);
-    for (const SettingKey &key : settingKeys())
-        store.write(QString::fromLatin1(key.key), settingText(state, key));
+    for (const auto *table : {&settingKeys(), &portDeviceKeys()})
+        for (const SettingKey &key : *table)
+            store.write(QString::fromLatin1(key.key), settingText(state, key));
     store.sync();
     if (busy)
         busy->setBusy(false);

@@ -23,13 +23,17 @@ struct SettingKey {
 
 // Every persisted setting, in load order.
 const std::vector<SettingKey> &settingKeys();
+// Settings kept beside that table: the device path of each port number 1 to 4
+// ("ComDevice1" to "ComDevice4"). Loaded and saved after the table's keys.
+const std::vector<SettingKey> &portDeviceKeys();
 
 // The stored text form of a setting's current value.
 QString settingText(const AppState &state, const SettingKey &key);
 // Sets a setting's field from a stored text (leading-number rule for numbers).
 void setSettingFromText(AppState &state, const SettingKey &key, const QString &text);
 
-// Reads every key with its default, in table order.
+// Reads every key with its default, in table order, then the port devices.
 void LoadAllSettings(AppState &state, const SettingsStore &store);
-// Writes every key and syncs the store; the busy pointer shows while it does.
+// Writes every key and the port devices, then syncs the store; the busy pointer
+// shows while it does.
 void SaveAllSettings(const AppState &state, SettingsStore &store, BusyPointer *busy = nullptr);

@@ -1,7 +1,44 @@
 #include "meter/MeterWiring.h"
 
 #include "app/MainWindow.h"
+#include "meter/MeterProtocol.h"
+#include "meter/PortList.h"
+#include "meter/frmSerialSetup.h"
+#include "meter/frmSerialTest.h"
+#include "platform/SerialPort.h"
+#include "platform/Waiter.h"
 
-void installMeter(MainWindow &)
+namespace {
+// The application's meter link: the system's serial port, the event-loop waiter
+// and the protocol on them. A child of the main window, so it outlives every
+// window that measures; members go in the order they depend on each other.
+class MeterLink : public QObject {
+public:
+    MeterLink(const AppContext &context, QObject *parent)
+        : QObject(parent)
+        , m_waiter(*context.clock)
+        , m_protocol(context, m_port, m_waiter)
+    { }
+    MeterProtocol &protocol() { return m_protocol; }
+
+private:
+    QtSerialPort m_port;
+    QtWaiter m_waiter;
+    MeterProtocol m_protocol;
+};
+} // namespace
+
+void installMeter(MainWindow &window)
 {
+    auto *link = new MeterLink(window.context(), &window);
+    window.setMeter(&link->protocol());
+    window.setCommand(QStringLiteral("mnuSerialSetup"), [&window] {
+        frmSerialSetup dialog(window.context(), availablePortChoices(), &window);
+        dialog.exec();
+    });
+    // The main window asks its connect prompt first.
+    window.setCommand(QStringLiteral("mnuSerialTest"), [&window, link] {
+        frmSerialTest dialog(window.context(), link->protocol(), &window);
+        dialog.exec();
+    });
 }

@@ -82,7 +82,8 @@ void SettingsTest::defaultsAreWrittenInTextForm()
     QFETCH(QString, text);
     MemorySettingsStore store;
     SaveAllSettings(AppState(), store);
-    QCOMPARE(store.values.size(), 47);
+    // The 47 keys of the table and the four port devices kept beside it.
+    QCOMPARE(store.values.size(), 47 + int(portDeviceKeys().size()));
     QCOMPARE(store.values.value(key), text);
 }
 

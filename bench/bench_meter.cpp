@@ -1,0 +1,230 @@
+// Meter link benchmarks against ferrodex-meter-sim, through the real serial port.
+// They print figures; they assert nothing.
+//
+//   bench_meter wait      CPU time spent during a QM5W SI range 0.1 reset (about
+//                         10.5 s of wall time); goal: under 1 % of the wall time.
+//   bench_meter measure   time one measure takes beyond its 0.02 s pause against a
+//                         meter answering at once; goal: under 2 ms.
+
+#include "app/AppContext.h"
+#include "app/AppState.h"
+#include "app/StatusLine.h"
+#include "meter/MeterProtocol.h"
+#include "platform/BusyPointer.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "platform/SerialPort.h"
+#include "platform/Waiter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTextStream>
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace {
+
+double processCpuSeconds()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+class CountingPrompter : public Prompter {
+public:
+    PromptAnswer ask(const Prompt &prompt) override
+    {
+        ++count;
+        last = prompt.text;
+        return prompt.defaultButton;
+    }
+    int count = 0;
+    QString last;
+};
+
+// Notes when each step of a command is traced, on the wall clock of the bench.
+class TimingStatusLine : public RecordingStatusLine {
+public:
+    void setPortOut(const QString &text) override
+    {
+        RecordingStatusLine::setPortOut(text);
+        marks.append({ text, timer.nsecsElapsed() / 1e6 });
+    }
+    void setPortIn(const QString &text) override
+    {
+        RecordingStatusLine::setPortIn(text);
+        if (text.contains(QLatin1Char('\n')))
+            marks.append({ QStringLiteral("reply"), timer.nsecsElapsed() / 1e6 });
+    }
+    double at(const QString &mark) const
+    {
+        for (const auto &m : marks)
+            if (m.first == mark)
+                return m.second;
+        return -1;
+    }
+    QElapsedTimer timer;
+    QList<QPair<QString, double>> marks;
+};
+
+class NoPointer : public BusyPointer {
+public:
+    void setBusy(bool) override { }
+};
+
+struct Sim {
+    QProcess process;
+    QString device;
+    explicit Sim(const QStringList &options)
+    {
+        process.start(QStringLiteral(FERRODEX_METER_SIM), options);
+        process.waitForStarted(5000);
+        while (!process.canReadLine() && process.waitForReadyRead(5000)) { }
+        device = QString::fromLocal8Bit(process.readLine()).trimmed();
+    }
+    ~Sim()
+    {
+        process.terminate();
+        process.waitForFinished(3000);
+    }
+};
+
+struct Link {
+    AppState state;
+    SteadyClock clock;
+    QtWaiter waiter { clock };
+    QtSerialPort port;
+    CountingPrompter prompter;
+    NoPointer busy;
+    TimingStatusLine status;
+    AppContext context;
+    std::unique_ptr<MeterProtocol> meter;
+    explicit Link(const QString &device)
+    {
+        state.Com = 1;
+        state.ComDevice1 = device;
+        context.state = &state;
+        context.clock = &clock;
+        context.prompter = &prompter;
+        context.busy = &busy;
+        context.status = &status;
+        meter = std::make_unique<MeterProtocol>(context, port, waiter);
+    }
+};
+
+int benchWait(QTextStream &out)
+{
+    Sim sim({});
+    if (sim.device.isEmpty()) {
+        out << "wait: the simulated meter did not start\n";
+        return 1;
+    }
+    Link link(sim.device);
+    link.state.ActiveSensor = QStringLiteral("QM5W");
+    link.state.QM5WUnits = QStringLiteral("SI");
+    link.state.QM5WRange = 0.1f;
+
+    QElapsedTimer wall;
+    const double cpu0 = processCpuSeconds();
+    wall.start();
+    link.meter->ResetMeter();
+    const double seconds = wall.nsecsElapsed() / 1e9;
+    const double cpu = processCpuSeconds() - cpu0;
+    out << "wait: QM5W SI range 0.1 reset (T = 9.525 s)\n";
+    out << QStringLiteral("  wall time      %1 s (expected 10.525 s)\n").arg(seconds, 0, 'f', 3);
+    out << QStringLiteral("  CPU time       %1 ms\n").arg(cpu * 1000, 0, 'f', 1);
+    out << QStringLiteral("  CPU / wall     %1 %  (goal < 1 %)\n")
+               .arg(100 * cpu / seconds, 0, 'f', 3);
+    out << QStringLiteral("  failures       %1\n").arg(link.prompter.count);
+    return 0;
+}
+
+int benchMeasure(QTextStream &out, int count)
+{
+    // --delay 0: the simulator writes its reply as soon as "MR" arrives.
+    Sim sim({ QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("--air"),
+        QStringLiteral("12.3"), QStringLiteral("--pattern"), QStringLiteral("a") });
+    if (sim.device.isEmpty()) {
+        out << "measure: the simulated meter did not start\n";
+        return 1;
+    }
+    Link link(sim.device);
+    // A reply lost to the pseudo-terminal race counts as lost, not as 20 s.
+    link.meter->setReplyTimeout(0.5);
+    link.meter->MeasureMeter(); // warm-up: first open, lock file folder, caches
+
+    std::vector<double> overheads;
+    // Where the time goes: open and "T" sent; the pause as it lasted; "MR" sent
+    // to the reply read (the simulator's answer and our wake-up); the rest.
+    std::vector<double> toT, pause, toReply, after;
+    int lost = 0;
+    const double cpu0 = processCpuSeconds();
+    for (int i = 0; i < count; ++i) {
+        link.status.marks.clear();
+        link.status.timer.start();
+        const std::optional<double> reading = link.meter->MeasureMeter();
+        const double ms = link.status.timer.nsecsElapsed() / 1e6;
+        if (!reading) {
+            ++lost;
+            continue;
+        }
+        overheads.push_back(ms - 20.0);
+        toT.push_back(link.status.at(QStringLiteral("T")));
+        pause.push_back(link.status.at(QStringLiteral("MR")) - link.status.at(QStringLiteral("T")));
+        toReply.push_back(
+            link.status.at(QStringLiteral("reply")) - link.status.at(QStringLiteral("MR")));
+        after.push_back(ms - link.status.at(QStringLiteral("reply")));
+    }
+    const double cpuMs = (processCpuSeconds() - cpu0) * 1000.0 / count;
+    std::sort(overheads.begin(), overheads.end());
+    auto at = [&](double q) {
+        return overheads.empty() ? 0.0 : overheads[std::size_t(q * (overheads.size() - 1))];
+    };
+    double sum = 0;
+    for (double v : overheads)
+        sum += v;
+    out << QStringLiteral("measure: %1 measures against a meter answering at once\n").arg(count);
+    out << QStringLiteral("  time beyond the 20 ms pause: median %1 ms, mean %2 ms, 90 % %3 ms, "
+                          "max %4 ms (goal < 2 ms)\n")
+               .arg(at(0.5), 0, 'f', 3)
+               .arg(overheads.empty() ? 0.0 : sum / overheads.size(), 0, 'f', 3)
+               .arg(at(0.9), 0, 'f', 3)
+               .arg(at(1.0), 0, 'f', 3);
+    auto median = [](std::vector<double> v) {
+        if (v.empty())
+            return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    out << QStringLiteral("  medians: open to \"T\" sent %1 ms; pause %2 ms; \"MR\" to reply read "
+                          "%3 ms; reply to closed %4 ms\n")
+               .arg(median(toT), 0, 'f', 3)
+               .arg(median(pause), 0, 'f', 3)
+               .arg(median(toReply), 0, 'f', 3)
+               .arg(median(after), 0, 'f', 3);
+    out << QStringLiteral("  CPU time per measure: %1 ms\n").arg(cpuMs, 0, 'f', 3);
+    out << QStringLiteral("  replies lost: %1\n").arg(lost);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    const bool all = args.isEmpty();
+    int rc = 0;
+    if (all || args.contains(QLatin1String("measure")))
+        rc |= benchMeasure(out, 200);
+    out.flush();
+    if (all || args.contains(QLatin1String("wait")))
+        rc |= benchWait(out);
+    return rc;
+}

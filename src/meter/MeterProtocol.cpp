@@ -1,0 +1,382 @@
+#include "meter/MeterProtocol.h"
+
+#include "app/AppState.h"
+#include "app/NumberText.h"
+#include "app/StatusLine.h"
+#include "meter/MeterRules.h"
+#include "platform/BusyPointer.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "platform/SerialPort.h"
+#include "platform/Waiter.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+
+namespace {
+const QString ResetFailureText = QStringLiteral(
+    "Communications error\r\n\r\nCheck connections and port settings.  You may have selected a "
+    "port which is not available.");
+const QString FailureTextEnd = QStringLiteral(
+    "]\r\n\r\nCheck connections and port settings, then re-try.  You may have selected a port "
+    "which is not available.");
+const QString TimeoutText
+    = QStringLiteral("No response from meter (time expiry)\r\n\r\nCheck connections and try again");
+
+// Discarding input ends once nothing is waiting; a meter that never stops
+// sending is given this long before the command goes on regardless.
+constexpr double DiscardLimit = 2.0;
+// The reply wait times out when more than ReplyTimeout seconds have passed; it
+// wakes this little after that moment to see it.
+constexpr double TimeoutMargin = 0.001;
+} // namespace
+
+// Marks one command in progress. The waits handle events, so a careless handler
+// could start a second command on the same port meanwhile; that one is refused.
+class MeterProtocol::Exchange {
+public:
+    explicit Exchange(MeterProtocol &protocol)
+        : m_protocol(protocol)
+    {
+        if (protocol.m_waiter.stopping()) {
+            // The application is quitting: no new command starts.
+            m_refused = true;
+            protocol.m_outcome = Outcome::Abandoned;
+            return;
+        }
+        m_refused = protocol.m_inExchange;
+        if (m_refused) {
+            qWarning("Meter command refused: another command is still in progress");
+            return;
+        }
+        protocol.m_inExchange = true;
+        protocol.m_busyShown = false;
+        protocol.m_progressStarted = false;
+    }
+    ~Exchange()
+    {
+        if (m_refused)
+            return;
+        m_protocol.setBusy(false);
+        m_protocol.m_inExchange = false;
+    }
+    bool refused() const { return m_refused; }
+
+private:
+    MeterProtocol &m_protocol;
+    bool m_refused;
+};
+
+MeterProtocol::MeterProtocol(
+    const AppContext &context, SerialPort &port, Waiter &waiter, QObject *parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_port(port)
+    , m_waiter(waiter)
+    , m_replyTimeout(MeterRules::ReplyTimeout)
+{
+    // Replies and a broken link end a wait at once rather than at its deadline.
+    connect(&m_port, &SerialPort::readyRead, this, [this] { m_waiter.wake(); });
+    connect(&m_port, &SerialPort::linkLost, this, [this] { m_waiter.wake(); });
+}
+
+MeterProtocol::~MeterProtocol()
+{
+    m_port.close();
+}
+
+void MeterProtocol::setStatus(const QString &text)
+{
+    m_context.status->setInstructions(text);
+}
+
+void MeterProtocol::setBusy(bool busy)
+{
+    if (busy == m_busyShown)
+        return;
+    m_busyShown = busy;
+    m_context.busy->setBusy(busy);
+}
+
+bool MeterProtocol::failed() const
+{
+    return m_port.hasFailed();
+}
+
+void MeterProtocol::preparePort()
+{
+    const AppState &state = *m_context.state;
+    m_port.setDevice(MeterRules::portDevice(state, state.Com));
+    if (state.Baud == QLatin1String("1200"))
+        m_port.setSettings(PortSettings1200);
+    else if (state.Baud == QLatin1String("9600"))
+        m_port.setSettings(PortSettings9600);
+}
+
+bool MeterProtocol::discardInput()
+{
+    if (!m_port.clearTransmit())
+        return false;
+    const double giveUp = m_context.clock->now() + DiscardLimit;
+    while (m_port.bytesAvailable() > 0) {
+        m_port.readAll();
+        m_waiter.processPendingEvents();
+        if (failed())
+            return false;
+        if (m_context.clock->now() >= giveUp)
+            break;
+    }
+    return !failed();
+}
+
+void MeterProtocol::closePort()
+{
+    m_port.close();
+    m_context.status->setPortOut(QStringLiteral("closed"));
+}
+
+void MeterProtocol::readIntoTrace()
+{
+    const QByteArray bytes = m_port.readAll();
+    if (!bytes.isEmpty())
+        m_context.status->setPortIn(QString::fromLatin1(bytes));
+}
+
+bool MeterProtocol::timedWait(const QString &purpose)
+{
+    const AppState &state = *m_context.state;
+    StatusLine &status = *m_context.status;
+    const Clock &clock = *m_context.clock;
+
+    const MeterRules::WaitLength wait = MeterRules::waitLength(state);
+    if (!wait.defined && !SensorCode::isSensor(state.ActiveSensor))
+        setStatus(QStringLiteral("No wait period defined"));
+    const double length = wait.seconds;
+    setStatus(MeterRules::waitStatusText(length, state.LocaleSeparator, purpose));
+    if (status.progressLevel() == 0) {
+        status.setProgressLevel(1);
+        m_progressStarted = true;
+    }
+
+    const double start = clock.now();
+    const double end = start + length;
+    const double eventsUntil = end - 1.5;
+    while (clock.now() < eventsUntil) {
+        // Sleep in the event loop until the indicator's next step is due, a
+        // character arrives or the event-handling part of the wait is over.
+        double wakeAt = eventsUntil;
+        const int percent = MeterRules::progressPercent(clock.now(), start, length);
+        if (const auto next = MeterRules::nextBandPercent(status.progressLevel()))
+            if (*next > percent)
+                wakeAt = std::min(wakeAt, start + length * *next / 100.0);
+        m_waiter.waitUntil(wakeAt);
+        if (m_waiter.stopping())
+            return false;
+
+        readIntoTrace();
+        if (failed())
+            return false;
+        const int now = MeterRules::progressPercent(clock.now(), start, length);
+        const int level = MeterRules::progressLevel(now, status.progressLevel());
+        if (level != status.progressLevel())
+            status.setProgressLevel(level);
+    }
+    status.setProgressLevel(100);
+    m_waiter.pauseUntil(end + 1.0);
+    if (m_waiter.stopping())
+        return false;
+    status.setProgressLevel(0);
+    m_progressStarted = false;
+    setStatus(QString());
+    return !failed();
+}
+
+void MeterProtocol::ResetMeter()
+{
+    Exchange exchange(*this);
+    if (exchange.refused())
+        return;
+    StatusLine &status = *m_context.status;
+
+    setStatus(QStringLiteral("Sending 'reset' signal to QM5 meter"));
+    preparePort();
+    if (!m_port.open()) {
+        reportResetFailure();
+        return;
+    }
+    status.setPortOut(QStringLiteral("open"));
+    if (!m_port.write("TR")) {
+        reportResetFailure();
+        return;
+    }
+    status.setPortOut(QStringLiteral("TR"));
+    setBusy(true);
+    if (!timedWait(QStringLiteral("for QM5 meter to reset"))) {
+        reportResetFailure();
+        return;
+    }
+    closePort();
+    setBusy(false);
+    m_outcome = Outcome::Ok;
+}
+
+void MeterProtocol::ZeroMeter()
+{
+    Exchange exchange(*this);
+    if (exchange.refused())
+        return;
+    StatusLine &status = *m_context.status;
+
+    setStatus(QStringLiteral("Sending 'zero' signal to QM5 meter"));
+    preparePort();
+    status.setPortOut(QStringLiteral("open"));
+    if (!m_port.open() || !discardInput() || !m_port.write("ZR")) {
+        reportFailure();
+        return;
+    }
+    status.setPortOut(QStringLiteral("ZR"));
+    setBusy(true);
+    if (!timedWait(QStringLiteral("for QM5 meter to zero"))) {
+        reportFailure();
+        return;
+    }
+    status.setPortOut(QStringLiteral("closed"));
+    if (!discardInput()) {
+        reportFailure();
+        return;
+    }
+    m_port.close();
+    setBusy(false);
+    m_outcome = Outcome::Ok;
+}
+
+std::optional<double> MeterProtocol::MeasureMeter()
+{
+    Exchange exchange(*this);
+    if (exchange.refused())
+        return std::nullopt;
+    const AppState &state = *m_context.state;
+    StatusLine &status = *m_context.status;
+    const Clock &clock = *m_context.clock;
+
+    setStatus(QStringLiteral("Sending 'measure' signal to QM5 meter"));
+    preparePort();
+    status.setPortOut(QStringLiteral("open"));
+    if (!m_port.open() || !discardInput() || !m_port.write("T")) {
+        reportFailure();
+        return std::nullopt;
+    }
+    status.setPortOut(QStringLiteral("T"));
+    m_waiter.pauseUntil(clock.now() + MeterRules::MeasurePause);
+    status.setPortOut(QStringLiteral("MR"));
+    if (m_waiter.stopping() || failed() || !m_port.write("MR") || !m_port.clearReceive()) {
+        reportFailure();
+        return std::nullopt;
+    }
+
+    setBusy(true);
+    const double sent = clock.now();
+    for (;;) {
+        const double now = clock.now();
+        if (failed() || m_waiter.stopping()) {
+            reportFailure();
+            return std::nullopt;
+        }
+        if (now - sent > m_replyTimeout) {
+            reportTimeout();
+            return std::nullopt;
+        }
+        if (m_port.bytesAvailable() >= MeterRules::ReplyLength)
+            break;
+        m_waiter.waitUntil(sent + m_replyTimeout + TimeoutMargin);
+    }
+
+    const QByteArray reply = m_port.readAll();
+    status.setPortIn(QString::fromLatin1(reply));
+    const double number = MeterRules::parseReply(reply);
+    status.setPortIn(NumberText::general(number, QStringLiteral(".")));
+    setBusy(false);
+    double reading = number * MeterRules::rangeFactor(state);
+    if (reading == 0)
+        reading = 0; // no "-0" from a reply of "-0.0"
+
+    if (!discardInput()) {
+        reportFailure();
+        return std::nullopt;
+    }
+    closePort();
+    setStatus(QStringLiteral("Measurement completed (Meter value ")
+        + screenNumber(state, reading, ReadingFormat) + QStringLiteral(")"));
+    m_outcome = Outcome::Ok;
+    return reading;
+}
+
+bool MeterProtocol::abandonIfStopping()
+{
+    if (!m_waiter.stopping())
+        return false;
+    // Exit ends the application at once: no message, only the port closed.
+    setBusy(false);
+    if (m_port.isOpen())
+        closePort();
+    if (m_progressStarted) {
+        m_context.status->setProgressLevel(0);
+        m_progressStarted = false;
+    }
+    m_outcome = Outcome::Abandoned;
+    return true;
+}
+
+void MeterProtocol::reportResetFailure()
+{
+    if (abandonIfStopping())
+        return;
+    setBusy(false);
+    if (m_port.isOpen())
+        closePort();
+    if (m_progressStarted) {
+        m_context.status->setProgressLevel(0);
+        m_progressStarted = false;
+    }
+    m_context.prompter->ask(
+        Prompt { QStringLiteral("Error"), ResetFailureText, PromptButtons::Ok, PromptAnswer::Ok });
+    setStatus(QStringLiteral("Communications error"));
+    m_outcome = Outcome::CommunicationsError;
+}
+
+void MeterProtocol::reportFailure()
+{
+    if (abandonIfStopping())
+        return;
+    // The first error is the one reported; clean-up errors are not.
+    const int number = m_port.errorNumber();
+    const QString description = m_port.errorDescription();
+    setBusy(false);
+    if (m_port.isOpen()) {
+        m_port.clearTransmit();
+        discardInput();
+        closePort();
+    }
+    if (m_progressStarted) {
+        m_context.status->setProgressLevel(0);
+        m_progressStarted = false;
+    }
+    const QString text = QStringLiteral("Communications error [No ") + QString::number(number)
+        + QLatin1Char(' ') + description + FailureTextEnd;
+    m_context.prompter->ask(
+        Prompt { QStringLiteral("Error"), text, PromptButtons::Ok, PromptAnswer::Ok });
+    setStatus(QStringLiteral("Communications error"));
+    m_outcome = Outcome::CommunicationsError;
+}
+
+void MeterProtocol::reportTimeout()
+{
+    emit measureTimedOut();
+    closePort();
+    setBusy(false);
+    setStatus(QStringLiteral("No response from meter"));
+    m_context.prompter->ask(Prompt {
+        QStringLiteral("Communications Error"), TimeoutText, PromptButtons::Ok, PromptAnswer::Ok });
+    m_outcome = Outcome::TimedOut;
+}

@@ -1,0 +1,162 @@
+#include "meter/MeterRules.h"
+
+#include "app/AppState.h"
+#include "app/NumberText.h"
+
+#include <cmath>
+
+namespace {
+// One row of the sensor table: the settings of its slot and its busy times.
+struct Slot {
+    const QString *code;
+    QString AppState::*units;
+    float AppState::*range;
+    double baseRange1;
+    double baseRange01;
+    double siFactor;
+};
+
+const Slot Slots[] = {
+    { &SensorCode::QM5D, &AppState::QM5DUnits, &AppState::QM5DRange, 1.2, 12, 1.256 },
+    { &SensorCode::QM5L, &AppState::QM5LUnits, &AppState::QM5LRange, 0.9, 9, 1.256 },
+    { &SensorCode::QM5S, &AppState::QM5SUnits, &AppState::QM5SRange, 1.2, 12, 1.256 },
+    { &SensorCode::QM5T, &AppState::QM5TUnits, &AppState::QM5TRange, 1.2, 12, 1.256 },
+    { &SensorCode::QM5F, &AppState::QM5FUnits, &AppState::QM5FRange, 0.7, 7, 1.256 },
+    { &SensorCode::QM5W, &AppState::QM5WUnits, &AppState::QM5WRange, 0.75, 7.5, 1.27 },
+};
+// Anything that is not a sensor code: a drift test, or no data set.
+const Slot DriftTestSlot = { nullptr, &AppState::DTUnits, &AppState::DTRange, 1.2, 12, 1.256 };
+
+const Slot &slotFor(const QString &activeSensor)
+{
+    for (const Slot &slot : Slots)
+        if (*slot.code == activeSensor)
+            return slot;
+    return DriftTestSlot;
+}
+
+struct Band {
+    int first;
+    int last;
+    int level;
+    int previous;
+};
+const Band Bands[] = {
+    { 10, 18, 10, 1 },
+    { 19, 27, 20, 10 },
+    { 28, 36, 30, 20 },
+    { 37, 45, 40, 30 },
+    { 46, 54, 50, 40 },
+    { 55, 63, 60, 50 },
+    { 64, 71, 70, 60 },
+    { 72, 80, 80, 70 },
+    { 81, 88, 90, 80 },
+    { 89, 99, 100, 90 },
+};
+} // namespace
+
+QString MeterRules::activeUnits(const AppState &state)
+{
+    return state.*slotFor(state.ActiveSensor).units;
+}
+
+float MeterRules::activeRange(const AppState &state)
+{
+    return state.*slotFor(state.ActiveSensor).range;
+}
+
+double MeterRules::rangeFactor(const AppState &state)
+{
+    // The single-precision range written in full ("0.1") and read back as a
+    // double, so a reading of 12.3 on range 0.1 is 1.23 and not 1.2300000183.
+    return NumberText::leadingNumber(NumberText::general(activeRange(state), QStringLiteral(".")));
+}
+
+MeterRules::WaitLength MeterRules::waitLength(
+    const QString &activeSensor, const QString &units, float range)
+{
+    const Slot &slot = slotFor(activeSensor);
+    double base;
+    if (range == 1.0f)
+        base = slot.baseRange1;
+    else if (range == 0.1f)
+        base = slot.baseRange01;
+    else
+        return { 0.0, false };
+    const double factor = units == QLatin1String("CGS") ? 1.0 : slot.siFactor;
+    return { base * factor, true };
+}
+
+MeterRules::WaitLength MeterRules::waitLength(const AppState &state)
+{
+    return waitLength(state.ActiveSensor, activeUnits(state), activeRange(state));
+}
+
+QString MeterRules::waitSecondsText(double seconds, const QString &separator)
+{
+    QString text = NumberText::format(seconds, NumberFormat { 1 }, separator);
+    if (text.endsWith(separator + QLatin1Char('0')))
+        text.chop(separator.size() + 1);
+    return text;
+}
+
+QString MeterRules::waitStatusText(double seconds, const QString &separator, const QString &purpose)
+{
+    return QStringLiteral("Waiting ") + waitSecondsText(seconds, separator) + QStringLiteral(" s ")
+        + purpose;
+}
+
+double MeterRules::parseReply(const QByteArray &reply)
+{
+    QByteArray line = reply;
+    const int lf = line.indexOf('\n');
+    if (lf >= 0)
+        line.truncate(lf);
+    const int cr = line.indexOf('\r');
+    if (cr >= 0)
+        line.truncate(cr);
+    if (line.size() > ReplyLength)
+        line = line.right(ReplyLength);
+    return NumberText::leadingNumber(QString::fromLatin1(line));
+}
+
+int MeterRules::progressPercent(double now, double start, double length)
+{
+    if (length <= 0)
+        return 100;
+    // The small allowance keeps a wake-up timed for exactly a band's start from
+    // landing a rounding error short of it.
+    return int(std::floor(100.0 * (now - start) / length + 1e-9));
+}
+
+int MeterRules::progressLevel(int percent, int level)
+{
+    for (const Band &band : Bands)
+        if (percent >= band.first && percent <= band.last && level == band.previous)
+            return band.level;
+    return level;
+}
+
+std::optional<int> MeterRules::nextBandPercent(int level)
+{
+    for (const Band &band : Bands)
+        if (band.previous == level)
+            return band.first;
+    return std::nullopt;
+}
+
+QString MeterRules::portDevice(const AppState &state, int com)
+{
+    switch (com) {
+    case 1:
+        return state.ComDevice1;
+    case 2:
+        return state.ComDevice2;
+    case 3:
+        return state.ComDevice3;
+    case 4:
+        return state.ComDevice4;
+    default:
+        return QString();
+    }
+}

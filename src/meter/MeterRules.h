@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+struct AppState;
+
+// The pure rules of the meter exchange: which settings a sensor uses, how long
+// the meter is busy after a reset or zero, how a reply reads, and how the
+// progress indicator steps. No port, no clock.
+namespace MeterRules {
+
+// Seconds allowed for a measure reply to arrive.
+constexpr double ReplyTimeout = 20.0;
+// Pause between "T" and "MR".
+constexpr double MeasurePause = 0.02;
+// A measure reply is complete with this many characters.
+constexpr int ReplyLength = 6;
+
+// Units and range of the sensor slot `ActiveSensor` selects: the sensor's own for
+// the six sensor codes, "DTUnits" and "DTRange" for anything else.
+QString activeUnits(const AppState &state);
+float activeRange(const AppState &state);
+
+// The factor a meter number is multiplied by: the active range as the decimal
+// number the user chose (0.1, not the nearest single-precision value).
+double rangeFactor(const AppState &state);
+
+struct WaitLength {
+    double seconds = 0;
+    // False when the range is neither 1.0 nor 0.1.
+    bool defined = true;
+};
+// How long the meter is busy after a reset or a zero, for a sensor code (any
+// other text is a drift test), its units ("CGS" or anything else for SI) and its
+// range.
+WaitLength waitLength(const QString &activeSensor, const QString &units, float range);
+WaitLength waitLength(const AppState &state);
+
+// The wait length as the status line shows it: one decimal, a half going up, no
+// trailing zeros, `separator` as decimal separator ("9.5", "2", "15.1").
+QString waitSecondsText(double seconds, const QString &separator);
+// "Waiting 1.5 s for QM5 meter to zero".
+QString waitStatusText(double seconds, const QString &separator, const QString &purpose);
+
+// The number a measure reply carries: cut at the first line feed, then at the
+// first carriage return, keep at most the last six characters, take the leading
+// decimal number (0 when there is none).
+double parseReply(const QByteArray &reply);
+
+// Whole percent of a wait of `length` seconds started at `start` that has passed
+// at `now`.
+int progressPercent(double now, double start, double length);
+// The progress level after the wait has reached `percent` with the indicator at
+// `level`: a band's level when `percent` lies in the band and the indicator shows
+// the level before it, otherwise `level` unchanged.
+int progressLevel(int percent, int level);
+// The first percent of the band that moves the indicator on from `level`, or
+// empty when no band follows it.
+std::optional<int> nextBandPercent(int level);
+
+// The device of port number `com` (1 to 4); empty for any other number.
+QString portDevice(const AppState &state, int com);
+
+} // namespace MeterRules

@@ -1,0 +1,196 @@
+#include "meter/frmSerialTest.h"
+
+#include "app/AppState.h"
+#include "app/NumberText.h"
+#include "app/StatusLine.h"
+#include "meter/MeterProtocol.h"
+#include "platform/Prompter.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+QString rangeText(float range)
+{
+    return range == 0.1f ? QStringLiteral("0.1") : QStringLiteral("1.0");
+}
+} // namespace
+
+frmSerialTest::frmSerialTest(const AppContext &context, MeterProtocol &meter, QWidget *parent)
+    : QDialog(parent)
+    , m_context(context)
+    , m_meter(meter)
+{
+    setObjectName(QStringLiteral("frmSerialTest"));
+    setWindowTitle(QStringLiteral("Serial Port Communications Test"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    auto *display = new QGroupBox(QStringLiteral("QM5"), this);
+    m_reading = new QLabel(QStringLiteral("----"), display);
+    m_reading->setObjectName(QStringLiteral("Reading"));
+    QFont big = m_reading->font();
+    big.setPointSize(24);
+    big.setBold(true);
+    m_reading->setFont(big);
+    m_reading->setAlignment(Qt::AlignCenter);
+    m_reading->setMinimumWidth(QFontMetrics(big).horizontalAdvance(QStringLiteral("-0000.00")));
+    m_reading->setMinimumHeight(QFontMetrics(big).height() + 8);
+    auto *displayLayout = new QVBoxLayout(display);
+    displayLayout->addWidget(m_reading);
+
+    auto *rangeFrame = new QGroupBox(QStringLiteral("QM5 Meter Range"), this);
+    m_range01
+        = new QRadioButton(constantToScreen(*m_context.state, QStringLiteral("0.1")), rangeFrame);
+    m_range01->setObjectName(QStringLiteral("OptionR1"));
+    m_range1
+        = new QRadioButton(constantToScreen(*m_context.state, QStringLiteral("1.0")), rangeFrame);
+    m_range1->setObjectName(QStringLiteral("OptionR2"));
+    m_range1->setChecked(true);
+    auto *rangeLayout = new QHBoxLayout(rangeFrame);
+    rangeLayout->addWidget(m_range01);
+    rangeLayout->addWidget(m_range1);
+    connect(m_range01, &QRadioButton::clicked, this, [this] { rangeClicked(0.1f); });
+    connect(m_range1, &QRadioButton::clicked, this, [this] { rangeClicked(1.0f); });
+
+    m_zero = new QPushButton(QStringLiteral("&Zero"), this);
+    m_zero->setObjectName(QStringLiteral("Command1"));
+    m_zero->setDefault(true);
+    m_measure = new QPushButton(QStringLiteral("&Measure (F9)"), this);
+    m_measure->setObjectName(QStringLiteral("Command2"));
+    m_measure->setAutoDefault(false);
+    m_close = new QPushButton(QStringLiteral("&Close"), this);
+    m_close->setObjectName(QStringLiteral("Command3"));
+    m_close->setAutoDefault(false);
+    connect(m_zero, &QPushButton::clicked, this, &frmSerialTest::zero);
+    connect(m_measure, &QPushButton::clicked, this, &frmSerialTest::measure);
+    // Escape rejects a QDialog: it answers Close.
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    // F9 works from any control of the window, while Measure is enabled.
+    auto *f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
+    f9->setContext(Qt::WindowShortcut);
+    connect(f9, &QShortcut::activated, this, [this] {
+        if (m_measure->isEnabled() && isEnabled())
+            m_measure->click();
+    });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_zero);
+    buttons->addWidget(m_measure);
+    buttons->addWidget(m_close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(display);
+    layout->addWidget(rangeFrame);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // A time-out shows "----" before its message box.
+    connect(&m_meter, &MeterProtocol::measureTimedOut, this,
+        [this] { m_reading->setText(QStringLiteral("----")); });
+}
+
+QString frmSerialTest::waitingText() const
+{
+    return m_testRange == 0.1f ? QStringLiteral("  : . ") : QStringLiteral(":");
+}
+
+void frmSerialTest::setRunning(bool running)
+{
+    m_running = running;
+    setEnabled(!running);
+}
+
+void frmSerialTest::borrowSlot()
+{
+    AppState &state = *m_context.state;
+    m_savedUnits = state.QM5DUnits;
+    m_savedRange = state.QM5DRange;
+    state.ActiveSensor = SensorCode::QM5D;
+    state.QM5DUnits = QStringLiteral("SI");
+    state.QM5DRange = m_testRange;
+}
+
+void frmSerialTest::returnSlot()
+{
+    AppState &state = *m_context.state;
+    state.QM5DUnits = m_savedUnits;
+    state.QM5DRange = m_savedRange;
+    state.ActiveSensor.clear();
+}
+
+void frmSerialTest::zero()
+{
+    setRunning(true);
+    borrowSlot();
+    m_reading->setText(waitingText());
+    m_meter.ResetMeter();
+    m_meter.ZeroMeter();
+    m_reading->setText(m_testRange == 0.1f ? QStringLiteral("000.0") : QStringLiteral("0000"));
+    returnSlot();
+    setRunning(false);
+    m_context.state->ActiveSensor.clear();
+    m_context.status->setInstructions(QStringLiteral("Check QM5 meter is set to zero"));
+}
+
+void frmSerialTest::measure()
+{
+    setRunning(true);
+    borrowSlot();
+    m_reading->setText(waitingText());
+    const std::optional<double> reading = m_meter.MeasureMeter();
+    AppState &state = *m_context.state;
+    state.AvgResult = float(reading.value_or(0.0));
+    // A failed reading shows no number: the test must not seem to agree with a
+    // meter that was never read.
+    m_reading->setText(reading ? screenGeneral(state, state.AvgResult) : QStringLiteral("----"));
+    returnSlot();
+    setRunning(false);
+    state.ActiveSensor.clear();
+    m_context.status->setInstructions(
+        QStringLiteral("Check measurements on meter and displayed above agree"));
+}
+
+void frmSerialTest::rangeClicked(float range)
+{
+    if (range == m_testRange)
+        return;
+    const PromptAnswer answer = m_context.prompter->ask(Prompt { QStringLiteral("Warning"),
+        QStringLiteral("Remove sample from sensor and set Range switch on meter to ")
+            + rangeText(range) + QStringLiteral("\r\nThen press OK.  Zero will be reset."),
+        PromptButtons::OkCancel, PromptAnswer::Ok });
+    if (answer == PromptAnswer::Ok) {
+        m_testRange = range;
+        zero();
+        m_context.status->setInstructions(QStringLiteral("Range now set to x") + rangeText(range));
+    } else {
+        (m_testRange == 0.1f ? m_range01 : m_range1)->setChecked(true);
+        m_context.status->setInstructions(QStringLiteral("Range still x") + rangeText(m_testRange));
+    }
+}
+
+void frmSerialTest::done(int result)
+{
+    // Not in the middle of a command: its port, pointer and borrowed slot are
+    // still in use.
+    if (m_running)
+        return;
+    QDialog::done(result);
+    m_context.status->setInstructions(QString());
+    if (QWidget *main = parentWidget())
+        main->activateWindow();
+}
+
+void frmSerialTest::closeEvent(QCloseEvent *event)
+{
+    if (m_running) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}

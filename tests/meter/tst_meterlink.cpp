@@ -1,0 +1,234 @@
+// The protocol through the real QSerialPort against ferrodex-meter-sim on a
+// pseudo-terminal. These run real waits: each is chosen to be short.
+
+#include "SimulatedMeter.h"
+
+#include "app/AppContext.h"
+#include "app/AppState.h"
+#include "app/StatusLine.h"
+#include "meter/MeterProtocol.h"
+#include "platform/Clock.h"
+#include "platform/SerialPort.h"
+#include "platform/Waiter.h"
+#include "support/Fakes.h"
+
+#include <QElapsedTimer>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+const QString ResetFailure = QStringLiteral(
+    "Communications error\r\n\r\nCheck connections and port settings.  You may have selected a "
+    "port which is not available.");
+const QString FailureEnd = QStringLiteral(
+    "]\r\n\r\nCheck connections and port settings, then re-try.  You may have selected a port "
+    "which is not available.");
+
+// The protocol wired to the real port, waiter and clock, on COM1 = `device`.
+struct RealLink {
+    AppState state;
+    SteadyClock clock;
+    QtWaiter waiter { clock };
+    QtSerialPort port;
+    ScriptedPrompter prompter;
+    FakeBusyPointer busy;
+    RecordingStatusLine status;
+    AppContext context;
+    std::unique_ptr<MeterProtocol> meter;
+
+    explicit RealLink(const QString &device)
+    {
+        state.Com = 1;
+        state.ComDevice1 = device;
+        context.state = &state;
+        context.clock = &clock;
+        context.prompter = &prompter;
+        context.busy = &busy;
+        context.status = &status;
+        meter = std::make_unique<MeterProtocol>(context, port, waiter);
+    }
+};
+} // namespace
+
+class MeterLinkTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void measure_data();
+    void measure();
+    void resetAndZero();
+    void silentMeter();
+    void hangUpMidMeasure();
+    void hangUpMidReset();
+    void missingDevice();
+    void busyPort();
+    // Last: once the application has quit, no event loop of this process runs.
+    void quitDuringAWait();
+};
+
+void MeterLinkTest::measure_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("baud");
+    QTest::addColumn<double>("reading");
+    QTest::newRow("1200 baud") << QStringList { "--air", "12.3", "--pattern", "a" } << "1200"
+                               << 1.23;
+    QTest::newRow("9600 baud, in pieces")
+        << QStringList { "--air", "-4.5", "--pattern", "a", "--split" } << "9600" << -0.45;
+    QTest::newRow("garbage") << QStringList { "--garbage" } << "1200" << 0.0;
+}
+
+void MeterLinkTest::measure()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, baud);
+    QFETCH(double, reading);
+    SimulatedMeter sim(options);
+    QVERIFY(sim.started());
+    RealLink link(sim.device());
+    link.state.Baud = baud;
+    link.state.ActiveSensor = QStringLiteral("QM5T");
+    link.state.QM5TRange = 0.1f;
+    // Twice: the port is closed after each command and opens again.
+    for (int i = 0; i < 2; ++i) {
+        const std::optional<double> result = link.meter->MeasureMeter();
+        QVERIFY(result);
+        QCOMPARE(*result, reading);
+        QVERIFY(!link.port.isOpen());
+    }
+    QVERIFY(link.prompter.asked.isEmpty());
+    QCOMPARE(link.busy.depth, 0);
+}
+
+void MeterLinkTest::resetAndZero()
+{
+    SimulatedMeter sim({ "--verbose" });
+    QVERIFY(sim.started());
+    RealLink link(sim.device());
+    link.state.ActiveSensor = QStringLiteral("QM5F");
+    link.state.QM5FUnits = QStringLiteral("CGS"); // 0.7 s: each command lasts 1.7 s
+    QElapsedTimer timer;
+    timer.start();
+    link.meter->ResetMeter();
+    QVERIFY(timer.elapsed() >= 1700);
+    link.meter->ZeroMeter();
+    QVERIFY(timer.elapsed() >= 3400);
+    QVERIFY(link.prompter.asked.isEmpty());
+    QVERIFY(!link.port.isOpen());
+    QCOMPARE(link.status.levels, QList<int>({ 1, 100, 0, 1, 100, 0 }));
+    QTRY_VERIFY(sim.log().contains(QLatin1String("command ZR")));
+    QVERIFY(sim.log().contains(QLatin1String("command TR\n")));
+}
+
+void MeterLinkTest::silentMeter()
+{
+    SimulatedMeter sim({ "--silent" });
+    QVERIFY(sim.started());
+    RealLink link(sim.device());
+    link.meter->setReplyTimeout(0.5);
+    link.prompter.answer(PromptAnswer::Ok,
+        [](const Prompt &p) { QCOMPARE(p.title, QStringLiteral("Communications Error")); });
+    QCOMPARE(link.meter->MeasureMeter(), std::nullopt);
+    QCOMPARE(link.meter->lastOutcome(), MeterProtocol::Outcome::TimedOut);
+    QCOMPARE(link.prompter.asked.size(), 1);
+    QVERIFY(!link.port.isOpen());
+    QCOMPARE(link.status.instructions(), QStringLiteral("No response from meter"));
+}
+
+void MeterLinkTest::hangUpMidMeasure()
+{
+    // The meter hangs up on "MR", while the reply is awaited.
+    SimulatedMeter sim({ "--hangup-after", "2" });
+    QVERIFY(sim.started());
+    RealLink link(sim.device());
+    link.prompter.answer(PromptAnswer::Ok);
+    QCOMPARE(link.meter->MeasureMeter(), std::nullopt);
+    QCOMPARE(link.meter->lastOutcome(), MeterProtocol::Outcome::CommunicationsError);
+    QCOMPARE(link.prompter.asked.size(), 1);
+    const Prompt shown = link.prompter.asked.first();
+    QCOMPARE(shown.title, QStringLiteral("Error"));
+    QVERIFY2(
+        shown.text.startsWith(QLatin1String("Communications error [No ")), qPrintable(shown.text));
+    QVERIFY(shown.text.endsWith(FailureEnd));
+    QVERIFY(!link.port.isOpen());
+    QCOMPARE(link.busy.depth, 0);
+    QCOMPARE(link.status.instructions(), QStringLiteral("Communications error"));
+
+    // The application goes on: the next command reports the missing device.
+    QVERIFY(sim.waitForExit(5000));
+    link.prompter.answer(PromptAnswer::Ok);
+    QCOMPARE(link.meter->MeasureMeter(), std::nullopt);
+    QCOMPARE(link.prompter.asked.size(), 2);
+}
+
+void MeterLinkTest::hangUpMidReset()
+{
+    SimulatedMeter sim({ "--hangup-after", "1" });
+    QVERIFY(sim.started());
+    RealLink link(sim.device());
+    link.state.DTUnits = QStringLiteral("CGS"); // 1.2 s
+    link.prompter.answer(PromptAnswer::Ok);
+    link.meter->ResetMeter();
+    QCOMPARE(link.prompter.texts(), QStringList({ ResetFailure }));
+    QVERIFY(!link.port.isOpen());
+    QCOMPARE(link.status.progressLevel(), 0);
+}
+
+void MeterLinkTest::missingDevice()
+{
+    QTemporaryDir dir;
+    RealLink link(dir.filePath(QStringLiteral("no-such-port")));
+    link.prompter.answer(PromptAnswer::Ok);
+    link.prompter.answer(PromptAnswer::Ok);
+    link.prompter.answer(PromptAnswer::Ok);
+    link.meter->ResetMeter();
+    link.meter->ZeroMeter();
+    QCOMPARE(link.meter->MeasureMeter(), std::nullopt);
+    QCOMPARE(link.prompter.asked.size(), 3);
+    QCOMPARE(link.prompter.asked.at(0).text, ResetFailure);
+    for (int i = 1; i < 3; ++i)
+        QVERIFY2(
+            link.prompter.asked.at(i).text.startsWith(QLatin1String("Communications error [No 1 ")),
+            qPrintable(link.prompter.asked.at(i).text));
+}
+
+void MeterLinkTest::busyPort()
+{
+    SimulatedMeter sim({});
+    QVERIFY(sim.started());
+    QSerialPort other;
+    other.setPortName(sim.device());
+    QVERIFY(other.open(QIODevice::ReadWrite));
+    RealLink link(sim.device());
+    link.prompter.answer(PromptAnswer::Ok);
+    QCOMPARE(link.meter->MeasureMeter(), std::nullopt);
+    const QString text = link.prompter.asked.value(0).text;
+    QVERIFY2(text.startsWith(QLatin1String("Communications error [No 2 ")), qPrintable(text));
+}
+
+void MeterLinkTest::quitDuringAWait()
+{
+    // Every event loop started after a quit returns at once; the reply wait must
+    // neither spin nor sit out its 20 s, and no message follows.
+    SimulatedMeter sim({ "--silent" });
+    QVERIFY(sim.started());
+    RealLink link(sim.device());
+    // As in the application: the command runs inside the main event loop, and
+    // Exit quits that loop.
+    std::optional<std::optional<double>> result;
+    QTimer::singleShot(0, qApp, [&] { result = link.meter->MeasureMeter(); });
+    QTimer::singleShot(200, qApp, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    QVERIFY(result);
+    QCOMPARE(*result, std::nullopt);
+    QCOMPARE(link.meter->lastOutcome(), MeterProtocol::Outcome::Abandoned);
+    QVERIFY(link.prompter.asked.isEmpty());
+    QVERIFY(!link.port.isOpen());
+    QVERIFY(link.waiter.stopping());
+}
+
+QTEST_GUILESS_MAIN(MeterLinkTest)
+#include "tst_meterlink.moc"

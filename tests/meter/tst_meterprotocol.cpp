@@ -1,0 +1,552 @@
+#include "MeterRig.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+const QString ResetFailure = QStringLiteral(
+    "Communications error\r\n\r\nCheck connections and port settings.  You may have selected a "
+    "port which is not available.");
+QString failureText(int number, const QString &description)
+{
+    return QStringLiteral("Communications error [No %1 %2]\r\n\r\nCheck connections and port "
+                          "settings, then re-try.  You may have selected a port which is not "
+                          "available.")
+        .arg(number)
+        .arg(description);
+}
+const QString TimeoutText
+    = QStringLiteral("No response from meter (time expiry)\r\n\r\nCheck connections and try again");
+} // namespace
+
+class MeterProtocolTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void measureBytesOrderAndPause();
+    void portPreparation_data();
+    void portPreparation();
+    void measureReplies_data();
+    void measureReplies();
+    void measureUsesScreenSeparator();
+    void measureDriftTestUsesDTRange();
+    void measureTimesOutAfter20Seconds();
+    void measureReplyJustInTime();
+    void measureDiscardsStaleInput();
+    void measureEndsAgainstEndlessStream();
+    void resetAndZeroBytesAndWaits();
+    void timedWaitProgressLevels_data();
+    void timedWaitProgressLevels();
+    void timedWaitTracesCharactersReceived();
+    void undefinedRangeWaitsOneSecond_data();
+    void undefinedRangeWaitsOneSecond();
+    void failures_data();
+    void failures();
+    void resetThenZeroOnBadPortGiveTwoMessages();
+    void secondCommandDuringAWaitIsRefused();
+    void quittingStopsACommandQuietly_data();
+    void quittingStopsACommandQuietly();
+};
+
+void MeterProtocolTest::measureBytesOrderAndPause()
+{
+    MeterRig rig;
+    rig.state.ActiveSensor = QStringLiteral("QM5T");
+    rig.state.QM5TRange = 0.1f;
+    rig.answer("  12.3\r\n");
+    QList<double> userEvents;
+    int busyDuringReplyWait = -1;
+    rig.timeline.onUserEvents = [&] {
+        userEvents.append(rig.clock.now());
+        if (rig.port.writes.size() == 2)
+            busyDuringReplyWait = rig.busy.depth;
+    };
+
+    const std::optional<double> reading = rig.meter->MeasureMeter();
+
+    QVERIFY(reading);
+    QCOMPARE(*reading, 1.23);
+    QCOMPARE(rig.port.log(),
+        QStringList({ "open /dev/ttyTEST3 1200,N,7,2", "clearTransmit", "write T", "write MR",
+            "clearReceive", "clearTransmit", "close" }));
+    QCOMPARE(rig.port.writes, QList<QByteArray>({ "T", "MR" }));
+    const double t = rig.port.writeTime("T");
+    QCOMPARE(rig.port.writeTime("MR") - t, 0.02);
+    // The 0.02 s between the two commands is a pause: no user input handled.
+    bool pauseFound = false;
+    for (const FakeTimeline::Call &call : rig.timeline.calls) {
+        if (call.kind == FakeTimeline::Call::Pause) {
+            QCOMPARE(call.from, t);
+            QCOMPARE(call.to, t + 0.02);
+            pauseFound = true;
+        }
+    }
+    QVERIFY(pauseFound);
+    for (double at : userEvents)
+        QVERIFY(at <= t || at >= t + 0.02);
+    // The reply wait sleeps until the reply comes: one wait, not a spin.
+    int waits = 0;
+    for (const FakeTimeline::Call &call : rig.timeline.calls)
+        waits += call.kind == FakeTimeline::Call::Wait;
+    QCOMPARE(waits, 1);
+    QCOMPARE(busyDuringReplyWait, 1);
+    QCOMPARE(rig.busy.depth, 0);
+    QVERIFY(!rig.port.isOpen());
+    QCOMPARE(rig.status.history,
+        QStringList({ "Sending 'measure' signal to QM5 meter",
+            "Measurement completed (Meter value 1.2)" }));
+    QCOMPARE(rig.status.outTrace, QStringList({ "open", "T", "MR", "closed" }));
+    QCOMPARE(rig.status.inTrace, QStringList({ "  12.3\r\n", "12.3" }));
+    QCOMPARE(rig.status.levels, QList<int>());
+    QVERIFY(rig.prompter.asked.isEmpty());
+    QCOMPARE(rig.meter->lastOutcome(), MeterProtocol::Outcome::Ok);
+}
+
+void MeterProtocolTest::portPreparation_data()
+{
+    QTest::addColumn<int>("com");
+    QTest::addColumn<QString>("baud");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("COM1 1200") << 1 << "1200"
+                               << "open /dev/one 1200,N,7,2";
+    QTest::newRow("COM4 9600") << 4 << "9600"
+                               << "open /dev/four 9600,N,8,2";
+    // Any other baud text leaves the port's settings as they were.
+    QTest::newRow("other baud") << 2 << "4800"
+                                << "open /dev/two (unset)";
+}
+
+void MeterProtocolTest::portPreparation()
+{
+    QFETCH(int, com);
+    QFETCH(QString, baud);
+    QFETCH(QString, opened);
+    MeterRig rig;
+    rig.state.ComDevice1 = QStringLiteral("/dev/one");
+    rig.state.ComDevice2 = QStringLiteral("/dev/two");
+    rig.state.ComDevice4 = QStringLiteral("/dev/four");
+    rig.state.Com = qint16(com);
+    rig.state.Baud = baud;
+    rig.answer("  12.3\r\n");
+    QVERIFY(rig.meter->MeasureMeter());
+    QCOMPARE(rig.port.log().first(), opened);
+}
+
+void MeterProtocolTest::measureReplies_data()
+{
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    QTest::addColumn<double>("reading");
+    using L = QList<QByteArray>;
+    QTest::newRow("one piece") << L { "  12.3\r\n" } << 12.3;
+    QTest::newRow("in pieces") << L { "  1", "2", ".3\r", "\n" } << 12.3;
+    QTest::newRow("six characters, line end later") << L { "  12.3", "\r\n" } << 12.3;
+    QTest::newRow("too much") << L { "  12.3\r\n  45.6\r\n  78.9\r\n" } << 12.3;
+    QTest::newRow("seven digits") << L { "1234567\r" } << 234567.0;
+    QTest::newRow("garbage") << L { "\x01\xfe?#*!\r\n" } << 0.0;
+    QTest::newRow("negative zero") << L { "  -0.0\r\n" } << 0.0;
+}
+
+void MeterProtocolTest::measureReplies()
+{
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(double, reading);
+    MeterRig rig;
+    QList<ScriptedSerialPort::Chunk> chunks;
+    for (const QByteArray &piece : pieces)
+        chunks.append({ 0.1, piece });
+    rig.port.replyTo("MR", chunks);
+    const std::optional<double> result = rig.meter->MeasureMeter();
+    QVERIFY(result);
+    QCOMPARE(*result, reading);
+    QVERIFY(!std::signbit(*result) || *result != 0);
+    QVERIFY(!rig.port.isOpen());
+    QVERIFY(rig.prompter.asked.isEmpty());
+}
+
+void MeterProtocolTest::measureUsesScreenSeparator()
+{
+    MeterRig rig;
+    rig.state.DecimalSeparatorScreen = QStringLiteral(",");
+    rig.answer(" -12.3\r\n");
+    QCOMPARE(rig.meter->MeasureMeter(), std::optional<double>(-12.3));
+    QCOMPARE(
+        rig.status.instructions(), QStringLiteral("Measurement completed (Meter value -12,3)"));
+}
+
+void MeterProtocolTest::measureDriftTestUsesDTRange()
+{
+    MeterRig rig;
+    rig.state.ActiveSensor = QStringLiteral("DriftTest - QM5L");
+    rig.state.QM5LRange = 0.1f;
+    rig.state.DTRange = 1.0f;
+    rig.answer("  12.3\r\n");
+    QCOMPARE(rig.meter->MeasureMeter(), std::optional<double>(12.3));
+}
+
+void MeterProtocolTest::measureTimesOutAfter20Seconds()
+{
+    MeterRig rig;
+    rig.port.replyTo("MR", { { 0.5, "12.3\r" } }); // five characters: never enough
+    QSignalSpy timedOut(rig.meter.get(), &MeterProtocol::measureTimedOut);
+    double promptedAt = 0;
+    rig.prompter.answer(PromptAnswer::Ok, [&](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Communications Error"));
+        QCOMPARE(p.text, TimeoutText);
+        QCOMPARE(timedOut.count(), 1);
+        QVERIFY(!rig.port.isOpen());
+        QCOMPARE(rig.status.instructions(), QStringLiteral("No response from meter"));
+        promptedAt = rig.clock.now();
+    });
+
+    QCOMPARE(rig.meter->MeasureMeter(), std::nullopt);
+
+    const double elapsed = promptedAt - rig.port.writeTime("MR");
+    QVERIFY2(elapsed > 20.0 && elapsed < 20.01, qPrintable(QString::number(elapsed)));
+    QCOMPARE(rig.prompter.asked.size(), 1);
+    QCOMPARE(rig.busy.depth, 0);
+    QCOMPARE(rig.meter->lastOutcome(), MeterProtocol::Outcome::TimedOut);
+    QCOMPARE(rig.status.instructions(), QStringLiteral("No response from meter"));
+}
+
+void MeterProtocolTest::measureReplyJustInTime()
+{
+    MeterRig rig;
+    rig.answer("  12.3\r\n", 19.99);
+    QCOMPARE(rig.meter->MeasureMeter(), std::optional<double>(12.3));
+}
+
+void MeterProtocolTest::measureDiscardsStaleInput()
+{
+    MeterRig rig;
+    // An old reply sits in the buffer after the open, and more follows.
+    rig.port.receiveAfterOpen("  99.9\r\n", { "  88.8\r\n", "  77.7\r\n" });
+    rig.answer("  12.3\r\n");
+    QCOMPARE(rig.meter->MeasureMeter(), std::optional<double>(12.3));
+    QVERIFY(rig.port.readCount >= 3);
+    QCOMPARE(rig.status.inTrace.first(), QStringLiteral("  12.3\r\n"));
+}
+
+void MeterProtocolTest::measureEndsAgainstEndlessStream()
+{
+    MeterRig rig;
+    // A meter that never stops sending, while handling events takes time.
+    rig.port.streamWhileOpen(0.001);
+    rig.timeline.onUserEvents = [&] { rig.clock.advance(0.01); };
+    const double start = rig.clock.now();
+    const std::optional<double> reading = rig.meter->MeasureMeter();
+    QVERIFY(reading); // its "######" reads as no number
+    QCOMPARE(*reading, 0.0);
+    QVERIFY(!rig.port.isOpen());
+    QVERIFY(rig.clock.now() - start < 10);
+}
+
+void MeterProtocolTest::resetAndZeroBytesAndWaits()
+{
+    MeterRig rig;
+    rig.state.ActiveSensor = QStringLiteral("QM5D"); // SI, range 1.0: 1.5072 s
+    QList<double> userEvents;
+    rig.timeline.onUserEvents = [&] { userEvents.append(rig.clock.now()); };
+
+    rig.meter->ResetMeter();
+    QCOMPARE(rig.port.log(), QStringList({ "open /dev/ttyTEST3 1200,N,7,2", "write TR", "close" }));
+    const double resetTime = rig.port.events.last().time - rig.port.writeTime("TR");
+    QCOMPARE(resetTime, 1.2 * 1.256 + 1.0);
+    QCOMPARE(rig.status.history,
+        QStringList(
+            { "Sending 'reset' signal to QM5 meter", "Waiting 1.5 s for QM5 meter to reset", "" }));
+    QCOMPARE(rig.status.outTrace, QStringList({ "open", "TR", "closed" }));
+    // Events are handled only in the first 0.0072 s (1.5 s before the end); the
+    // indicator jumps from 1 to 100.
+    QCOMPARE(rig.status.levels, QList<int>({ 1, 100, 0 }));
+    for (double at : userEvents)
+        QVERIFY(at < rig.port.writeTime("TR") + 0.0072);
+    QCOMPARE(rig.busy.depth, 0);
+
+    rig.port.events.clear();
+    rig.status.history.clear();
+    rig.status.outTrace.clear();
+    rig.meter->ZeroMeter();
+    QCOMPARE(rig.port.log(),
+        QStringList({ "open /dev/ttyTEST3 1200,N,7,2", "clearTransmit", "write ZR", "clearTransmit",
+            "close" }));
+    QCOMPARE(rig.port.events.last().time - rig.port.writeTime("ZR"), 1.2 * 1.256 + 1.0);
+    QCOMPARE(rig.status.history,
+        QStringList(
+            { "Sending 'zero' signal to QM5 meter", "Waiting 1.5 s for QM5 meter to zero", "" }));
+    QCOMPARE(rig.status.outTrace, QStringList({ "open", "ZR", "closed" }));
+    QCOMPARE(rig.port.writes, QList<QByteArray>({ "TR", "ZR" }));
+    QVERIFY(rig.prompter.asked.isEmpty());
+    QCOMPARE(rig.meter->lastOutcome(), MeterProtocol::Outcome::Ok);
+}
+
+void MeterProtocolTest::timedWaitProgressLevels_data()
+{
+    QTest::addColumn<QString>("sensor");
+    QTest::addColumn<QString>("units");
+    QTest::addColumn<float>("range");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("length");
+    QTest::addColumn<QList<int>>("levels");
+    using L = QList<int>;
+    // Event handling ends 1.5 s before the end: at 84 % of 9.525 s, 90 % of 15.072 s.
+    QTest::newRow("QM5W SI 0.1") << "QM5W"
+                                 << "SI" << 0.1f << "9.5" << 9.525
+                                 << L { 1, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 0 };
+    // 90 % reached while events are still handled: 100 is set twice.
+    QTest::newRow("QM5D SI 0.1") << "QM5D"
+                                 << "SI" << 0.1f << "15.1" << 15.072
+                                 << L { 1, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 100, 0 };
+    QTest::newRow("QM5L CGS 0.1") << "QM5L"
+                                  << "CGS" << 0.1f << "9" << 9.0
+                                  << L { 1, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 0 };
+    // Events end at 78 %: the indicator goes from 80 to 100.
+    QTest::newRow("QM5F CGS 0.1") << "QM5F"
+                                  << "CGS" << 0.1f << "7" << 7.0
+                                  << L { 1, 10, 20, 30, 40, 50, 60, 70, 80, 100, 0 };
+    QTest::newRow("drift test CGS 1.0") << "DriftTest - QM5T"
+                                        << "CGS" << 1.0f << "1.2" << 1.2 << L { 1, 100, 0 };
+}
+
+void MeterProtocolTest::timedWaitProgressLevels()
+{
+    QFETCH(QString, sensor);
+    QFETCH(QString, units);
+    QFETCH(float, range);
+    QFETCH(QString, shown);
+    QFETCH(double, length);
+    QFETCH(QList<int>, levels);
+    MeterRig rig;
+    rig.state.ActiveSensor = sensor;
+    for (QString *u : { &rig.state.QM5WUnits, &rig.state.QM5DUnits, &rig.state.QM5LUnits,
+             &rig.state.QM5FUnits, &rig.state.DTUnits })
+        *u = units;
+    for (float *r : { &rig.state.QM5WRange, &rig.state.QM5DRange, &rig.state.QM5LRange,
+             &rig.state.QM5FRange, &rig.state.DTRange })
+        *r = range;
+    QList<double> userEvents;
+    rig.timeline.onUserEvents = [&] { userEvents.append(rig.clock.now()); };
+
+    rig.meter->ResetMeter();
+
+    QCOMPARE(
+        rig.status.history.at(1), QStringLiteral("Waiting %1 s for QM5 meter to reset").arg(shown));
+    QCOMPARE(rig.status.levels, levels);
+    const double start = rig.port.writeTime("TR");
+    // Each level is set the moment the wait enters its band.
+    const int bandStart[] = { 0, 10, 19, 28, 37, 46, 55, 64, 72, 81, 89 };
+    for (int i = 1; i < levels.size() - 2; ++i)
+        if (rig.status.levelTimes.at(i) < start + length - 1.5)
+            QCOMPARE(
+                rig.status.levelTimes.at(i), start + length * bandStart[levels.at(i) / 10] / 100.0);
+    // Level 100 at the end of event handling, idle after the last second.
+    const double eventsEnd = std::max(start, start + length - 1.5);
+    QCOMPARE(rig.status.levelTimes.at(levels.size() - 2), eventsEnd);
+    QCOMPARE(rig.status.levelTimes.last(), start + length + 1.0);
+    QCOMPARE(rig.port.events.last().time, start + length + 1.0);
+    // Events are handled before, never after, that moment; and the wait wakes up
+    // only for the indicator's steps.
+    for (double at : userEvents)
+        QVERIFY(at < eventsEnd);
+    QVERIFY(userEvents.size() <= 12);
+    QCOMPARE(rig.status.instructions(), QString());
+    QVERIFY(rig.prompter.asked.isEmpty());
+}
+
+void MeterProtocolTest::timedWaitTracesCharactersReceived()
+{
+    MeterRig rig;
+    rig.state.ActiveSensor = QStringLiteral("QM5D");
+    rig.state.QM5DRange = 0.1f;
+    rig.port.replyTo("ZR", { { 2.0, "abc" }, { 3.0, "def" } });
+    rig.meter->ZeroMeter();
+    QCOMPARE(rig.status.inTrace, QStringList({ "abc", "def" }));
+    QVERIFY(rig.prompter.asked.isEmpty());
+}
+
+void MeterProtocolTest::undefinedRangeWaitsOneSecond_data()
+{
+    QTest::addColumn<QString>("sensor");
+    QTest::addColumn<QStringList>("history");
+    QTest::newRow("drift test") << "DriftTest - QM5S"
+                                << QStringList { "Sending 'reset' signal to QM5 meter",
+                                       "No wait period defined",
+                                       "Waiting 0 s for QM5 meter to reset", "" };
+    QTest::newRow("sensor") << "QM5S"
+                            << QStringList { "Sending 'reset' signal to QM5 meter",
+                                   "Waiting 0 s for QM5 meter to reset", "" };
+}
+
+void MeterProtocolTest::undefinedRangeWaitsOneSecond()
+{
+    QFETCH(QString, sensor);
+    QFETCH(QStringList, history);
+    MeterRig rig;
+    rig.state.ActiveSensor = sensor;
+    rig.state.QM5SRange = 0.5f;
+    rig.state.DTRange = 0.5f;
+    rig.meter->ResetMeter();
+    QCOMPARE(rig.status.history, history);
+    QCOMPARE(rig.port.events.last().time - rig.port.writeTime("TR"), 1.0);
+}
+
+void MeterProtocolTest::failures_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("within");
+    const QString denied = failureText(2, QStringLiteral("Permission denied"));
+    const QString write = failureText(4, QStringLiteral("Input/output error"));
+    const QString unplugged
+        = failureText(5, QStringLiteral("The serial device stopped responding"));
+    QTest::newRow("reset, open") << "reset"
+                                 << "open" << ResetFailure << 0.0;
+    QTest::newRow("reset, write") << "reset"
+                                  << "write TR" << ResetFailure << 0.0;
+    QTest::newRow("reset, unplugged") << "reset"
+                                      << "unplug TR" << ResetFailure << 3.0;
+    QTest::newRow("zero, open") << "zero"
+                                << "open" << denied << 0.0;
+    QTest::newRow("zero, write") << "zero"
+                                 << "write ZR" << write << 0.0;
+    QTest::newRow("zero, unplugged") << "zero"
+                                     << "unplug ZR" << unplugged << 3.0;
+    QTest::newRow("measure, open") << "measure"
+                                   << "open" << denied << 0.0;
+    QTest::newRow("measure, write T") << "measure"
+                                      << "write T" << write << 0.0;
+    QTest::newRow("measure, write MR") << "measure"
+                                       << "write MR" << write << 0.02;
+    QTest::newRow("measure, unplugged in pause") << "measure"
+                                                 << "unplug T" << unplugged << 0.02;
+    QTest::newRow("measure, unplugged") << "measure"
+                                        << "unplug MR" << unplugged << 3.02;
+}
+
+void MeterProtocolTest::failures()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, fault);
+    QFETCH(QString, text);
+    QFETCH(double, within);
+    MeterRig rig;
+    rig.state.ActiveSensor = QStringLiteral("QM5D");
+    rig.state.QM5DRange = 0.1f; // a 16 s wait: an unplug must not wait it out
+    const QStringList f = fault.split(QLatin1Char(' '));
+    if (f.first() == QLatin1String("open"))
+        rig.port.failOpen(2, QStringLiteral("Permission denied"));
+    else if (f.first() == QLatin1String("write"))
+        rig.port.failWrite(f.at(1).toLatin1(), 4, QStringLiteral("Input/output error"));
+    else
+        rig.port.unplugAfter(f.at(1).toLatin1(), f.at(1) == QLatin1String("T") ? 0.01 : 3.0);
+    rig.answer("  12.3\r\n", 5.0);
+    const double start = rig.clock.now();
+    double promptedAt = 0;
+    rig.prompter.answer(PromptAnswer::Ok, [&](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Error"));
+        QCOMPARE(p.buttons, PromptButtons::Ok);
+        QVERIFY(!rig.port.isOpen());
+        QCOMPARE(rig.busy.depth, 0);
+        promptedAt = rig.clock.now();
+    });
+
+    std::optional<double> reading;
+    if (operation == QLatin1String("reset"))
+        rig.meter->ResetMeter();
+    else if (operation == QLatin1String("zero"))
+        rig.meter->ZeroMeter();
+    else
+        QCOMPARE(rig.meter->MeasureMeter(), std::nullopt);
+
+    QCOMPARE(rig.prompter.texts(), QStringList({ text }));
+    QVERIFY(!rig.port.isOpen());
+    QCOMPARE(rig.busy.depth, 0);
+    QCOMPARE(rig.status.progressLevel(), 0);
+    QCOMPARE(rig.status.instructions(), QStringLiteral("Communications error"));
+    QCOMPARE(rig.meter->lastOutcome(), MeterProtocol::Outcome::CommunicationsError);
+    QVERIFY2(promptedAt - start <= within + 1e-9,
+        qPrintable(QStringLiteral("reported after %1 s").arg(promptedAt - start)));
+}
+
+void MeterProtocolTest::resetThenZeroOnBadPortGiveTwoMessages()
+{
+    MeterRig rig;
+    rig.port.failOpen(1, QStringLiteral("No such file or directory"));
+    rig.prompter.answer(PromptAnswer::Ok);
+    rig.prompter.answer(PromptAnswer::Ok);
+    rig.meter->ResetMeter();
+    rig.meter->ZeroMeter();
+    QCOMPARE(rig.prompter.texts(),
+        QStringList({ ResetFailure, failureText(1, QStringLiteral("No such file or directory")) }));
+    // The next command tries again.
+    rig.prompter.answer(PromptAnswer::Ok);
+    QCOMPARE(rig.meter->MeasureMeter(), std::nullopt);
+    QCOMPARE(rig.prompter.asked.size(), 3);
+}
+
+void MeterProtocolTest::secondCommandDuringAWaitIsRefused()
+{
+    MeterRig rig;
+    rig.answer("  12.3\r\n", 1.0);
+    std::optional<std::optional<double>> inner;
+    rig.timeline.onUserEvents = [&] {
+        if (!inner && rig.port.writes.size() == 2) {
+            QTest::ignoreMessage(
+                QtWarningMsg, "Meter command refused: another command is still in progress");
+            inner = rig.meter->MeasureMeter();
+        }
+    };
+    QCOMPARE(rig.meter->MeasureMeter(), std::optional<double>(12.3));
+    QVERIFY(inner);
+    QCOMPARE(*inner, std::nullopt);
+    QCOMPARE(rig.port.writes, QList<QByteArray>({ "T", "MR" }));
+    QVERIFY(rig.prompter.asked.isEmpty());
+}
+
+void MeterProtocolTest::quittingStopsACommandQuietly_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QByteArray>("lastWrite");
+    QTest::newRow("reset") << "reset" << QByteArray("TR");
+    QTest::newRow("zero") << "zero" << QByteArray("ZR");
+    QTest::newRow("measure, silent meter") << "measure" << QByteArray("MR");
+}
+
+void MeterProtocolTest::quittingStopsACommandQuietly()
+{
+    QFETCH(QString, operation);
+    QFETCH(QByteArray, lastWrite);
+    MeterRig rig;
+    rig.state.ActiveSensor = QStringLiteral("QM5D");
+    rig.state.QM5DRange = 0.1f; // 16 s
+    double quitAt = 0;
+    // Exit chosen from the menu while the command waits.
+    rig.timeline.onUserEvents = [&] {
+        if (!rig.timeline.quitting && rig.port.writes.contains(lastWrite)) {
+            rig.timeline.quitting = true;
+            quitAt = rig.clock.now();
+        }
+    };
+    if (operation == QLatin1String("reset"))
+        rig.meter->ResetMeter();
+    else if (operation == QLatin1String("zero"))
+        rig.meter->ZeroMeter();
+    else
+        QCOMPARE(rig.meter->MeasureMeter(), std::nullopt);
+
+    QVERIFY(rig.timeline.quitting);
+    QCOMPARE(rig.meter->lastOutcome(), MeterProtocol::Outcome::Abandoned);
+    QVERIFY(rig.prompter.asked.isEmpty());
+    QVERIFY(!rig.port.isOpen());
+    QCOMPARE(rig.port.events.last().time, quitAt);
+    QCOMPARE(rig.busy.depth, 0);
+    QCOMPARE(rig.status.progressLevel(), 0);
+
+    // No further command touches the port.
+    const int events = rig.port.events.size();
+    rig.meter->ZeroMeter();
+    QCOMPARE(rig.meter->MeasureMeter(), std::nullopt);
+    QCOMPARE(rig.port.events.size(), events);
+}
+
+QTEST_GUILESS_MAIN(MeterProtocolTest)
+#include "tst_meterprotocol.moc"

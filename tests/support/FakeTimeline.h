@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/Waiter.h"
+#include "support/Fakes.h"
+
+#include <QList>
+
+#include <functional>
+#include <map>
+
+// A Waiter on a FakeClock: waiting jumps the clock to the deadline, running on
+// the way whatever was scheduled (replies of a scripted port), and stops early
+// when woken. A wait of sixteen seconds takes no real time.
+class FakeTimeline : public Waiter {
+public:
+    explicit FakeTimeline(FakeClock &clock)
+        : m_clock(clock)
+    { }
+
+    void waitUntil(double deadline) override;
+    void pauseUntil(double deadline) override;
+    void processPendingEvents() override;
+    void wake() override { m_woken = true; }
+    bool stopping() const override { return quitting; }
+    // Set to stand for the application quitting.
+    bool quitting = false;
+
+    double now() const { return m_clock.now(); }
+    // Runs `action` once the clock reaches `at`, inside a wait or a pause.
+    void schedule(double at, std::function<void()> action);
+    // Stands for the user's clicks and key presses: run whenever the waiting code
+    // handles user-interface events (waitUntil, processPendingEvents), never in a
+    // pause.
+    std::function<void()> onUserEvents;
+
+    struct Call {
+        enum Kind { Wait, Pause, Events } kind;
+        double from;
+        double to;
+    };
+    QList<Call> calls;
+
+private:
+    void advance(double deadline, bool wakeable);
+
+    FakeClock &m_clock;
+    std::multimap<double, std::function<void()>> m_schedule;
+    bool m_woken = false;
+    int m_idleTurns = 0;
+};
