@@ -792,7 +792,7 @@ void MainWindowTest::exitSavesEveryKeyAndQuitsWithoutQuestions()
     QCOMPARE(m_busy.depth, 0);
     const QMap<QString, QString> saved = startupSection(ini);
     // Every key of the table, the 47 of the first start among them.
-    QCOMPARE(saved.size(), int(settingKeys().size()));
+    QCOMPARE(saved.size(), int(settingKeys().size() + portDeviceKeys().size()));
     for (const auto &entry : defaultTexts())
         QVERIFY2(saved.contains(entry.first), qPrintable(entry.first));
     QCOMPARE(saved.value(QStringLiteral("QM5TRange")), QStringLiteral("0.1"));
@@ -846,7 +846,7 @@ void MainWindowTest::frameCloseAnsweringYesSavesAndQuits()
     QVERIFY(m_main->close());
     QCOMPARE(m_quits, 1);
     QCOMPARE(m_closed, QStringList({ "measurement", "setup" }));
-    QCOMPARE(m_memorySettings.values.size(), int(settingKeys().size()));
+    QCOMPARE(m_memorySettings.values.size(), int(settingKeys().size() + portDeviceKeys().size()));
     processDeferredDeletes();
 }
 
