@@ -34,6 +34,8 @@
 namespace {
 
 const QString Dash = QStringLiteral("-");
+const QString SaveValueCaption = QStringLiteral("Sa&ve Value (F11)");
+const QString SaveAverageCaption = QStringLiteral("Sa&ve Average (F11)");
 
 QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent)
 {
@@ -85,7 +87,7 @@ void frmAvgMeasure::buildWindow()
     m_firstAir = makeButton(QStringLiteral("Command6"), QStringLiteral("&First Air (F8)"), this);
     m_sample = makeButton(QStringLiteral("Command2"), QStringLiteral("&Sample (F9)"), this);
     m_lastAir = makeButton(QStringLiteral("Command4"), QStringLiteral("&Last Air (F10)"), this);
-    m_save = makeButton(QStringLiteral("Command3"), QStringLiteral("Sa&ve Value (F11)"), this);
+    m_save = makeButton(QStringLiteral("Command3"), SaveValueCaption, this);
     m_resetZero = makeButton(QStringLiteral("Command1"), QStringLiteral("Reset &Zero"), this);
     m_clearAll = makeButton(QStringLiteral("Command5"), QStringLiteral("Clear &All"), this);
     m_cancel = makeButton(QStringLiteral("Command7"), QStringLiteral("&Cancel"), this);
@@ -99,6 +101,11 @@ void frmAvgMeasure::buildWindow()
     int buttonWidth = 0;
     for (QPushButton *b : buttons)
         buttonWidth = qMax(buttonWidth, b->sizeHint().width());
+    // From the second value on the Save button reads "Save Average (F11)": room
+    // for it from the start, so the buttons beside it do not move.
+    m_save->setText(SaveAverageCaption);
+    buttonWidth = qMax(buttonWidth, m_save->sizeHint().width());
+    m_save->setText(SaveValueCaption);
     for (QPushButton *b : buttons)
         b->setMinimumWidth(buttonWidth);
 
@@ -200,6 +207,8 @@ void frmAvgMeasure::buildWindow()
     top->addLayout(right);
 
     auto *commands = new QHBoxLayout;
+    // The same spacing as the buttons above, so the two rows line up.
+    commands->setSpacing(cycle->horizontalSpacing());
     commands->addWidget(m_save);
     commands->addWidget(m_resetZero);
     commands->addWidget(m_clearAll);
@@ -554,7 +563,7 @@ void frmAvgMeasure::showStatistics()
     m_sampleStdDev = stats.stdDev;
     m_average->setText(screenNumber(s, m_sampleAverage, ReadingFormat));
     m_stdDev->setText(screenNumber(s, m_sampleStdDev, ReadingFormat));
-    m_save->setText(QStringLiteral("Sa&ve Average (F11)"));
+    m_save->setText(SaveAverageCaption);
 }
 
 void frmAvgMeasure::resetZero()

@@ -223,6 +223,8 @@ void AvgMeasureTest::statisticsFromDisplayedValues()
     Bench b;
     b.state.DecimalSeparatorScreen = QStringLiteral(",");
     b.open();
+    const QRect resetZero = b.button("Command1")->geometry();
+    const QRect clearAll = b.button("Command5")->geometry();
     b.cycle(12.34);
     b.cycle(12.46);
     QCOMPARE(b.table()->text(1, 0), QStringLiteral("12,3"));
@@ -235,6 +237,10 @@ void AvgMeasureTest::statisticsFromDisplayedValues()
         { "LabelMeasurements", "NoMeasurements", "LabelValue", "Average", "LabelStdDev", "StdDev" })
         QVERIFY2(b.labelEnabled(name), name);
     QCOMPARE(b.button("Command3")->text(), QStringLiteral("Sa&ve Average (F11)"));
+    // The longer caption moves neither of the buttons beside Save.
+    QCoreApplication::sendPostedEvents(); // the layout's pending update
+    QCOMPARE(b.button("Command1")->geometry(), resetZero);
+    QCOMPARE(b.button("Command5")->geometry(), clearAll);
     QVERIFY(std::fabs(b.dialog->sampleStdDev() - 0.1) < 1e-6);
     b.save();
     QCOMPARE(b.state.AvgResult, 12.4f);
