@@ -271,6 +271,8 @@ void QM5TEndToEndTest::batchThroughSimulatedMeter()
         QCOMPARE(box->text(), QString());
         cycles << cycle;
     }
+    // The hook refers to this loop's locals.
+    measure->setAverageDialogHook({});
 
     QCOMPARE(state.MeasurementCount, qint16(3));
     QCOMPARE(measure->table()->rows(), 8);
