@@ -188,7 +188,7 @@ void MainWindow::buildContents()
     panelLayout->setSpacing(4);
     panelLayout->addWidget(m_instructions);
     panelLayout->addWidget(m_progress, 0, Qt::AlignLeft);
-    panel->setFixedWidth(400);
+    panel->setFixedWidth(440);
 
     auto *layout = new QGridLayout(central);
     layout->setContentsMargins(0, 0, 12, 12);
@@ -201,8 +201,10 @@ void MainWindow::buildContents()
     layout->setRowStretch(0, 1);
     layout->setColumnStretch(1, 1);
     setCentralWidget(central);
-    // A fixed size: the window can be minimised, not maximised or resized.
-    setFixedSize(560, 400);
+    // A fixed size: the window can be minimised, not maximised or resized. It is
+    // tall enough that the status panel at its foot stays in sight below the
+    // measurement windows and dialogs, which open centred on the screen too.
+    setFixedSize(720, 640);
 }
 
 void MainWindow::setInstructions(const QString &text)
