@@ -1,4 +1,3 @@
-#include "app/AppContext.h"
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "datafile/DataFileWiring.h"
@@ -8,7 +7,7 @@
 #include "sample/frmQM5TMeasure.h"
 #include "sample/frmQM5TSetup.h"
 #include "support/FakeMeter.h"
-#include "support/Fakes.h"
+#include "support/FakePlatform.h"
 
 #include "FileSizeLimit.h"
 
@@ -45,13 +44,7 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-struct Bench {
-    AppState state;
-    MemorySettingsStore settings;
-    FakeClock clock;
-    ScriptedPrompter prompter;
-    FakeBusyPointer busy;
-    FakeFileDialogs files;
+struct Bench : FakePlatform {
     FakeMeter meter { &clock };
     std::unique_ptr<MainWindow> window;
 
@@ -59,15 +52,7 @@ struct Bench {
     {
         state.AvgConfirm = false;
         state.Com = 3;
-        AppContext context;
-        context.state = &state;
-        context.settings = &settings;
-        context.clock = &clock;
-        context.prompter = &prompter;
-        context.busy = &busy;
-        context.files = &files;
-        window = std::make_unique<MainWindow>(context);
-        window->setQuitFunction([] {});
+        window = makeTestMainWindow(appContext());
         installSampleWindows(*window);
         installDataFileCommands(*window, [] { return SavedAt; });
         window->setMeter(&meter);

@@ -1,4 +1,3 @@
-#include "app/AppContext.h"
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "sample/DataGrid.h"
@@ -7,7 +6,7 @@
 #include "sample/frmQM5TMeasure.h"
 #include "sample/frmQM5TSetup.h"
 #include "support/FakeMeter.h"
-#include "support/Fakes.h"
+#include "support/FakePlatform.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -24,13 +23,7 @@ namespace {
 
 // The main window with the sample windows installed, a scripted meter, prompts
 // and clock: a QM5T batch is run the way a user runs it, from the menu.
-struct Bench {
-    AppState state;
-    MemorySettingsStore settings;
-    FakeClock clock;
-    ScriptedPrompter prompter;
-    FakeBusyPointer busy;
-    FakeFileDialogs files;
+struct Bench : FakePlatform {
     FakeMeter meter { &clock };
     std::unique_ptr<MainWindow> window;
 
@@ -38,14 +31,7 @@ struct Bench {
     {
         state.AvgConfirm = false;
         state.Com = 3;
-        AppContext context;
-        context.state = &state;
-        context.settings = &settings;
-        context.clock = &clock;
-        context.prompter = &prompter;
-        context.busy = &busy;
-        context.files = &files;
-        window = std::make_unique<MainWindow>(context);
+        window = makeTestMainWindow(appContext());
         installSampleWindows(*window);
         window->setMeter(&meter);
         window->show();
