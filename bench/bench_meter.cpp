@@ -6,6 +6,8 @@
 //   bench_meter measure   time one measure takes beyond its 0.02 s pause against a
 //                         meter answering at once; goal: under 2 ms.
 
+#include "SimulatedMeter.h"
+
 #include "app/AppContext.h"
 #include "app/AppState.h"
 #include "app/StatusLine.h"
@@ -18,7 +20,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTextStream>
 
 #include <algorithm>
@@ -77,23 +78,6 @@ public:
     void setBusy(bool) override { }
 };
 
-struct Sim {
-    QProcess process;
-    QString device;
-    explicit Sim(const QStringList &options)
-    {
-        process.start(QStringLiteral(FERRODEX_METER_SIM), options);
-        process.waitForStarted(5000);
-        while (!process.canReadLine() && process.waitForReadyRead(5000)) { }
-        device = QString::fromLocal8Bit(process.readLine()).trimmed();
-    }
-    ~Sim()
-    {
-        process.terminate();
-        process.waitForFinished(3000);
-    }
-};
-
 struct Link {
     AppState state;
     SteadyClock clock;
@@ -119,12 +103,12 @@ struct Link {
 
 int benchWait(QTextStream &out)
 {
-    Sim sim({});
-    if (sim.device.isEmpty()) {
+    SimulatedMeter sim({});
+    if (!sim.started()) {
         out << "wait: the simulated meter did not start\n";
         return 1;
     }
-    Link link(sim.device);
+    Link link(sim.device());
     link.state.ActiveSensor = QStringLiteral("QM5W");
     link.state.QM5WUnits = QStringLiteral("SI");
     link.state.QM5WRange = 0.1f;
@@ -147,13 +131,13 @@ int benchWait(QTextStream &out)
 int benchMeasure(QTextStream &out, int count)
 {
     // --delay 0: the simulator writes its reply as soon as "MR" arrives.
-    Sim sim({ QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("--air"),
+    SimulatedMeter sim({ QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("--air"),
         QStringLiteral("12.3"), QStringLiteral("--pattern"), QStringLiteral("a") });
-    if (sim.device.isEmpty()) {
+    if (!sim.started()) {
         out << "measure: the simulated meter did not start\n";
         return 1;
     }
-    Link link(sim.device);
+    Link link(sim.device());
     // A reply lost to the pseudo-terminal race counts as lost, not as 20 s.
     link.meter->setReplyTimeout(0.5);
     link.meter->MeasureMeter(); // warm-up: first open, lock file folder, caches

@@ -6,6 +6,7 @@
 #include "app/NumberFormatDialog.h"
 #include "app/ProgressIndicator.h"
 #include "app/Settings.h"
+#include "app/WindowPlacement.h"
 #include "platform/Prompter.h"
 
 #include <QAction>
@@ -13,10 +14,8 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -44,10 +43,7 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     buildMenus();
     buildContents();
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        move(area.center() - rect().center());
-    }
+    centreOnFirstShow(this);
 }
 
 MainWindow::~MainWindow()

@@ -317,32 +317,41 @@ bool MeterProtocol::abandonIfStopping()
     if (!m_waiter.stopping())
         return false;
     // Exit ends the application at once: no message, only the port closed.
+    windDown(false);
+    m_outcome = Outcome::Abandoned;
+    return true;
+}
+
+void MeterProtocol::windDown(bool drain)
+{
     setBusy(false);
-    if (m_port.isOpen())
+    if (m_port.isOpen()) {
+        if (drain) {
+            m_port.clearTransmit();
+            discardInput();
+        }
         closePort();
+    }
     if (m_progressStarted) {
         m_context.status->setProgressLevel(0);
         m_progressStarted = false;
     }
-    m_outcome = Outcome::Abandoned;
-    return true;
+}
+
+void MeterProtocol::reportCommunicationsError(bool drain, const QString &text)
+{
+    windDown(drain);
+    m_context.prompter->ask(
+        Prompt { QStringLiteral("Error"), text, PromptButtons::Ok, PromptAnswer::Ok });
+    setStatus(QStringLiteral("Communications error"));
+    m_outcome = Outcome::CommunicationsError;
 }
 
 void MeterProtocol::reportResetFailure()
 {
     if (abandonIfStopping())
         return;
-    setBusy(false);
-    if (m_port.isOpen())
-        closePort();
-    if (m_progressStarted) {
-        m_context.status->setProgressLevel(0);
-        m_progressStarted = false;
-    }
-    m_context.prompter->ask(
-        Prompt { QStringLiteral("Error"), ResetFailureText, PromptButtons::Ok, PromptAnswer::Ok });
-    setStatus(QStringLiteral("Communications error"));
-    m_outcome = Outcome::CommunicationsError;
+    reportCommunicationsError(false, ResetFailureText);
 }
 
 void MeterProtocol::reportFailure()
@@ -350,24 +359,10 @@ void MeterProtocol::reportFailure()
     if (abandonIfStopping())
         return;
     // The first error is the one reported; clean-up errors are not.
-    const int number = m_port.errorNumber();
-    const QString description = m_port.errorDescription();
-    setBusy(false);
-    if (m_port.isOpen()) {
-        m_port.clearTransmit();
-        discardInput();
-        closePort();
-    }
-    if (m_progressStarted) {
-        m_context.status->setProgressLevel(0);
-        m_progressStarted = false;
-    }
-    const QString text = QStringLiteral("Communications error [No ") + QString::number(number)
-        + QLatin1Char(' ') + description + FailureTextEnd;
-    m_context.prompter->ask(
-        Prompt { QStringLiteral("Error"), text, PromptButtons::Ok, PromptAnswer::Ok });
-    setStatus(QStringLiteral("Communications error"));
-    m_outcome = Outcome::CommunicationsError;
+    const QString text = QStringLiteral("Communications error [No ")
+        + QString::number(m_port.errorNumber()) + QLatin1Char(' ') + m_port.errorDescription()
+        + FailureTextEnd;
+    reportCommunicationsError(true, text);
 }
 
 void MeterProtocol::reportTimeout()

@@ -54,6 +54,12 @@ private:
     void setStatus(const QString &text);
     void setBusy(bool busy);
     bool abandonIfStopping();
+    // Ends a command that did not complete: the busy pointer off, the port
+    // closed (its buffers emptied first when `drain`), and the progress
+    // indicator cleared if this command started it.
+    void windDown(bool drain);
+    // Winds down, then reports the failure in `text` and in the status line.
+    void reportCommunicationsError(bool drain, const QString &text);
     void reportResetFailure();
     void reportFailure();
     void reportTimeout();

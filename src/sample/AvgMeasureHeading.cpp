@@ -39,8 +39,13 @@ AvgMeasureHeading AvgMeasureHeading::of(
     AvgMeasureHeading h;
     const QString dash = QStringLiteral("-");
     const QString sampleTitle = QStringLiteral("Measurement for Sample ") + input.reference;
-    const QString containerTitle = QStringLiteral("Measurement for Container");
-    const QString container = QStringLiteral("Container");
+    // QM5F and QM5D measure the empty container too: no reference, no sample lines.
+    const auto containerLines = [&h, &dash] {
+        h.title = QStringLiteral("Measurement for Container");
+        h.reference = QStringLiteral("Container");
+        h.setting1 = dash;
+        h.setting2 = dash;
+    };
     // QM5T and QM5F lines keep the locale's separator; QM5D lines show the
     // screen separator.
     const QString &locale = state.LocaleSeparator;
@@ -58,10 +63,7 @@ AvgMeasureHeading AvgMeasureHeading::of(
         h.unitsAndRange = state.QM5FUnits + sep + NumberText::general(state.QM5FRange, locale);
         h.setting3 = driftWarningLine(state.QM5FDriftLimit, locale);
         if (state.ContainerMode) {
-            h.title = containerTitle;
-            h.reference = container;
-            h.setting1 = dash;
-            h.setting2 = dash;
+            containerLines();
         } else {
             h.title = sampleTitle;
             h.reference = input.reference;
@@ -79,10 +81,7 @@ AvgMeasureHeading AvgMeasureHeading::of(
             + state.Frequency;
         h.setting3 = ToScreenText(state, driftWarningLine(state.QM5DDriftLimit, locale));
         if (state.ContainerMode) {
-            h.title = containerTitle;
-            h.reference = container;
-            h.setting1 = dash;
-            h.setting2 = dash;
+            containerLines();
         } else {
             h.title = sampleTitle;
             h.reference = input.reference;

@@ -4,6 +4,7 @@
 #include "app/NumberText.h"
 #include "app/Settings.h"
 #include "app/StatusLine.h"
+#include "app/WindowPlacement.h"
 #include "platform/BusyPointer.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -19,13 +20,11 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -66,6 +65,7 @@ frmAvgMeasure::frmAvgMeasure(
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     buildWindow();
     new KeyPreview(this, [this](QKeyEvent *event) { return handleKey(event); });
+    centreOnFirstShow(this);
 
     // Opening.
     AppState &s = *m_context.state;
@@ -241,16 +241,6 @@ void frmAvgMeasure::fillHeading()
     m_setting1->setText(h.setting1);
     m_setting2->setText(h.setting2);
     m_setting3->setText(h.setting3);
-}
-
-void frmAvgMeasure::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (m_centred)
-        return;
-    m_centred = true;
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 bool frmAvgMeasure::handleKey(QKeyEvent *event)

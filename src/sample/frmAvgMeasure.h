@@ -48,7 +48,6 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     struct Reading {
@@ -83,7 +82,6 @@ private:
     float m_fillFactor = 1.0f;
     bool m_meterBusy = false;
     bool m_finishing = false;
-    bool m_centred = false;
 
     QPushButton *m_firstAir = nullptr; // Command6
     QPushButton *m_sample = nullptr; // Command2

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/NumberText.h"
 #include "app/Settings.h"
+#include "app/WindowPlacement.h"
 #include "datafile/ReferenceCheck.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -17,7 +18,6 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,7 +25,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 frmQM5TMeasure::frmQM5TMeasure(MainWindow &window)
@@ -37,6 +36,7 @@ frmQM5TMeasure::frmQM5TMeasure(MainWindow &window)
     setAttribute(Qt::WA_DeleteOnClose);
     buildWindow();
     new KeyPreview(this, [this](QKeyEvent *event) { return handleKey(event); });
+    centreOnFirstShow(this);
     setWindowTitle(QStringLiteral("QM5T Batch ") + state().BatchReference);
 }
 
@@ -121,16 +121,6 @@ void frmQM5TMeasure::buildWindow()
     layout->addSpacing(6);
     layout->addLayout(right);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-}
-
-void frmQM5TMeasure::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (m_centred)
-        return;
-    m_centred = true;
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 bool frmQM5TMeasure::handleKey(QKeyEvent *event)

@@ -50,7 +50,6 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void buildWindow();
@@ -69,7 +68,6 @@ private:
     MainWindow &m_window;
     bool m_meterBusy = false;
     bool m_averaging = false;
-    bool m_centred = false;
     AverageDialogHook m_averageDialogHook;
 
     DataGrid *m_table = nullptr;

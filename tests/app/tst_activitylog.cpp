@@ -1,9 +1,8 @@
 #include "app/ActivityLog.h"
-#include "app/AppContext.h"
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "platform/LoggingPrompter.h"
-#include "support/Fakes.h"
+#include "support/FakePlatform.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -33,26 +32,17 @@ void ActivityLogTest::statusMessagesAndTraceAreLogged()
     // The folder does not exist yet: the log makes it.
     const QString path = dir.filePath(QStringLiteral("data/Ferrodex/ferrodex.log"));
     ActivityLog log(path);
-    AppState state;
-    MemorySettingsStore settings;
-    FakeClock clock;
-    ScriptedPrompter answers;
+    FakePlatform fakes;
+    ScriptedPrompter &answers = fakes.prompter;
     LoggingPrompter prompter(answers, &log);
-    FakeBusyPointer busy;
-    FakeFileDialogs files;
-    AppContext context;
-    context.state = &state;
-    context.settings = &settings;
-    context.clock = &clock;
+    AppContext context = fakes.appContext();
     context.prompter = &prompter;
-    context.busy = &busy;
-    context.files = &files;
     context.log = &log;
     MainWindow main(context);
 
     main.setInstructions(QStringLiteral("Measurement completed (Meter value 12.3)"));
     answers.answer(PromptAnswer::No);
-    state.DataSaved = false;
+    fakes.state.DataSaved = false;
     QVERIFY(!main.confirmDiscardUnsavedData());
     main.setPortOut(QStringLiteral("MR"));
     main.setPortIn(QStringLiteral("  12.3"));
@@ -86,14 +76,11 @@ void ActivityLogTest::unwritableLogDisturbsNothing()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     ActivityLog log(dir.filePath(QStringLiteral("blocker/ferrodex.log")));
-    AppState state;
-    MemorySettingsStore settings;
-    FakeClock clock;
-    ScriptedPrompter answers;
+    FakePlatform fakes;
+    ScriptedPrompter &answers = fakes.prompter;
     LoggingPrompter prompter(answers, &log);
-    FakeBusyPointer busy;
-    FakeFileDialogs files;
-    AppContext context { &state, &settings, &clock, &prompter, &busy, &files };
+    AppContext context = fakes.appContext();
+    context.prompter = &prompter;
     context.log = &log;
     MainWindow main(context);
 

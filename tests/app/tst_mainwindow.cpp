@@ -1,12 +1,11 @@
 #include "app/AboutBox.h"
-#include "app/AppContext.h"
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "app/NumberFormatDialog.h"
 #include "app/ProgressIndicator.h"
 #include "app/Settings.h"
 #include "platform/SettingsStore.h"
-#include "support/Fakes.h"
+#include "support/FakePlatform.h"
 
 #include <QAction>
 #include <QApplication>
@@ -226,13 +225,14 @@ private:
     void makeMainWindow(SettingsStore *settings);
     void useIniStore(const QString &path);
 
-    AppState m_state;
-    MemorySettingsStore m_memorySettings;
+    // init() gives every test a fresh state record, settings and prompter; the
+    // names below are the parts of the fakes the tests reach.
+    FakePlatform m_fakes;
+    AppState &m_state = m_fakes.state;
+    MemorySettingsStore &m_memorySettings = m_fakes.settings;
+    ScriptedPrompter *const m_prompter = &m_fakes.prompter;
+    FakeBusyPointer &m_busy = m_fakes.busy;
     std::unique_ptr<QtSettingsStore> m_iniSettings;
-    FakeClock m_clock;
-    std::unique_ptr<ScriptedPrompter> m_prompter;
-    FakeBusyPointer m_busy;
-    FakeFileDialogs m_files;
     std::unique_ptr<MainWindow> m_main;
     QStringList m_closed;
     QStringList m_opened;
@@ -247,7 +247,7 @@ void MainWindowTest::init()
     m_state.DataSaved = true;
     m_memorySettings.values.clear();
     m_iniSettings.reset();
-    m_prompter = std::make_unique<ScriptedPrompter>();
+    m_fakes.prompter = ScriptedPrompter();
     m_closed.clear();
     m_opened.clear();
     m_quits = 0;
@@ -257,13 +257,8 @@ void MainWindowTest::init()
 void MainWindowTest::makeMainWindow(SettingsStore *settings)
 {
     m_main.reset();
-    AppContext context;
-    context.state = &m_state;
+    AppContext context = m_fakes.appContext();
     context.settings = settings;
-    context.clock = &m_clock;
-    context.prompter = m_prompter.get();
-    context.busy = &m_busy;
-    context.files = &m_files;
     m_main = std::make_unique<MainWindow>(context);
     m_main->setQuitFunction([this] { ++m_quits; });
     for (const QString &code :

@@ -1,11 +1,10 @@
-#include "app/AppContext.h"
 #include "app/AppState.h"
 #include "app/DataSetWindow.h"
 #include "app/MainWindow.h"
 #include "app/NumberText.h"
 #include "datafile/DataFileFormat.h"
 #include "datafile/DataFileWiring.h"
-#include "support/Fakes.h"
+#include "support/FakePlatform.h"
 
 #include "FileSizeLimit.h"
 
@@ -81,12 +80,11 @@ private:
     QString status() const { return m_window->instructions(); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<AppState> m_state;
-    MemorySettingsStore m_settings;
-    FakeClock m_clock;
-    std::unique_ptr<ScriptedPrompter> m_prompter;
-    FakeBusyPointer m_busy;
-    std::unique_ptr<FakeFileDialogs> m_files;
+    // New for every test; the three names below point into it.
+    std::unique_ptr<FakePlatform> m_fakes;
+    AppState *m_state = nullptr;
+    ScriptedPrompter *m_prompter = nullptr;
+    FakeFileDialogs *m_files = nullptr;
     std::unique_ptr<MainWindow> m_window;
     QPointer<FakeDataWindow> m_dataWindow;
     int m_openerCalls = 0;
@@ -95,20 +93,12 @@ private:
 void DataFileCommandsTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_state = std::make_unique<AppState>();
-    m_prompter = std::make_unique<ScriptedPrompter>();
-    m_files = std::make_unique<FakeFileDialogs>();
-    m_busy.depth = 0;
+    m_fakes = std::make_unique<FakePlatform>();
+    m_state = &m_fakes->state;
+    m_prompter = &m_fakes->prompter;
+    m_files = &m_fakes->files;
     m_openerCalls = 0;
-    AppContext context;
-    context.state = m_state.get();
-    context.settings = &m_settings;
-    context.clock = &m_clock;
-    context.prompter = m_prompter.get();
-    context.busy = &m_busy;
-    context.files = m_files.get();
-    m_window = std::make_unique<MainWindow>(context);
-    m_window->setQuitFunction([] {});
+    m_window = makeTestMainWindow(m_fakes->appContext());
     installDataFileCommands(*m_window, [] { return SavedAt; });
     m_window->setFileOpener(SensorCode::QM5T, [this] { openQm5tWindow(); });
 }
@@ -117,7 +107,7 @@ void DataFileCommandsTest::cleanup()
 {
     QCOMPARE(m_prompter->pending(), 0);
     // The busy pointer never stays on.
-    QCOMPARE(m_busy.depth, 0);
+    QCOMPARE(m_fakes->busy.depth, 0);
     delete m_dataWindow;
     m_window.reset();
 }

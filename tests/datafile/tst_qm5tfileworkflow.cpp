@@ -1,14 +1,12 @@
-#include "app/AppContext.h"
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "datafile/DataFileWiring.h"
 #include "sample/DataGrid.h"
-#include "sample/SampleWiring.h"
 #include "sample/frmAvgMeasure.h"
 #include "sample/frmQM5TMeasure.h"
 #include "sample/frmQM5TSetup.h"
 #include "support/FakeMeter.h"
-#include "support/Fakes.h"
+#include "support/QM5TBench.h"
 
 #include "FileSizeLimit.h"
 
@@ -23,7 +21,6 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -45,32 +42,15 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-struct Bench {
-    AppState state;
-    MemorySettingsStore settings;
-    FakeClock clock;
-    ScriptedPrompter prompter;
-    FakeBusyPointer busy;
-    FakeFileDialogs files;
-    FakeMeter meter { &clock };
-    std::unique_ptr<MainWindow> window;
-
+// The QM5T windows on COM3, averaged values taken without confirmation, with
+// the data-file commands installed.
+struct Bench : QM5TBench {
     Bench()
     {
         state.AvgConfirm = false;
         state.Com = 3;
-        AppContext context;
-        context.state = &state;
-        context.settings = &settings;
-        context.clock = &clock;
-        context.prompter = &prompter;
-        context.busy = &busy;
-        context.files = &files;
-        window = std::make_unique<MainWindow>(context);
-        window->setQuitFunction([] {});
-        installSampleWindows(*window);
+        makeWindow();
         installDataFileCommands(*window, [] { return SavedAt; });
-        window->setMeter(&meter);
         window->show();
     }
 
@@ -81,31 +61,11 @@ struct Bench {
         QCOMPARE(prompter.pending(), 0);
     }
 
-    // Open..., New Data File, Serial Port, Check Drift, Close, Save, Save As...,
-    // Print Data, Print Plot, as 1 and 0.
-    QString menus() const
-    {
-        QString s;
-        for (const char *name : { "mnuOpen", "mnuNew", "mnuSerialPort", "mnuCheck", "mnuClose",
-                 "mnuSave", "mnuSaveAs", "mnuPrint", "mnuPrintPlot" })
-            s += window->menuItem(QString::fromLatin1(name))->isEnabled() ? QLatin1Char('1')
-                                                                          : QLatin1Char('0');
-        return s;
-    }
-
     void trigger(const char *item)
     {
         QAction *action = window->menuItem(QString::fromLatin1(item));
         QVERIFY2(action->isEnabled(), item);
         action->trigger();
-    }
-
-    frmQM5TSetup *setup() const { return window->findChild<frmQM5TSetup *>(); }
-    frmQM5TMeasure *measure() const { return window->findChild<frmQM5TMeasure *>(); }
-    DataGrid *table() const { return measure()->table(); }
-    template <typename T> T *in(QWidget *w, const char *name) const
-    {
-        return w->findChild<T *>(QString::fromLatin1(name));
     }
 
     // New Data File, QM5T, through the setup dialog to an open measurement
@@ -122,19 +82,6 @@ struct Bench {
         prompter.answer(PromptAnswer::Ok); // remove any sample
         in<QPushButton>(dialog, "Command5")->click();
         return measure();
-    }
-
-    // The next averaged-measurement dialog runs `steps` once it is up; a dialog
-    // the steps leave open is cancelled, so a failed step cannot hang the test.
-    void onAverageDialog(std::function<void(frmAvgMeasure &)> steps)
-    {
-        measure()->setAverageDialogHook([steps](frmAvgMeasure &dialog) {
-            QTimer::singleShot(0, &dialog, [&dialog, steps] {
-                steps(dialog);
-                if (dialog.isVisible())
-                    dialog.findChild<QPushButton *>(QStringLiteral("Command7"))->click();
-            });
-        });
     }
 
     void start(const QString &reference)
@@ -169,8 +116,6 @@ struct Bench {
             rows.append({ table()->text(r, 0), table()->text(r, 1) });
         return rows;
     }
-
-    void deleteClosed() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 };
 
 // The file of the batch below, written by hand from the layout. "#" stands for

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "app/AppContext.h"
-#include "app/AppState.h"
 #include "app/StatusLine.h"
 #include "meter/MeterProtocol.h"
+#include "support/FakePlatform.h"
 #include "support/FakeTimeline.h"
-#include "support/Fakes.h"
 #include "support/ScriptedSerialPort.h"
 
 #include <memory>
@@ -40,27 +38,17 @@ private:
 };
 
 // The meter protocol on a scripted port and a fake clock. COM3 is the port used.
-struct MeterRig {
-    AppState state;
-    FakeClock clock;
+struct MeterRig : FakePlatform {
     FakeTimeline timeline { clock };
     ScriptedSerialPort port { timeline };
-    ScriptedPrompter prompter;
-    FakeBusyPointer busy;
     TraceStatusLine status { clock };
-    MemorySettingsStore settings;
-    AppContext context;
+    AppContext context = appContext();
     std::unique_ptr<MeterProtocol> meter;
 
     MeterRig()
     {
         state.Com = 3;
         state.ComDevice3 = QStringLiteral("/dev/ttyTEST3");
-        context.state = &state;
-        context.settings = &settings;
-        context.clock = &clock;
-        context.prompter = &prompter;
-        context.busy = &busy;
         context.status = &status;
         meter = std::make_unique<MeterProtocol>(context, port, timeline);
     }

@@ -2,7 +2,8 @@
 
 #include "SimulatedMeter.h"
 
-#include <QProcess>
+#include "support/CommandRun.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,15 +16,9 @@ struct Run {
 
 Run cli(const QStringList &args)
 {
-    QProcess process;
-    process.start(QStringLiteral(FERRODEX_CLI), QStringList { QStringLiteral("meter") } + args);
-    Run run;
-    if (!process.waitForFinished(30000))
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
+    const CommandRun run
+        = runCommand(QStringLiteral(FERRODEX_CLI), QStringList { QStringLiteral("meter") } + args);
+    return { run.exitCode, QString::fromLocal8Bit(run.out), QString::fromLocal8Bit(run.err) };
 }
 } // namespace
 

@@ -1,10 +1,9 @@
-#include "app/AppContext.h"
 #include "app/AppState.h"
 #include "app/StatusLine.h"
 #include "sample/DataGrid.h"
 #include "sample/frmAvgMeasure.h"
 #include "support/FakeMeter.h"
-#include "support/Fakes.h"
+#include "support/FakePlatform.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -17,15 +16,10 @@
 namespace {
 
 // One averaged-measurement dialog with a scripted meter, prompts and clock.
-struct Bench {
-    AppState state;
-    MemorySettingsStore settings;
-    FakeClock clock;
-    ScriptedPrompter prompter;
-    FakeBusyPointer busy;
+struct Bench : FakePlatform {
     RecordingStatusLine status;
     FakeMeter meter { &clock };
-    AppContext context;
+    AppContext context = appContext();
     std::unique_ptr<frmAvgMeasure> dialog;
 
     explicit Bench(const QString &sensor = SensorCode::QM5T)
@@ -33,11 +27,6 @@ struct Bench {
         state.ActiveSensor = sensor;
         state.AvgConfirm = false;
         clock.set(0);
-        context.state = &state;
-        context.settings = &settings;
-        context.clock = &clock;
-        context.prompter = &prompter;
-        context.busy = &busy;
         context.status = &status;
         context.meter = &meter;
     }

@@ -1,13 +1,11 @@
-#include "app/AppContext.h"
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "sample/DataGrid.h"
-#include "sample/SampleWiring.h"
 #include "sample/frmAvgMeasure.h"
 #include "sample/frmQM5TMeasure.h"
 #include "sample/frmQM5TSetup.h"
 #include "support/FakeMeter.h"
-#include "support/Fakes.h"
+#include "support/QM5TBench.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -16,62 +14,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
 namespace {
 
-// The main window with the sample windows installed, a scripted meter, prompts
-// and clock: a QM5T batch is run the way a user runs it, from the menu.
-struct Bench {
-    AppState state;
-    MemorySettingsStore settings;
-    FakeClock clock;
-    ScriptedPrompter prompter;
-    FakeBusyPointer busy;
-    FakeFileDialogs files;
-    FakeMeter meter { &clock };
-    std::unique_ptr<MainWindow> window;
-
+// The QM5T windows on COM3, averaged values taken without confirmation.
+struct Bench : QM5TBench {
     Bench()
     {
         state.AvgConfirm = false;
         state.Com = 3;
-        AppContext context;
-        context.state = &state;
-        context.settings = &settings;
-        context.clock = &clock;
-        context.prompter = &prompter;
-        context.busy = &busy;
-        context.files = &files;
-        window = std::make_unique<MainWindow>(context);
-        installSampleWindows(*window);
-        window->setMeter(&meter);
+        makeWindow();
         window->show();
-    }
-
-    bool menu(const char *name) const
-    {
-        return window->menuItem(QString::fromLatin1(name))->isEnabled();
-    }
-    // Open..., New Data File, Serial Port, Check Drift, Close, Save, Save As...,
-    // Print Data, Print Plot, as 1 and 0.
-    QString menus() const
-    {
-        QString s;
-        for (const char *name : { "mnuOpen", "mnuNew", "mnuSerialPort", "mnuCheck", "mnuClose",
-                 "mnuSave", "mnuSaveAs", "mnuPrint", "mnuPrintPlot" })
-            s += menu(name) ? QLatin1Char('1') : QLatin1Char('0');
-        return s;
-    }
-
-    frmQM5TSetup *setup() const { return window->findChild<frmQM5TSetup *>(); }
-    frmQM5TMeasure *measure() const { return window->findChild<frmQM5TMeasure *>(); }
-    DataGrid *table() const { return measure()->table(); }
-    template <typename T> T *in(QWidget *w, const char *name) const
-    {
-        return w->findChild<T *>(QString::fromLatin1(name));
     }
 
     // New Data File, QM5T: the connect prompt answered OK.
@@ -94,19 +49,6 @@ struct Bench {
         return measure();
     }
 
-    // The next averaged-measurement dialog runs `steps` once it is up; a dialog
-    // the steps leave open is cancelled, so a failed step cannot hang the test.
-    void onAverageDialog(std::function<void(frmAvgMeasure &)> steps)
-    {
-        measure()->setAverageDialogHook([steps](frmAvgMeasure &dialog) {
-            QTimer::singleShot(0, &dialog, [&dialog, steps] {
-                steps(dialog);
-                if (dialog.isVisible())
-                    dialog.findChild<QPushButton *>(QStringLiteral("Command7"))->click();
-            });
-        });
-    }
-
     // Measures `reference` as `value` (the air stays at the baseline) and saves it.
     void measureSample(const QString &reference, double value)
     {
@@ -120,8 +62,6 @@ struct Bench {
         in<QLineEdit>(measure(), "Reference")->setText(reference);
         in<QPushButton>(measure(), "Command2")->click();
     }
-
-    void deleteClosed() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 };
 
 const QString StartState = QStringLiteral("111100000");

@@ -1,28 +1,17 @@
+#include "support/CommandRun.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = CommandRun;
 
 Run sus(const QStringList &args)
 {
-    QProcess process;
-    process.start(QStringLiteral(CLI_PATH), QStringList { QStringLiteral("sus") } + args);
-    Run run;
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return runCommand(QStringLiteral(CLI_PATH), QStringList { QStringLiteral("sus") } + args);
 }
 
 QString golden(const QString &name)
