@@ -1,0 +1,126 @@
+// Edge cases of the sample windows where a command meets the application's own
+// ends: Exit in the middle of a meter command, and the 1500-value limits.
+
+#include "app/AppContext.h"
+#include "app/AppState.h"
+#include "app/MainWindow.h"
+#include "app/StatusLine.h"
+#include "sample/DataGrid.h"
+#include "sample/SampleWiring.h"
+#include "sample/frmAvgMeasure.h"
+#include "sample/frmQM5TMeasure.h"
+#include "sample/frmQM5TSetup.h"
+#include "support/FakeMeter.h"
+#include "support/Fakes.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// The main window with the sample windows and its own quit function, so Exit
+// really ends the application's event loop.
+struct Application {
+    AppState state;
+    MemorySettingsStore settings;
+    FakeClock clock;
+    ScriptedPrompter prompter;
+    FakeBusyPointer busy;
+    FakeMeter meter { &clock };
+    std::unique_ptr<MainWindow> window;
+
+    Application()
+    {
+        state.AvgConfirm = false;
+        AppContext context;
+        context.state = &state;
+        context.settings = &settings;
+        context.clock = &clock;
+        context.prompter = &prompter;
+        context.busy = &busy;
+        window = std::make_unique<MainWindow>(context);
+        installSampleWindows(*window);
+        window->setMeter(&meter);
+        window->show();
+    }
+
+    frmQM5TMeasure *measure() const { return window->findChild<frmQM5TMeasure *>(); }
+
+    // New Data File, QM5T, and OK in its setup dialog.
+    void openBatch()
+    {
+        prompter.answer(PromptAnswer::Ok); // connect the meter
+        window->menuItem(QStringLiteral("mnuQM5T"))->trigger();
+        auto *setup = window->findChild<frmQM5TSetup *>();
+        prompter.answer(PromptAnswer::Ok); // remove any sample
+        setup->findChild<QPushButton *>(QStringLiteral("Command5"))->click();
+    }
+
+    // A QM5T data set read from a file, with `count` measured rows.
+    frmQM5TMeasure *openFile(int count)
+    {
+        state.ActiveSensor = SensorCode::QM5T;
+        state.MeasurementCount = qint16(count);
+        for (int i = 1; i <= count; ++i)
+            state.LoadedData[size_t(i)] = { QStringLiteral("R%1").arg(i), QStringLiteral("1.0") };
+        state.OpeningFile = true;
+        window->openDataSetWindows(QStringLiteral("QM5T"));
+        return measure();
+    }
+
+    void start(const QString &reference)
+    {
+        measure()->findChild<QLineEdit *>(QStringLiteral("Reference"))->setText(reference);
+        measure()->findChild<QPushButton *>(QStringLiteral("Command2"))->click();
+    }
+};
+
+} // namespace
+
+class SampleEdgesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void exitDuringMeterCommandEndsApplication();
+};
+
+void SampleEdgesTest::exitDuringMeterCommandEndsApplication()
+{
+    // The reset of a new data set takes seconds and handles events meanwhile;
+    // the measurement window refuses to close during it. Exit must still end
+    // the application at once rather than close the main window alone and
+    // leave the data set's window running without menus.
+    Application app;
+    bool exitedDuringReset = false;
+    app.meter.duringCall = [&](const QString &call) {
+        if (call != QLatin1String("reset") || exitedDuringReset)
+            return;
+        exitedDuringReset = true;
+        app.window->menuItem(QStringLiteral("mnuExit"))->trigger();
+    };
+    // Ends the loop with another code if the application went on after Exit.
+    QTimer wentOn;
+    wentOn.setSingleShot(true);
+    connect(&wentOn, &QTimer::timeout, qApp, [] { QCoreApplication::exit(2); });
+    QTimer::singleShot(0, qApp, [&] {
+        app.openBatch();
+        wentOn.start(0);
+    });
+
+    const int code = QCoreApplication::exec();
+    wentOn.stop();
+
+    QVERIFY(exitedDuringReset);
+    QCOMPARE(code, 0);
+    // Exit saved the settings and asked nothing.
+    QVERIFY(!app.settings.values.isEmpty());
+    QCOMPARE(app.prompter.pending(), 0);
+    QCOMPARE(app.prompter.asked.size(), 2);
+}
+
+QTEST_MAIN(SampleEdgesTest)
+#include "tst_sampleedges.moc"
