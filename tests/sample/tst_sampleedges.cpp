@@ -86,6 +86,7 @@ class SampleEdgesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void exitDuringMeterCommandEndsApplication();
+    void firstAirAfterLastValueKeepsSampleDisabled();
 };
 
 void SampleEdgesTest::exitDuringMeterCommandEndsApplication()
@@ -120,6 +121,60 @@ void SampleEdgesTest::exitDuringMeterCommandEndsApplication()
     QVERIFY(!app.settings.values.isEmpty());
     QCOMPARE(app.prompter.pending(), 0);
     QCOMPARE(app.prompter.asked.size(), 2);
+}
+
+void SampleEdgesTest::firstAirAfterLastValueKeepsSampleDisabled()
+{
+    AppState state;
+    state.ActiveSensor = SensorCode::QM5T;
+    state.AvgConfirm = false;
+    MemorySettingsStore settings;
+    FakeClock clock;
+    ScriptedPrompter prompter;
+    FakeBusyPointer busy;
+    RecordingStatusLine status;
+    FakeMeter meter { &clock };
+    meter.defaultReading = 1.0;
+    meter.secondsPerCall = 1.0;
+    AppContext context;
+    context.state = &state;
+    context.settings = &settings;
+    context.clock = &clock;
+    context.prompter = &prompter;
+    context.busy = &busy;
+    context.status = &status;
+    context.meter = &meter;
+    frmAvgMeasure dialog(context, { QStringLiteral("S1"), {}, {} });
+    dialog.show();
+    auto button = [&](const char *name) {
+        return dialog.findChild<QPushButton *>(QString::fromLatin1(name));
+    };
+
+    for (int i = 0; i < MaxRows; ++i) {
+        if (i == MaxRows - 1)
+            prompter.answer(PromptAnswer::Ok); // the maximum is reached
+        button("Command2")->click();
+        button("Command4")->click();
+    }
+    QCOMPARE(dialog.sampleCount(), MaxRows);
+    QVERIFY(!button("Command2")->isEnabled());
+
+    // First Air is still offered, but it must not open a 1501st cycle: the
+    // dialog keeps the times of at most 1500 sample readings.
+    QVERIFY(button("Command6")->isEnabled());
+    button("Command6")->click();
+    QVERIFY(!button("Command2")->isEnabled());
+    const int calls = meter.calls.size();
+    QTest::keyClick(&dialog, Qt::Key_F9);
+    dialog.measureSample();
+    QCOMPARE(meter.calls.size(), calls);
+    QCOMPARE(dialog.sampleCount(), MaxRows);
+    QVERIFY(button("Command7")->isEnabled());
+    QVERIFY(button("Command3")->isEnabled());
+    button("Command3")->click();
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(state.AvgResult, 0.0f);
+    QCOMPARE(prompter.pending(), 0);
 }
 
 QTEST_MAIN(SampleEdgesTest)
