@@ -87,6 +87,7 @@ class SampleEdgesTest : public QObject {
 private Q_SLOTS:
     void exitDuringMeterCommandEndsApplication();
     void firstAirAfterLastValueKeepsSampleDisabled();
+    void newReferenceWhenEveryRowIsTaken();
 };
 
 void SampleEdgesTest::exitDuringMeterCommandEndsApplication()
@@ -175,6 +176,54 @@ void SampleEdgesTest::firstAirAfterLastValueKeepsSampleDisabled()
     QVERIFY(!dialog.isVisible());
     QCOMPARE(state.AvgResult, 0.0f);
     QCOMPARE(prompter.pending(), 0);
+}
+
+void SampleEdgesTest::newReferenceWhenEveryRowIsTaken()
+{
+    // The 1500th row was made for a measurement that was then cancelled: the
+    // table is full, but nothing said so yet. A new reference has no row left.
+    Application app;
+    frmQM5TMeasure *m = app.openFile(MaxRows - 1);
+    app.state.MeterZeroed = true; // no zero offered first
+    m->setAverageDialogHook([](frmAvgMeasure &dialog) {
+        QTimer::singleShot(0, &dialog, [&dialog] { dialog.cancelMeasurement(); });
+    });
+    app.start(QStringLiteral("Cancelled"));
+    QCOMPARE(app.state.MeasurementCount, qint16(MaxRows));
+    QCOMPARE(app.window->instructions(), QStringLiteral("No measurement made"));
+
+    m->setAverageDialogHook([](frmAvgMeasure &) { QFAIL("no row is left for a new sample"); });
+    app.prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Warning"));
+        QCOMPARE(p.text,
+            QStringLiteral("Maximum number of samples (1500) reached.\r\rSave your data and "
+                           "start a new file to continue."));
+        QCOMPARE(p.buttons, PromptButtons::Ok);
+    });
+    app.start(QStringLiteral("New"));
+    QCOMPARE(app.prompter.pending(), 0);
+    QCOMPARE(app.window->instructions(), QStringLiteral("Maximum number of samples reached"));
+    QCOMPARE(app.state.MeasurementCount, qint16(MaxRows));
+    QCOMPARE(m->table()->text(MaxRows, 0), QStringLiteral("Cancelled"));
+    QVERIFY(m->isEnabled());
+
+    // The sample of the last row can still be measured.
+    QVERIFY(m->findChild<QPushButton *>(QStringLiteral("Command2"))->isEnabled());
+    m->setAverageDialogHook([&app](frmAvgMeasure &dialog) {
+        QTimer::singleShot(0, &dialog, [&app, &dialog] {
+            app.meter.queue(4.0);
+            app.meter.queue(0.0);
+            dialog.measureSample();
+            dialog.lastAir();
+            dialog.saveValue();
+        });
+    });
+    app.prompter.answer(PromptAnswer::Ok); // overwrite the cancelled row
+    app.prompter.answer(PromptAnswer::Ok); // the maximum is reached
+    app.start(QStringLiteral("Cancelled"));
+    QCOMPARE(m->table()->text(MaxRows, 1), QStringLiteral("4.0"));
+    QVERIFY(!m->findChild<QPushButton *>(QStringLiteral("Command2"))->isEnabled());
+    QCOMPARE(app.prompter.pending(), 0);
 }
 
 QTEST_MAIN(SampleEdgesTest)
