@@ -33,8 +33,12 @@ const SensorItem SensorItems[] = {
 } // namespace
 
 MainWindow::MainWindow(const AppContext &context, QWidget *parent)
-    : QMainWindow(parent), m_context(context), m_quit([] { QCoreApplication::quit(); })
+    : QMainWindow(parent), m_context(context)
 {
+    // exit(), not quit(): a widgets application's quit() first tries to close
+    // every window and is ignored when one refuses, as a measurement window does
+    // while its meter command runs. Exit ends the application whatever is open.
+    m_quit = [] { QCoreApplication::exit(0); };
     m_context.status = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Kestrand Instruments Ferrodex"));

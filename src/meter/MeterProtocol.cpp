@@ -278,17 +278,18 @@ std::optional<double> MeterProtocol::MeasureMeter()
     setBusy(true);
     const double sent = clock.now();
     for (;;) {
-        const double now = clock.now();
         if (failed() || m_waiter.stopping()) {
             reportFailure();
             return std::nullopt;
         }
-        if (now - sent > m_replyTimeout) {
+        // A reply already received is read even when handling events (a modal
+        // dialog opened meanwhile) took the clock past the time-out.
+        if (m_port.bytesAvailable() >= MeterRules::ReplyLength)
+            break;
+        if (clock.now() - sent > m_replyTimeout) {
             reportTimeout();
             return std::nullopt;
         }
-        if (m_port.bytesAvailable() >= MeterRules::ReplyLength)
-            break;
         m_waiter.waitUntil(sent + m_replyTimeout + TimeoutMargin);
     }
 

@@ -44,8 +44,14 @@ public:
             return true;
         case QEvent::Close:
             // A close asked for by the window frame is user input; a close by the
-            // program is not.
-            return event->spontaneous();
+            // program is not. The swallowed request is refused, not left accepted:
+            // whoever asked (the window system, Qt closing every window) would
+            // otherwise take the window for closed, and Qt's close-all loop asks
+            // again for ever.
+            if (!event->spontaneous())
+                return false;
+            event->ignore();
+            return true;
         default:
             return QObject::eventFilter(watched, event);
         }

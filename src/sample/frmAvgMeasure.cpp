@@ -325,10 +325,14 @@ void frmAvgMeasure::firstAir()
     if (m_meterBusy || !m_firstAir->isEnabled())
         return;
     AppState &s = *m_context.state;
+    // After the 1500th value no cycle can follow: Sample stays off, and Save
+    // stays as it is, since no later value could bring it back.
+    const bool full = m_sampleCount >= MaxRows;
     m_labelV2->setText(Dash);
     m_firstAir->setEnabled(false);
     m_lastAir->setEnabled(false);
-    m_save->setEnabled(false);
+    if (!full)
+        m_save->setEnabled(false);
     m_sample->setEnabled(false);
     const std::optional<Reading> air = readMeter();
     if (!air)
@@ -338,7 +342,7 @@ void frmAvgMeasure::firstAir()
     m_labelV1->setText(reading(s.BaselineAir));
     status(QStringLiteral("Air measurement completed"));
     setEnabled(true);
-    m_sample->setEnabled(true);
+    m_sample->setEnabled(!full);
     m_clearAll->setEnabled(true);
     m_firstAir->setEnabled(true);
     m_sample->setFocus();
@@ -346,7 +350,7 @@ void frmAvgMeasure::firstAir()
 
 void frmAvgMeasure::measureSample()
 {
-    if (m_meterBusy || !m_sample->isEnabled())
+    if (m_meterBusy || !m_sample->isEnabled() || m_sampleCount >= MaxRows)
         return;
     AppState &s = *m_context.state;
     m_sample->setEnabled(false);

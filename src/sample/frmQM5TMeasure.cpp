@@ -261,9 +261,15 @@ void frmQM5TMeasure::startMeasurement()
         reference, s.MeasurementCount, [this](int r) { return m_table->text(r, 0); });
     if (row > s.MeasurementCount) {
         if (s.MeasurementCount >= MaxRows) {
-            // Only reachable if the count was raised behind the window's back.
+            // Every row is taken, the last by a measurement that was cancelled:
+            // a new reference has no row left. Its sample (and any other in the
+            // table) can still be measured again.
+            context.prompter->ask({ QStringLiteral("Warning"),
+                QStringLiteral("Maximum number of samples (1500) reached.\r\r"
+                               "Save your data and start a new file to continue."),
+                PromptButtons::Ok, PromptAnswer::Ok });
+            m_window.setInstructions(QStringLiteral("Maximum number of samples reached"));
             finishStart(true);
-            m_start->setEnabled(false);
             return;
         }
         s.MeasurementCount = qint16(row);
