@@ -13,6 +13,7 @@
 #include "app/Startup.h"
 #include "platform/Clock.h"
 #include "sample/frmQM5TSetup.h"
+#include "support/FakePlatform.h"
 #include "support/Fakes.h"
 
 #include <QAction>
@@ -33,22 +34,17 @@ void ExitEndToEndTest::exitDuringOpeningReset()
 {
     SimulatedMeter sim({ QStringLiteral("--verbose") });
     QVERIFY(sim.started());
-    MemorySettingsStore settings;
+    FakePlatform fakes;
+    AppState &state = fakes.state;
+    MemorySettingsStore &settings = fakes.settings;
+    ScriptedPrompter &prompter = fakes.prompter;
     settings.values.insert(QStringLiteral("Com"), QStringLiteral("1"));
     settings.values.insert(QStringLiteral("ComDevice1"), sim.device());
-    AppState state;
     StartUp(state, settings, QLocale::c());
     SteadyClock clock;
-    ScriptedPrompter prompter;
-    FakeBusyPointer busy;
-    FakeFileDialogs files;
-    AppContext context;
-    context.state = &state;
-    context.settings = &settings;
+    // The application's real clock: the waits are real.
+    AppContext context = fakes.appContext();
     context.clock = &clock;
-    context.prompter = &prompter;
-    context.busy = &busy;
-    context.files = &files;
     MainWindow window(context);
     wireApplication(window);
     window.show();
@@ -90,7 +86,7 @@ void ExitEndToEndTest::exitDuringOpeningReset()
     QCOMPARE(prompter.pending(), 0);
     QCOMPARE(prompter.asked.size(), 2);
     QCOMPARE(window.portOut(), QStringLiteral("closed"));
-    QCOMPARE(busy.depth, 0);
+    QCOMPARE(fakes.busy.depth, 0);
     QCOMPARE(window.progressLevel(), 0);
     QTRY_VERIFY(sim.log().contains(QStringLiteral("command TR")));
     QVERIFY(!sim.log().contains(QStringLiteral("command ZR")));

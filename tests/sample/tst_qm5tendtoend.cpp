@@ -20,6 +20,7 @@
 #include "sample/frmAvgMeasure.h"
 #include "sample/frmQM5TMeasure.h"
 #include "sample/frmQM5TSetup.h"
+#include "support/FakePlatform.h"
 #include "support/Fakes.h"
 
 #include <QAction>
@@ -131,25 +132,20 @@ void QM5TEndToEndTest::batchThroughSimulatedMeter()
 
     // COM1 names the simulator's terminal, as `ferrodex-cli meter device` leaves
     // it in the settings store; everything else is at its default.
-    MemorySettingsStore settings;
+    FakePlatform fakes;
+    AppState &state = fakes.state;
+    MemorySettingsStore &settings = fakes.settings;
+    ScriptedPrompter &prompter = fakes.prompter;
     settings.values.insert(QStringLiteral("Com"), QStringLiteral("1"));
     settings.values.insert(QStringLiteral("ComDevice1"), sim.device());
-    AppState state;
     StartUp(state, settings, QLocale::c());
     QVERIFY(state.AvgConfirm);
 
     SteadyClock clock;
-    ScriptedPrompter prompter;
-    FakeBusyPointer busy;
-    FakeFileDialogs files;
     ActivityLog log(dir.filePath(QStringLiteral("ferrodex.log")));
-    AppContext context;
-    context.state = &state;
-    context.settings = &settings;
+    // The application's real clock: the waits are real.
+    AppContext context = fakes.appContext();
     context.clock = &clock;
-    context.prompter = &prompter;
-    context.busy = &busy;
-    context.files = &files;
     context.log = &log;
     MainWindow window(context);
     window.setQuitFunction([] {});
@@ -332,7 +328,7 @@ void QM5TEndToEndTest::batchThroughSimulatedMeter()
     // File > Save, then Close: nothing is asked, every window goes, the menus
     // are back at their start.
     const QString path = dir.filePath(QStringLiteral("sim batch.sus"));
-    files.saveAnswers.enqueue(path);
+    fakes.files.saveAnswers.enqueue(path);
     window.menuItem(QStringLiteral("mnuSave"))->trigger();
     QVERIFY(state.DataSaved);
     QFile saved(path);
@@ -365,7 +361,7 @@ void QM5TEndToEndTest::batchThroughSimulatedMeter()
     QVERIFY2(other.open(QIODevice::ReadWrite), qPrintable(other.errorString()));
     other.close();
 
-    QCOMPARE(busy.depth, 0);
+    QCOMPARE(fakes.busy.depth, 0);
     QCOMPARE(prompter.pending(), 0);
     QCOMPARE(prompter.asked.size(), 2 + cycles.size());
     qInfo("batch of %lld samples took %.1f s", qint64(cycles.size()), elapsed.elapsed() / 1000.0);
