@@ -46,7 +46,14 @@ PromptAnswer QtPrompter::ask(const Prompt &prompt)
         break;
     }
     box.setDefaultButton(toStandard(prompt.defaultButton));
+    // A command may be showing the busy pointer while it reports a failure; the
+    // box itself wants the normal one, and the busy pointer returns after it.
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
     const int result = box.exec();
+    if (busy)
+        QApplication::restoreOverrideCursor();
     switch (result) {
     case QMessageBox::Ok: return PromptAnswer::Ok;
     case QMessageBox::Cancel: return PromptAnswer::Cancel;
