@@ -11,6 +11,7 @@
 #include "sample/frmQM5TMeasure.h"
 #include "sample/frmQM5TSetup.h"
 #include "support/FakeMeter.h"
+#include "support/FakePlatform.h"
 #include "support/Fakes.h"
 
 #include <QAction>
@@ -25,25 +26,14 @@ namespace {
 
 // The main window with the sample windows and its own quit function, so Exit
 // really ends the application's event loop.
-struct Application {
-    AppState state;
-    MemorySettingsStore settings;
-    FakeClock clock;
-    ScriptedPrompter prompter;
-    FakeBusyPointer busy;
+struct Application : FakePlatform {
     FakeMeter meter { &clock };
     std::unique_ptr<MainWindow> window;
 
     Application()
     {
         state.AvgConfirm = false;
-        AppContext context;
-        context.state = &state;
-        context.settings = &settings;
-        context.clock = &clock;
-        context.prompter = &prompter;
-        context.busy = &busy;
-        window = std::make_unique<MainWindow>(context);
+        window = std::make_unique<MainWindow>(appContext());
         installSampleWindows(*window);
         window->setMeter(&meter);
         window->show();
@@ -126,23 +116,16 @@ void SampleEdgesTest::exitDuringMeterCommandEndsApplication()
 
 void SampleEdgesTest::firstAirAfterLastValueKeepsSampleDisabled()
 {
-    AppState state;
+    FakePlatform fakes;
+    AppState &state = fakes.state;
+    ScriptedPrompter &prompter = fakes.prompter;
     state.ActiveSensor = SensorCode::QM5T;
     state.AvgConfirm = false;
-    MemorySettingsStore settings;
-    FakeClock clock;
-    ScriptedPrompter prompter;
-    FakeBusyPointer busy;
     RecordingStatusLine status;
-    FakeMeter meter { &clock };
+    FakeMeter meter { &fakes.clock };
     meter.defaultReading = 1.0;
     meter.secondsPerCall = 1.0;
-    AppContext context;
-    context.state = &state;
-    context.settings = &settings;
-    context.clock = &clock;
-    context.prompter = &prompter;
-    context.busy = &busy;
+    AppContext context = fakes.appContext();
     context.status = &status;
     context.meter = &meter;
     frmAvgMeasure dialog(context, { QStringLiteral("S1"), {}, {} });
