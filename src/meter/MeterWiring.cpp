@@ -3,8 +3,8 @@
 #include "app/MainWindow.h"
 #include "meter/MeterProtocol.h"
 #include "meter/PortList.h"
-#include "meter/frmSerialSetup.h"
-#include "meter/frmSerialTest.h"
+#include "meter/SerialSetupDialog.h"
+#include "meter/SerialTestDialog.h"
 #include "platform/SerialPort.h"
 #include "platform/Waiter.h"
 
@@ -33,12 +33,12 @@ void installMeter(MainWindow &window)
     auto *link = new MeterLink(window.context(), &window);
     window.setMeter(&link->protocol());
     window.setCommand(QStringLiteral("mnuSerialSetup"), [&window] {
-        frmSerialSetup dialog(window.context(), availablePortChoices(), &window);
+        SerialSetupDialog dialog(window.context(), availablePortChoices(), &window);
         dialog.exec();
     });
     // The main window asks its connect prompt first.
     window.setCommand(QStringLiteral("mnuSerialTest"), [&window, link] {
-        frmSerialTest dialog(window.context(), link->protocol(), &window);
+        SerialTestDialog dialog(window.context(), link->protocol(), &window);
         dialog.exec();
     });
 }

@@ -2,9 +2,9 @@
 #include "app/MainWindow.h"
 #include "datafile/DataFileWiring.h"
 #include "sample/DataGrid.h"
-#include "sample/frmAvgMeasure.h"
-#include "sample/frmQM5TMeasure.h"
-#include "sample/frmQM5TSetup.h"
+#include "sample/AveragedMeasurementDialog.h"
+#include "sample/QM5TMeasureWindow.h"
+#include "sample/QM5TSetupDialog.h"
 #include "support/FakeMeter.h"
 #include "support/QM5TBench.h"
 
@@ -70,11 +70,11 @@ struct Bench : QM5TBench {
 
     // New Data File, QM5T, through the setup dialog to an open measurement
     // window: range 0.1, units CGS, the drift level typed as given.
-    frmQM5TMeasure *openBatch(const QString &reference, const QString &driftLevel)
+    QM5TMeasureWindow *openBatch(const QString &reference, const QString &driftLevel)
     {
         prompter.answer(PromptAnswer::Ok); // connect the meter
         window->menuItem(QStringLiteral("mnuQM5T"))->trigger();
-        frmQM5TSetup *dialog = setup();
+        QM5TSetupDialog *dialog = setup();
         in<QLineEdit>(dialog, "Refer")->setText(reference);
         in<QLineEdit>(dialog, "dwl")->setText(driftLevel);
         in<QRadioButton>(dialog, "OptionR1")->click();
@@ -94,7 +94,7 @@ struct Bench : QM5TBench {
     // cancels the measurement when there is no value.
     void measureSample(const QString &reference, std::optional<double> value)
     {
-        onAverageDialog([this, value](frmAvgMeasure &d) {
+        onAverageDialog([this, value](AveragedMeasurementDialog &d) {
             if (!value) {
                 d.cancelMeasurement();
                 return;
@@ -192,7 +192,7 @@ void QM5TFileWorkflowTest::batchSavedClosedAndOpenedAgain()
     const auto onScreen
         = [&screen](QString text) { return text.replace(QLatin1Char('.'), screen); };
 
-    frmQM5TMeasure *m = b.openBatch(QStringLiteral("Lake core, batch 7"), onScreen("2.5"));
+    QM5TMeasureWindow *m = b.openBatch(QStringLiteral("Lake core, batch 7"), onScreen("2.5"));
     QVERIFY(m);
     b.measureSample(QStringLiteral("S1"), 12.34);
     b.measureSample(QStringLiteral("S2"), -0.44);
@@ -230,7 +230,7 @@ void QM5TFileWorkflowTest::batchSavedClosedAndOpenedAgain()
     QCOMPARE(bytes, expected);
 
     // Closed: the data set was saved, so nothing is asked.
-    QPointer<frmQM5TMeasure> closed = m;
+    QPointer<QM5TMeasureWindow> closed = m;
     b.trigger("mnuClose");
     b.deleteClosed();
     QVERIFY(!closed);
@@ -282,7 +282,7 @@ void QM5TFileWorkflowTest::batchSavedClosedAndOpenedAgain()
         QVERIFY(p.text.startsWith(QStringLiteral("The meter should be reset to zero")));
     });
     bool dialogOpened = false;
-    b.onAverageDialog([&dialogOpened](frmAvgMeasure &) { dialogOpened = true; });
+    b.onAverageDialog([&dialogOpened](AveragedMeasurementDialog &) { dialogOpened = true; });
     b.start(QStringLiteral("S6"));
     QVERIFY(!dialogOpened);
     QCOMPARE(b.meter.calls, (QStringList { "reset", "zero" }));
@@ -328,7 +328,7 @@ void QM5TFileWorkflowTest::saveIntoPlaceThatCannotBeWritten()
     }
 
     Bench b;
-    frmQM5TMeasure *m = b.openBatch(QStringLiteral("B1"), QStringLiteral("5"));
+    QM5TMeasureWindow *m = b.openBatch(QStringLiteral("B1"), QStringLiteral("5"));
     b.measureSample(QStringLiteral("S1"), 1.0);
     b.files.saveAnswers.enqueue(target);
     b.prompter.answer(PromptAnswer::Ok, [&target](const Prompt &p) {

@@ -6,8 +6,8 @@
 #include "app/MainWindow.h"
 #include "app/Settings.h"
 #include "meter/MeterWiring.h"
-#include "meter/frmSerialSetup.h"
-#include "meter/frmSerialTest.h"
+#include "meter/SerialSetupDialog.h"
+#include "meter/SerialTestDialog.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -65,7 +65,7 @@ private Q_SLOTS:
 void MeterDialogsTest::setupShowsItsTexts()
 {
     MeterRig rig;
-    frmSerialSetup dialog(rig.context, somePorts());
+    SerialSetupDialog dialog(rig.context, somePorts());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Computer Serial Port Configuration"));
     QCOMPARE(child<QLabel>(dialog, "Label1")->text(),
         QStringLiteral("Select Baud rate and the serial port  to which the QM5 meter is "
@@ -89,7 +89,7 @@ void MeterDialogsTest::setupShowsItsTexts()
 void MeterDialogsTest::setupOpeningRunsTheOptionsActions()
 {
     MeterRig rig;
-    frmSerialSetup dialog(rig.context, somePorts());
+    SerialSetupDialog dialog(rig.context, somePorts());
     QVERIFY(child<QRadioButton>(dialog, "OptionBR1")->isChecked());
     QVERIFY(child<QRadioButton>(dialog, "OptionCP3")->isChecked());
     QCOMPARE(rig.status.history, QStringList({ "Baud rate set to 1200", "Com Port 3 selected" }));
@@ -106,7 +106,7 @@ void MeterDialogsTest::setupOpeningAt9600Warns()
         QCOMPARE(p.text, Warning9600);
         QCOMPARE(p.buttons, PromptButtons::Ok);
     });
-    frmSerialSetup dialog(rig.context, {});
+    SerialSetupDialog dialog(rig.context, {});
     QCOMPARE(rig.prompter.asked.size(), 1);
     QVERIFY(child<QRadioButton>(dialog, "OptionBR2")->isChecked());
     QCOMPARE(rig.state.Baud, QStringLiteral("9600"));
@@ -117,7 +117,7 @@ void MeterDialogsTest::setupComChoiceSurvivesCancel()
 {
     MeterRig rig;
     rig.state.Com = 1;
-    frmSerialSetup dialog(rig.context, {});
+    SerialSetupDialog dialog(rig.context, {});
     dialog.show();
     child<QRadioButton>(dialog, "OptionCP3")->click();
     QCOMPARE(rig.state.Com, qint16(3));
@@ -135,7 +135,7 @@ void MeterDialogsTest::setupComChoiceSurvivesCancel()
 void MeterDialogsTest::setupBaudChoices()
 {
     MeterRig rig;
-    frmSerialSetup dialog(rig.context, {});
+    SerialSetupDialog dialog(rig.context, {});
     dialog.show();
     rig.prompter.answer(PromptAnswer::Ok, [](const Prompt &p) { QCOMPARE(p.text, Warning9600); });
     child<QRadioButton>(dialog, "OptionBR2")->click();
@@ -154,7 +154,7 @@ void MeterDialogsTest::setupDeviceOfEachPort()
 {
     MeterRig rig;
     rig.state.ComDevice2 = QStringLiteral("/dev/ttyS1");
-    frmSerialSetup dialog(rig.context, somePorts());
+    SerialSetupDialog dialog(rig.context, somePorts());
     dialog.show();
     auto *device = child<QComboBox>(dialog, "PortDevice");
     QCOMPARE(device->count(), 2);
@@ -181,7 +181,7 @@ void MeterDialogsTest::setupDeviceOfEachPort()
 void MeterDialogsTest::setupEscapeSavesToo()
 {
     MeterRig rig;
-    frmSerialSetup dialog(rig.context, {});
+    SerialSetupDialog dialog(rig.context, {});
     dialog.show();
     child<QRadioButton>(dialog, "OptionCP4")->click();
     QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -192,7 +192,7 @@ void MeterDialogsTest::setupEscapeSavesToo()
 void MeterDialogsTest::testShowsItsTexts()
 {
     MeterRig rig;
-    frmSerialTest dialog(rig.context, *rig.meter);
+    SerialTestDialog dialog(rig.context, *rig.meter);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Serial Port Communications Test"));
     auto *reading = child<QLabel>(dialog, "Reading");
     QCOMPARE(reading->text(), QStringLiteral("----"));
@@ -213,7 +213,7 @@ void MeterDialogsTest::testZeroBorrowsTheQM5DSlot()
     MeterRig rig;
     rig.state.QM5DUnits = QStringLiteral("CGS");
     rig.state.QM5DRange = 0.1f;
-    frmSerialTest dialog(rig.context, *rig.meter);
+    SerialTestDialog dialog(rig.context, *rig.meter);
     dialog.show();
     // What the protocol sees while the commands wait.
     QStringList seen;
@@ -254,7 +254,7 @@ void MeterDialogsTest::testRangeChange()
     MeterRig rig;
     const QString unitsBefore = rig.state.QM5DUnits;
     const float rangeBefore = rig.state.QM5DRange;
-    frmSerialTest dialog(rig.context, *rig.meter);
+    SerialTestDialog dialog(rig.context, *rig.meter);
     dialog.show();
     // A click on the range in use does nothing.
     child<QRadioButton>(dialog, "OptionR2")->click();
@@ -305,7 +305,7 @@ void MeterDialogsTest::testMeasureAtRange01()
     MeterRig rig;
     rig.state.QM5DRange = 1.0f;
     rig.state.QM5DUnits = QStringLiteral("CGS");
-    frmSerialTest dialog(rig.context, *rig.meter);
+    SerialTestDialog dialog(rig.context, *rig.meter);
     dialog.show();
     rig.prompter.answer(PromptAnswer::Ok);
     child<QRadioButton>(dialog, "OptionR1")->click();
@@ -327,7 +327,7 @@ void MeterDialogsTest::testMeasureByF9WithCommaSeparator()
 {
     MeterRig rig;
     rig.state.DecimalSeparatorScreen = QStringLiteral(",");
-    frmSerialTest dialog(rig.context, *rig.meter);
+    SerialTestDialog dialog(rig.context, *rig.meter);
     dialog.show();
     QCOMPARE(child<QRadioButton>(dialog, "OptionR1")->text(), QStringLiteral("0,1"));
     QCOMPARE(child<QRadioButton>(dialog, "OptionR2")->text(), QStringLiteral("1,0"));
@@ -345,7 +345,7 @@ void MeterDialogsTest::testMeasureByF9WithCommaSeparator()
 void MeterDialogsTest::testMeasureTimeOutShowsDashes()
 {
     MeterRig rig;
-    frmSerialTest dialog(rig.context, *rig.meter);
+    SerialTestDialog dialog(rig.context, *rig.meter);
     dialog.show();
     rig.prompter.answer(PromptAnswer::Ok, [&](const Prompt &p) {
         QCOMPARE(p.title, QStringLiteral("Communications Error"));
@@ -364,7 +364,7 @@ void MeterDialogsTest::testMeasureFailureShowsDashes()
 {
     MeterRig rig;
     rig.port.failOpen(2, QStringLiteral("Permission denied"));
-    frmSerialTest dialog(rig.context, *rig.meter);
+    SerialTestDialog dialog(rig.context, *rig.meter);
     dialog.show();
     rig.prompter.answer(PromptAnswer::Ok);
     QTest::mouseClick(child<QPushButton>(dialog, "Command2"), Qt::LeftButton);
@@ -382,7 +382,7 @@ void MeterDialogsTest::testMeasureFailureShowsDashes()
 void MeterDialogsTest::testCloseClearsTheStatus()
 {
     MeterRig rig;
-    frmSerialTest dialog(rig.context, *rig.meter);
+    SerialTestDialog dialog(rig.context, *rig.meter);
     dialog.show();
     rig.status.setInstructions(QStringLiteral("something"));
     QTest::keyClick(&dialog, Qt::Key_Escape);

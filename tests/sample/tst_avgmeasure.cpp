@@ -1,7 +1,7 @@
 #include "app/AppState.h"
 #include "app/StatusLine.h"
 #include "sample/DataGrid.h"
-#include "sample/frmAvgMeasure.h"
+#include "sample/AveragedMeasurementDialog.h"
 #include "support/FakeMeter.h"
 #include "support/FakePlatform.h"
 
@@ -20,7 +20,7 @@ struct Bench : FakePlatform {
     RecordingStatusLine status;
     FakeMeter meter { &clock };
     AppContext context = appContext();
-    std::unique_ptr<frmAvgMeasure> dialog;
+    std::unique_ptr<AveragedMeasurementDialog> dialog;
 
     explicit Bench(const QString &sensor = SensorCode::QM5T)
     {
@@ -31,9 +31,9 @@ struct Bench : FakePlatform {
         context.meter = &meter;
     }
 
-    frmAvgMeasure &open(const AvgMeasureInput &input = { QStringLiteral("S1"), {}, {} })
+    AveragedMeasurementDialog &open(const AvgMeasureInput &input = { QStringLiteral("S1"), {}, {} })
     {
-        dialog = std::make_unique<frmAvgMeasure>(context, input);
+        dialog = std::make_unique<AveragedMeasurementDialog>(context, input);
         dialog->show();
         return *dialog;
     }
@@ -114,7 +114,7 @@ void AvgMeasureTest::openingShowsControls()
     b.state.BaselineAir = 1.25f;
     b.state.AvgConfirm = true;
     b.status.setInstructions(QStringLiteral("old text"));
-    frmAvgMeasure &d = b.open();
+    AveragedMeasurementDialog &d = b.open();
     QCOMPARE(d.windowTitle(), QStringLiteral("Measurement for Sample S1"));
     QCOMPARE(b.button("Command6")->text(), QStringLiteral("&First Air (F8)"));
     QCOMPARE(b.button("Command2")->text(), QStringLiteral("&Sample (F9)"));

@@ -12,7 +12,7 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "platform/Clock.h"
-#include "sample/frmQM5TSetup.h"
+#include "sample/QM5TSetupDialog.h"
 #include "support/FakePlatform.h"
 #include "support/Fakes.h"
 
@@ -65,7 +65,7 @@ void ExitEndToEndTest::exitDuringOpeningReset()
     QTimer::singleShot(0, &window, [&] {
         prompter.answer(PromptAnswer::Ok); // connect the meter
         window.menuItem(QStringLiteral("mnuQM5T"))->trigger();
-        auto *setup = window.findChild<frmQM5TSetup *>();
+        auto *setup = window.findChild<QM5TSetupDialog *>();
         setup->findChild<QRadioButton *>(QStringLiteral("OptionU1"))->click();
         setup->findChild<QRadioButton *>(QStringLiteral("OptionR1"))->click();
         prompter.answer(PromptAnswer::Ok); // remove any sample

@@ -1,9 +1,9 @@
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "sample/DataGrid.h"
-#include "sample/frmAvgMeasure.h"
-#include "sample/frmQM5TMeasure.h"
-#include "sample/frmQM5TSetup.h"
+#include "sample/AveragedMeasurementDialog.h"
+#include "sample/QM5TMeasureWindow.h"
+#include "sample/QM5TSetupDialog.h"
 #include "support/FakeMeter.h"
 #include "support/QM5TBench.h"
 
@@ -30,7 +30,7 @@ struct Bench : QM5TBench {
     }
 
     // New Data File, QM5T: the connect prompt answered OK.
-    frmQM5TSetup *newDataFile()
+    QM5TSetupDialog *newDataFile()
     {
         prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
             QCOMPARE(p.text, QStringLiteral("Connect QM5 meter to port COM3 and switch meter on."));
@@ -40,9 +40,9 @@ struct Bench : QM5TBench {
     }
 
     // Through the setup dialog to an open measurement window.
-    frmQM5TMeasure *openBatch(const QString &reference = QStringLiteral("B1"))
+    QM5TMeasureWindow *openBatch(const QString &reference = QStringLiteral("B1"))
     {
-        frmQM5TSetup *dialog = newDataFile();
+        QM5TSetupDialog *dialog = newDataFile();
         in<QLineEdit>(dialog, "Refer")->setText(reference);
         prompter.answer(PromptAnswer::Ok);
         in<QPushButton>(dialog, "Command5")->click();
@@ -52,7 +52,7 @@ struct Bench : QM5TBench {
     // Measures `reference` as `value` (the air stays at the baseline) and saves it.
     void measureSample(const QString &reference, double value)
     {
-        onAverageDialog([this, value](frmAvgMeasure &d) {
+        onAverageDialog([this, value](AveragedMeasurementDialog &d) {
             meter.queue(value + double(state.BaselineAir));
             meter.queue(double(state.BaselineAir));
             d.measureSample();
@@ -118,7 +118,7 @@ void QM5TTest::setupDialogOpensFromMenu()
     QVERIFY(!b.setup());
     QCOMPARE(b.menus(), StartState);
 
-    frmQM5TSetup *setup = b.newDataFile();
+    QM5TSetupDialog *setup = b.newDataFile();
     QVERIFY(setup);
     QVERIFY(setup->isVisible());
     QVERIFY(setup->testAttribute(Qt::WA_DeleteOnClose));
@@ -143,7 +143,7 @@ void QM5TTest::setupDialogOpensFromMenu()
 void QM5TTest::setupOptionsTakeEffectWhenClicked()
 {
     Bench b;
-    frmQM5TSetup *setup = b.newDataFile();
+    QM5TSetupDialog *setup = b.newDataFile();
     b.in<QRadioButton>(setup, "OptionU2")->click();
     b.in<QRadioButton>(setup, "OptionR1")->click();
     QCOMPARE(b.state.QM5TUnits, QStringLiteral("CGS"));
@@ -159,7 +159,7 @@ void QM5TTest::setupRefusesDriftLevelThatIsNoNumber()
     for (const QString &typed : { QStringLiteral("abc"), QString(), QStringLiteral("5,5") }) {
         Bench b;
         b.state.BatchReference = QStringLiteral("old");
-        frmQM5TSetup *setup = b.newDataFile();
+        QM5TSetupDialog *setup = b.newDataFile();
         b.in<QLineEdit>(setup, "Refer")->setText(QStringLiteral("B2"));
         b.in<QLineEdit>(setup, "dwl")->setText(typed);
         b.prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
@@ -200,7 +200,7 @@ void QM5TTest::setupRefusesReferenceFilesCannotHold()
     Bench b;
     b.state.BatchReference = QStringLiteral("old");
     b.state.QM5TDriftLimit = 5.0f;
-    frmQM5TSetup *setup = b.newDataFile();
+    QM5TSetupDialog *setup = b.newDataFile();
     auto *refer = b.in<QLineEdit>(setup, "Refer");
     refer->setText(reference);
     b.in<QLineEdit>(setup, "dwl")->setText(QStringLiteral("7.5"));
@@ -237,7 +237,7 @@ void QM5TTest::setupRefusesReferenceFilesCannotHold()
 void QM5TTest::setupCancelInPromptKeepsDialog()
 {
     Bench b;
-    frmQM5TSetup *setup = b.newDataFile();
+    QM5TSetupDialog *setup = b.newDataFile();
     b.in<QLineEdit>(setup, "Refer")->setText(QStringLiteral("B3"));
     b.in<QLineEdit>(setup, "dwl")->setText(QStringLiteral("7.5"));
     b.prompter.answer(PromptAnswer::Cancel, [](const Prompt &p) {
@@ -259,7 +259,7 @@ void QM5TTest::setupCancelEndsSetup()
 {
     for (bool escape : { false, true }) {
         Bench b;
-        QPointer<frmQM5TSetup> setup = b.newDataFile();
+        QPointer<QM5TSetupDialog> setup = b.newDataFile();
         if (escape)
             QTest::keyClick(setup.data(), Qt::Key_Escape);
         else
@@ -277,13 +277,13 @@ void QM5TTest::measurementWindowOpens()
     b.meter.secondsPerCall = 3;
     b.clock.set(100);
     b.state.ContainerMode = true;
-    frmQM5TSetup *setup = b.newDataFile();
+    QM5TSetupDialog *setup = b.newDataFile();
     b.in<QLineEdit>(setup, "Refer")->setText(QStringLiteral("Core 7"));
     b.in<QLineEdit>(setup, "dwl")->setText(QStringLiteral("2.5"));
     b.prompter.answer(PromptAnswer::Ok);
     b.in<QPushButton>(setup, "Command5")->click();
 
-    frmQM5TMeasure *m = b.measure();
+    QM5TMeasureWindow *m = b.measure();
     QVERIFY(m);
     QVERIFY(m->isVisible());
     QVERIFY(m->isEnabled());
@@ -319,11 +319,11 @@ void QM5TTest::measurementWindowOpens()
 void QM5TTest::batchOfSamples()
 {
     Bench b;
-    frmQM5TMeasure *m = b.openBatch();
+    QM5TMeasureWindow *m = b.openBatch();
     // Air 0 at 0 s, sample 50.0 at 10 s, last air 2.0 at 20 s, started by F9.
     b.clock.set(0);
     b.state.BaselineTime = 0;
-    b.onAverageDialog([&b](frmAvgMeasure &d) {
+    b.onAverageDialog([&b](AveragedMeasurementDialog &d) {
         QCOMPARE(d.windowTitle(), QStringLiteral("Measurement for Sample S1"));
         b.meter.queue(50.0, 10.0);
         b.meter.queue(2.0, 20.0);
@@ -355,7 +355,7 @@ void QM5TTest::batchOfSamples()
 void QM5TTest::emptyReference()
 {
     Bench b;
-    frmQM5TMeasure *m = b.openBatch();
+    QM5TMeasureWindow *m = b.openBatch();
     b.prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
         QCOMPARE(p.title, QStringLiteral("Error"));
         QCOMPARE(p.text, QStringLiteral("Enter sample reference before starting measurements"));
@@ -376,7 +376,7 @@ void QM5TTest::startRefusesReferenceFilesCannotHold()
     QFETCH(QString, reference);
     QFETCH(QString, shown);
     Bench b;
-    frmQM5TMeasure *m = b.openBatch();
+    QM5TMeasureWindow *m = b.openBatch();
     b.measureSample(QStringLiteral("A"), 1.0);
     b.meter.calls.clear();
     b.state.DataSaved = true;
@@ -392,7 +392,7 @@ void QM5TTest::startRefusesReferenceFilesCannotHold()
     });
     // A dialog opened by mistake is cancelled at once, so the test cannot hang.
     bool dialogOpened = false;
-    b.onAverageDialog([&dialogOpened](frmAvgMeasure &) { dialogOpened = true; });
+    b.onAverageDialog([&dialogOpened](AveragedMeasurementDialog &) { dialogOpened = true; });
     auto *box = b.in<QLineEdit>(m, "Reference");
     box->setText(reference);
     b.in<QPushButton>(m, "Command2")->click();
@@ -422,7 +422,7 @@ void QM5TTest::overwriteQuestion()
         QCOMPARE(p.defaultButton, PromptAnswer::Cancel);
     };
     b.prompter.answer(PromptAnswer::Cancel, overwriteA);
-    b.measure()->setAverageDialogHook([](frmAvgMeasure &) { QFAIL("no measurement expected"); });
+    b.measure()->setAverageDialogHook([](AveragedMeasurementDialog &) { QFAIL("no measurement expected"); });
     b.in<QLineEdit>(b.measure(), "Reference")->setText(QStringLiteral("A"));
     b.in<QPushButton>(b.measure(), "Command2")->click();
     QCOMPARE(b.table()->text(1, 1), QStringLiteral("1.0"));
@@ -440,8 +440,8 @@ void QM5TTest::overwriteQuestion()
 void QM5TTest::cancelledMeasurementKeepsReference()
 {
     Bench b;
-    frmQM5TMeasure *m = b.openBatch();
-    b.onAverageDialog([](frmAvgMeasure &d) { d.cancelMeasurement(); });
+    QM5TMeasureWindow *m = b.openBatch();
+    b.onAverageDialog([](AveragedMeasurementDialog &d) { d.cancelMeasurement(); });
     b.in<QLineEdit>(m, "Reference")->setText(QStringLiteral("C 1"));
     b.in<QPushButton>(m, "Command2")->click();
     QCOMPARE(b.window->instructions(), QStringLiteral("No measurement made"));
@@ -491,7 +491,7 @@ void QM5TTest::seventhSampleGrowsAndScrollsTable()
 void QM5TTest::tableClick()
 {
     Bench b;
-    frmQM5TMeasure *m = b.openBatch();
+    QM5TMeasureWindow *m = b.openBatch();
     b.measureSample(QStringLiteral("A"), 1.0);
     b.measureSample(QStringLiteral("B"), 2.0);
     auto *reference = b.in<QLineEdit>(m, "Reference");
@@ -526,7 +526,7 @@ void QM5TTest::tableClick()
 void QM5TTest::rangeChange()
 {
     Bench b;
-    frmQM5TMeasure *m = b.openBatch();
+    QM5TMeasureWindow *m = b.openBatch();
     auto *r1 = b.in<QRadioButton>(m, "OptionR1");
     auto *r2 = b.in<QRadioButton>(m, "OptionR2");
     b.meter.calls.clear();
@@ -577,8 +577,8 @@ void QM5TTest::rangeChange()
 void QM5TTest::closeAnsweringNoThenYes()
 {
     Bench b;
-    QPointer<frmQM5TMeasure> m = b.openBatch();
-    QPointer<frmQM5TSetup> setup = b.setup();
+    QPointer<QM5TMeasureWindow> m = b.openBatch();
+    QPointer<QM5TSetupDialog> setup = b.setup();
     b.measureSample(QStringLiteral("A"), 1.0);
 
     const QString question = QStringLiteral("You have unsaved data.\n\nAre you sure you want to "
@@ -613,7 +613,7 @@ void QM5TTest::closeAnsweringNoThenYes()
 void QM5TTest::closeWithoutUnsavedDataAsksNothing()
 {
     Bench b;
-    QPointer<frmQM5TMeasure> m = b.openBatch();
+    QPointer<QM5TMeasureWindow> m = b.openBatch();
     // From the main window's Close menu.
     b.window->menuItem(QStringLiteral("mnuClose"))->trigger();
     b.deleteClosed();
@@ -625,7 +625,7 @@ void QM5TTest::closeWithoutUnsavedDataAsksNothing()
 void QM5TTest::escapeRunsClose()
 {
     Bench b;
-    QPointer<frmQM5TMeasure> m = b.openBatch();
+    QPointer<QM5TMeasureWindow> m = b.openBatch();
     QTest::keyClick(b.in<QLineEdit>(m, "Reference"), Qt::Key_Escape);
     b.deleteClosed();
     QVERIFY(!m);
@@ -657,7 +657,7 @@ void QM5TTest::openingFromFile()
     b.state.OpeningFile = true;
     QVERIFY(b.window->openDataSetWindows(QStringLiteral("QM5T")));
 
-    frmQM5TMeasure *m = b.measure();
+    QM5TMeasureWindow *m = b.measure();
     QVERIFY(m && m->isVisible());
     QVERIFY(b.setup() && !b.setup()->isVisible());
     QCOMPARE(b.window->openWindows(), (QList<QWidget *> { b.setup(), m }));
@@ -683,7 +683,7 @@ void QM5TTest::resetZeroOfferAfterFile()
     b.state.LoadedData[1] = { QStringLiteral("R1"), QStringLiteral("2.0") };
     b.state.OpeningFile = true;
     b.window->openDataSetWindows(QStringLiteral("QM5T"));
-    frmQM5TMeasure *m = b.measure();
+    QM5TMeasureWindow *m = b.measure();
     b.in<QLineEdit>(m, "Reference")->setText(QStringLiteral("R2"));
 
     const QString offer = QStringLiteral(
@@ -693,7 +693,7 @@ void QM5TTest::resetZeroOfferAfterFile()
     // OK zeroes and measures nothing.
     b.clock.set(30);
     b.prompter.answer(PromptAnswer::Ok, [&](const Prompt &p) { QCOMPARE(p.text, offer); });
-    m->setAverageDialogHook([](frmAvgMeasure &) { QFAIL("no measurement expected"); });
+    m->setAverageDialogHook([](AveragedMeasurementDialog &) { QFAIL("no measurement expected"); });
     b.in<QPushButton>(m, "Command2")->click();
     QCOMPARE(b.meter.calls, (QStringList { "reset", "zero" }));
     QVERIFY(b.state.MeterZeroed);
@@ -722,7 +722,7 @@ void QM5TTest::maximumOfSamples()
         b.state.LoadedData[size_t(i)] = { QStringLiteral("R%1").arg(i), QStringLiteral("1.0") };
     b.state.OpeningFile = true;
     b.window->openDataSetWindows(QStringLiteral("QM5T"));
-    frmQM5TMeasure *m = b.measure();
+    QM5TMeasureWindow *m = b.measure();
     QCOMPARE(b.table()->rows(), MaxRows + 1);
 
     b.prompter.answer(PromptAnswer::Cancel); // no zero
@@ -773,7 +773,7 @@ void QM5TTest::closeDuringMeterCommandIsRefused()
         b.deleteClosed();
         closedDuringZero = true;
     };
-    QPointer<frmQM5TMeasure> m = b.openBatch();
+    QPointer<QM5TMeasureWindow> m = b.openBatch();
     QVERIFY(closedDuringZero);
     QVERIFY(m && m->isVisible() && m->isEnabled());
     QVERIFY(b.setup());

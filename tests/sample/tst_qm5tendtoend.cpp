@@ -17,9 +17,9 @@
 #include "app/Startup.h"
 #include "platform/Clock.h"
 #include "sample/DataGrid.h"
-#include "sample/frmAvgMeasure.h"
-#include "sample/frmQM5TMeasure.h"
-#include "sample/frmQM5TSetup.h"
+#include "sample/AveragedMeasurementDialog.h"
+#include "sample/QM5TMeasureWindow.h"
+#include "sample/QM5TSetupDialog.h"
 #include "support/FakePlatform.h"
 #include "support/Fakes.h"
 
@@ -168,7 +168,7 @@ void QM5TEndToEndTest::batchThroughSimulatedMeter()
         QCOMPARE(p.text, QStringLiteral("Connect QM5 meter to port COM1 and switch meter on."));
     });
     window.menuItem(QStringLiteral("mnuQM5T"))->trigger();
-    auto *setup = window.findChild<frmQM5TSetup *>();
+    auto *setup = window.findChild<QM5TSetupDialog *>();
     QVERIFY(setup);
     QCOMPARE(menus(), SetupState);
 
@@ -191,7 +191,7 @@ void QM5TEndToEndTest::batchThroughSimulatedMeter()
     // lasted its wait of 1.2 s and the second more.
     const qint64 openingMs = elapsed.elapsed();
     QVERIFY2(openingMs >= 4400, qPrintable(QString::number(openingMs)));
-    QPointer<frmQM5TMeasure> measure = window.findChild<frmQM5TMeasure *>();
+    QPointer<QM5TMeasureWindow> measure = window.findChild<QM5TMeasureWindow *>();
     QVERIFY(measure);
     QVERIFY(measure->isVisible());
     QVERIFY(measure->isEnabled());
@@ -217,7 +217,7 @@ void QM5TEndToEndTest::batchThroughSimulatedMeter()
     for (const QString &reference : references) {
         Cycle cycle;
         bool dialogRan = false;
-        measure->setAverageDialogHook([&](frmAvgMeasure &d) {
+        measure->setAverageDialogHook([&](AveragedMeasurementDialog &d) {
             // Runs once the dialog's modal loop is up; a dialog the steps leave
             // open is cancelled, so a failed step cannot hang the test.
             QTimer::singleShot(0, &d, [&] {

@@ -7,9 +7,9 @@
 #include "app/StatusLine.h"
 #include "sample/DataGrid.h"
 #include "sample/SampleWiring.h"
-#include "sample/frmAvgMeasure.h"
-#include "sample/frmQM5TMeasure.h"
-#include "sample/frmQM5TSetup.h"
+#include "sample/AveragedMeasurementDialog.h"
+#include "sample/QM5TMeasureWindow.h"
+#include "sample/QM5TSetupDialog.h"
 #include "support/FakeMeter.h"
 #include "support/FakePlatform.h"
 #include "support/Fakes.h"
@@ -39,20 +39,20 @@ struct Application : FakePlatform {
         window->show();
     }
 
-    frmQM5TMeasure *measure() const { return window->findChild<frmQM5TMeasure *>(); }
+    QM5TMeasureWindow *measure() const { return window->findChild<QM5TMeasureWindow *>(); }
 
     // New Data File, QM5T, and OK in its setup dialog.
     void openBatch()
     {
         prompter.answer(PromptAnswer::Ok); // connect the meter
         window->menuItem(QStringLiteral("mnuQM5T"))->trigger();
-        auto *setup = window->findChild<frmQM5TSetup *>();
+        auto *setup = window->findChild<QM5TSetupDialog *>();
         prompter.answer(PromptAnswer::Ok); // remove any sample
         setup->findChild<QPushButton *>(QStringLiteral("Command5"))->click();
     }
 
     // A QM5T data set read from a file, with `count` measured rows.
-    frmQM5TMeasure *openFile(int count)
+    QM5TMeasureWindow *openFile(int count)
     {
         state.ActiveSensor = SensorCode::QM5T;
         state.MeasurementCount = qint16(count);
@@ -128,7 +128,7 @@ void SampleEdgesTest::firstAirAfterLastValueKeepsSampleDisabled()
     AppContext context = fakes.appContext();
     context.status = &status;
     context.meter = &meter;
-    frmAvgMeasure dialog(context, { QStringLiteral("S1"), {}, {} });
+    AveragedMeasurementDialog dialog(context, { QStringLiteral("S1"), {}, {} });
     dialog.show();
     auto button = [&](const char *name) {
         return dialog.findChild<QPushButton *>(QString::fromLatin1(name));
@@ -166,16 +166,16 @@ void SampleEdgesTest::newReferenceWhenEveryRowIsTaken()
     // The 1500th row was made for a measurement that was then cancelled: the
     // table is full, but nothing said so yet. A new reference has no row left.
     Application app;
-    frmQM5TMeasure *m = app.openFile(MaxRows - 1);
+    QM5TMeasureWindow *m = app.openFile(MaxRows - 1);
     app.state.MeterZeroed = true; // no zero offered first
-    m->setAverageDialogHook([](frmAvgMeasure &dialog) {
+    m->setAverageDialogHook([](AveragedMeasurementDialog &dialog) {
         QTimer::singleShot(0, &dialog, [&dialog] { dialog.cancelMeasurement(); });
     });
     app.start(QStringLiteral("Cancelled"));
     QCOMPARE(app.state.MeasurementCount, qint16(MaxRows));
     QCOMPARE(app.window->instructions(), QStringLiteral("No measurement made"));
 
-    m->setAverageDialogHook([](frmAvgMeasure &) { QFAIL("no row is left for a new sample"); });
+    m->setAverageDialogHook([](AveragedMeasurementDialog &) { QFAIL("no row is left for a new sample"); });
     app.prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
         QCOMPARE(p.title, QStringLiteral("Warning"));
         QCOMPARE(p.text,
@@ -192,7 +192,7 @@ void SampleEdgesTest::newReferenceWhenEveryRowIsTaken()
 
     // The sample of the last row can still be measured.
     QVERIFY(m->findChild<QPushButton *>(QStringLiteral("Command2"))->isEnabled());
-    m->setAverageDialogHook([&app](frmAvgMeasure &dialog) {
+    m->setAverageDialogHook([&app](AveragedMeasurementDialog &dialog) {
         QTimer::singleShot(0, &dialog, [&app, &dialog] {
             app.meter.queue(4.0);
             app.meter.queue(0.0);

@@ -1,9 +1,9 @@
 #include "support/QM5TBench.h"
 
 #include "sample/SampleWiring.h"
-#include "sample/frmAvgMeasure.h"
-#include "sample/frmQM5TMeasure.h"
-#include "sample/frmQM5TSetup.h"
+#include "sample/AveragedMeasurementDialog.h"
+#include "sample/QM5TMeasureWindow.h"
+#include "sample/QM5TSetupDialog.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -28,14 +28,14 @@ QString QM5TBench::menus() const
     return s;
 }
 
-frmQM5TSetup *QM5TBench::setup() const
+QM5TSetupDialog *QM5TBench::setup() const
 {
-    return window->findChild<frmQM5TSetup *>();
+    return window->findChild<QM5TSetupDialog *>();
 }
 
-frmQM5TMeasure *QM5TBench::measure() const
+QM5TMeasureWindow *QM5TBench::measure() const
 {
-    return window->findChild<frmQM5TMeasure *>();
+    return window->findChild<QM5TMeasureWindow *>();
 }
 
 DataGrid *QM5TBench::table() const
@@ -43,9 +43,9 @@ DataGrid *QM5TBench::table() const
     return measure()->table();
 }
 
-void QM5TBench::onAverageDialog(std::function<void(frmAvgMeasure &)> steps)
+void QM5TBench::onAverageDialog(std::function<void(AveragedMeasurementDialog &)> steps)
 {
-    measure()->setAverageDialogHook([steps](frmAvgMeasure &dialog) {
+    measure()->setAverageDialogHook([steps](AveragedMeasurementDialog &dialog) {
         QTimer::singleShot(0, &dialog, [&dialog, steps] {
             steps(dialog);
             if (dialog.isVisible())

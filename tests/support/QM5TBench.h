@@ -11,9 +11,9 @@
 #include <memory>
 
 class DataGrid;
-class frmAvgMeasure;
-class frmQM5TMeasure;
-class frmQM5TSetup;
+class AveragedMeasurementDialog;
+class QM5TMeasureWindow;
+class QM5TSetupDialog;
 
 // The main window with the sample windows installed, a scripted meter, prompts
 // and clock, and what a test reads off the QM5T windows: a batch is run the way
@@ -30,8 +30,8 @@ struct QM5TBench : FakePlatform {
     // Open..., New Data File, Serial Port, Check Drift, Close, Save, Save As...,
     // Print Data, Print Plot, as 1 and 0.
     QString menus() const;
-    frmQM5TSetup *setup() const;
-    frmQM5TMeasure *measure() const;
+    QM5TSetupDialog *setup() const;
+    QM5TMeasureWindow *measure() const;
     DataGrid *table() const;
     template <typename T> T *in(QWidget *w, const char *name) const
     {
@@ -40,7 +40,7 @@ struct QM5TBench : FakePlatform {
 
     // The next averaged-measurement dialog runs `steps` once it is up; a dialog
     // the steps leave open is cancelled, so a failed step cannot hang the test.
-    void onAverageDialog(std::function<void(frmAvgMeasure &)> steps);
+    void onAverageDialog(std::function<void(AveragedMeasurementDialog &)> steps);
 
     // Deletes the windows that have closed (they delete themselves later).
     void deleteClosed();

@@ -13,13 +13,13 @@ class QRadioButton;
 // The serial port setup: the meter's baud rate, the computer's port COM1 to
 // COM4 and the device each port number stands for. Every choice is stored the
 // moment it is made; closing the dialog, by OK or Cancel, saves all settings.
-class frmSerialSetup : public QDialog {
+class SerialSetupDialog : public QDialog {
     Q_OBJECT
 public:
     // Selects the options of "Baud" and "Com", which runs their actions (the
     // 9600 warning among them) before the dialog shows. `ports` are the serial
     // ports offered for the device of the selected number.
-    frmSerialSetup(
+    SerialSetupDialog(
         const AppContext &context, const QList<PortChoice> &ports, QWidget *parent = nullptr);
 
     void done(int result) override;

@@ -13,17 +13,17 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class frmAvgMeasure;
+class AveragedMeasurementDialog;
 struct AppState;
 
 // The QM5T batch window. Its table is the data set: one row per sample, the
 // reference in column 0 and the drift-corrected susceptibility in column 1.
 // Each sample is measured in the averaged-measurement dialog.
-class frmQM5TMeasure : public QDialog, public DataSetWindow {
+class QM5TMeasureWindow : public QDialog, public DataSetWindow {
     Q_OBJECT
 public:
-    explicit frmQM5TMeasure(MainWindow &window);
-    ~frmQM5TMeasure() override;
+    explicit QM5TMeasureWindow(MainWindow &window);
+    ~QM5TMeasureWindow() override;
 
     // The opening steps, run once the window is shown: the table from
     // LoadedData when a file is being opened, otherwise a new data set on a
@@ -39,7 +39,7 @@ public:
     bool commandRunning() const { return m_meterBusy || m_averaging; }
 
     // Called with the averaged-measurement dialog right before it runs modally.
-    using AverageDialogHook = std::function<void(frmAvgMeasure &)>;
+    using AverageDialogHook = std::function<void(AveragedMeasurementDialog &)>;
     void setAverageDialogHook(AverageDialogHook hook) { m_averageDialogHook = std::move(hook); }
 
 public Q_SLOTS:
@@ -71,11 +71,11 @@ private:
     AverageDialogHook m_averageDialogHook;
 
     DataGrid *m_table = nullptr;
-    QLabel *m_label8 = nullptr;
-    QLabel *m_label9 = nullptr;
-    QRadioButton *m_optionR1 = nullptr;
-    QRadioButton *m_optionR2 = nullptr;
+    QLabel *m_driftLevelLabel = nullptr;
+    QLabel *m_unitsLabel = nullptr;
+    QRadioButton *m_range01 = nullptr;
+    QRadioButton *m_range10 = nullptr;
     QLineEdit *m_reference = nullptr;
-    QPushButton *m_start = nullptr; // Command2
-    QPushButton *m_close = nullptr; // Command3
+    QPushButton *m_startButton = nullptr; // Command2
+    QPushButton *m_closeButton = nullptr; // Command3
 };

@@ -21,10 +21,10 @@ class QPushButton;
 // Save hands the average of the listed values back in AvgResult; Cancel hands
 // back NoAverage. Opened modally by the batch measurement windows and the
 // container dialogs.
-class frmAvgMeasure : public QDialog {
+class AveragedMeasurementDialog : public QDialog {
     Q_OBJECT
 public:
-    frmAvgMeasure(
+    AveragedMeasurementDialog(
         const AppContext &context, const AvgMeasureInput &input, QWidget *parent = nullptr);
 
     int sampleCount() const { return m_sampleCount; }
@@ -90,9 +90,9 @@ private:
     QPushButton *m_resetZero = nullptr; // Command1
     QPushButton *m_clearAll = nullptr; // Command5
     QPushButton *m_cancel = nullptr; // Command7
-    QLabel *m_labelV1 = nullptr;
-    QLabel *m_labelV2 = nullptr;
-    QLabel *m_labelV3 = nullptr;
+    QLabel *m_firstAirValue = nullptr;
+    QLabel *m_sampleValue = nullptr;
+    QLabel *m_lastAirValue = nullptr;
     QCheckBox *m_confirm = nullptr;
     DataGrid *m_table = nullptr;
     QLabel *m_measurementsLabel = nullptr;
@@ -101,11 +101,11 @@ private:
     QLabel *m_average = nullptr;
     QLabel *m_stdDevLabel = nullptr;
     QLabel *m_stdDev = nullptr;
-    QLabel *m_labelS1V = nullptr;
-    QLabel *m_labelS2V = nullptr;
-    QLabel *m_labelS3 = nullptr;
-    QLabel *m_labelS3V = nullptr;
-    QLabel *m_setting1 = nullptr;
-    QLabel *m_setting2 = nullptr;
-    QLabel *m_setting3 = nullptr;
+    QLabel *m_unitsRangeValue = nullptr;
+    QLabel *m_referenceValue = nullptr;
+    QLabel *m_thirdCaption = nullptr;
+    QLabel *m_thirdValue = nullptr;
+    QLabel *m_settingLine1 = nullptr;
+    QLabel *m_settingLine2 = nullptr;
+    QLabel *m_settingLine3 = nullptr;
 };

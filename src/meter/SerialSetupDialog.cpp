@@ -1,4 +1,4 @@
-#include "meter/frmSerialSetup.h"
+#include "meter/SerialSetupDialog.h"
 
 #include "app/AppState.h"
 #include "app/Settings.h"
@@ -35,7 +35,7 @@ QString *deviceField(AppState &state, int com)
 }
 } // namespace
 
-frmSerialSetup::frmSerialSetup(
+SerialSetupDialog::SerialSetupDialog(
     const AppContext &context, const QList<PortChoice> &ports, QWidget *parent)
     : QDialog(parent)
     , m_context(context)
@@ -99,7 +99,7 @@ frmSerialSetup::frmSerialSetup(
     portLayout->addWidget(m_deviceLabel, 2, 0, 1, 2);
     portLayout->addWidget(m_device, 3, 0, 1, 2);
     portLayout->addWidget(m_deviceInfo, 4, 0, 1, 2);
-    connect(m_device, &QComboBox::currentTextChanged, this, &frmSerialSetup::deviceEdited);
+    connect(m_device, &QComboBox::currentTextChanged, this, &SerialSetupDialog::deviceEdited);
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("Command1"));
@@ -136,7 +136,7 @@ frmSerialSetup::frmSerialSetup(
         portChosen(0);
 }
 
-void frmSerialSetup::baudChosen(int option)
+void SerialSetupDialog::baudChosen(int option)
 {
     AppState &state = *m_context.state;
     if (option == 0) {
@@ -153,7 +153,7 @@ void frmSerialSetup::baudChosen(int option)
     m_context.status->setInstructions(QStringLiteral("Baud rate set to 9600"));
 }
 
-void frmSerialSetup::portChosen(int com)
+void SerialSetupDialog::portChosen(int com)
 {
     AppState &state = *m_context.state;
     const bool valid = com >= 1 && com <= 4;
@@ -171,7 +171,7 @@ void frmSerialSetup::portChosen(int com)
     showDeviceInfo();
 }
 
-void frmSerialSetup::deviceEdited(const QString &text)
+void SerialSetupDialog::deviceEdited(const QString &text)
 {
     if (m_showingDevice)
         return;
@@ -180,7 +180,7 @@ void frmSerialSetup::deviceEdited(const QString &text)
     showDeviceInfo();
 }
 
-void frmSerialSetup::showDeviceInfo()
+void SerialSetupDialog::showDeviceInfo()
 {
     const QString path = m_device->currentText().trimmed();
     QString info = describePort(m_ports, path);
@@ -193,7 +193,7 @@ void frmSerialSetup::showDeviceInfo()
     m_deviceInfo->setText(info);
 }
 
-void frmSerialSetup::done(int result)
+void SerialSetupDialog::done(int result)
 {
     // Closing, by OK, Cancel or Escape, keeps every choice already made.
     SaveAllSettings(*m_context.state, *m_context.settings, m_context.busy);

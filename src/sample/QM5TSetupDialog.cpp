@@ -1,11 +1,11 @@
-#include "sample/frmQM5TSetup.h"
+#include "sample/QM5TSetupDialog.h"
 
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "app/NumberText.h"
 #include "datafile/ReferenceCheck.h"
 #include "platform/Prompter.h"
-#include "sample/frmQM5TMeasure.h"
+#include "sample/QM5TMeasureWindow.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -33,7 +33,7 @@ void checkOne(QRadioButton *first, QRadioButton *second, bool firstOn, bool seco
 
 } // namespace
 
-frmQM5TSetup::frmQM5TSetup(MainWindow &window)
+QM5TSetupDialog::QM5TSetupDialog(MainWindow &window)
     : QDialog(&window)
     , m_window(window)
 {
@@ -42,43 +42,43 @@ frmQM5TSetup::frmQM5TSetup(MainWindow &window)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    m_refer = new QLineEdit(this);
-    m_refer->setObjectName(QStringLiteral("Refer"));
-    m_refer->setMaxLength(50);
-    m_refer->setMinimumWidth(m_refer->fontMetrics().averageCharWidth() * 32);
-    m_dwl = new QLineEdit(this);
-    m_dwl->setObjectName(QStringLiteral("dwl"));
-    m_dwl->setAlignment(Qt::AlignRight);
-    m_dwl->setMaximumWidth(m_dwl->fontMetrics().averageCharWidth() * 12);
+    m_batchReference = new QLineEdit(this);
+    m_batchReference->setObjectName(QStringLiteral("Refer"));
+    m_batchReference->setMaxLength(50);
+    m_batchReference->setMinimumWidth(m_batchReference->fontMetrics().averageCharWidth() * 32);
+    m_driftLevelBox = new QLineEdit(this);
+    m_driftLevelBox->setObjectName(QStringLiteral("dwl"));
+    m_driftLevelBox->setAlignment(Qt::AlignRight);
+    m_driftLevelBox->setMaximumWidth(m_driftLevelBox->fontMetrics().averageCharWidth() * 12);
 
     auto *fields = new QFormLayout;
     fields->setLabelAlignment(Qt::AlignLeft);
-    fields->addRow(QStringLiteral("Batch Reference"), m_refer);
-    fields->addRow(QStringLiteral("Drift Warning Level"), m_dwl);
+    fields->addRow(QStringLiteral("Batch Reference"), m_batchReference);
+    fields->addRow(QStringLiteral("Drift Warning Level"), m_driftLevelBox);
 
     auto *units = new QGroupBox(QStringLiteral("QM5 Meter Units"), this);
-    m_optionU1 = new QRadioButton(QStringLiteral("SI"), units);
-    m_optionU1->setObjectName(QStringLiteral("OptionU1"));
-    m_optionU2 = new QRadioButton(QStringLiteral("CGS"), units);
-    m_optionU2->setObjectName(QStringLiteral("OptionU2"));
+    m_unitsSI = new QRadioButton(QStringLiteral("SI"), units);
+    m_unitsSI->setObjectName(QStringLiteral("OptionU1"));
+    m_unitsCGS = new QRadioButton(QStringLiteral("CGS"), units);
+    m_unitsCGS->setObjectName(QStringLiteral("OptionU2"));
     auto *unitsLayout = new QVBoxLayout(units);
-    unitsLayout->addWidget(m_optionU1);
-    unitsLayout->addWidget(m_optionU2);
+    unitsLayout->addWidget(m_unitsSI);
+    unitsLayout->addWidget(m_unitsCGS);
     auto *unitsGroup = new QButtonGroup(units);
-    unitsGroup->addButton(m_optionU1);
-    unitsGroup->addButton(m_optionU2);
+    unitsGroup->addButton(m_unitsSI);
+    unitsGroup->addButton(m_unitsCGS);
 
     auto *range = new QGroupBox(QStringLiteral("QM5 Meter Range"), this);
-    m_optionR1 = new QRadioButton(QStringLiteral("0.1"), range);
-    m_optionR1->setObjectName(QStringLiteral("OptionR1"));
-    m_optionR2 = new QRadioButton(QStringLiteral("1.0"), range);
-    m_optionR2->setObjectName(QStringLiteral("OptionR2"));
+    m_range01 = new QRadioButton(QStringLiteral("0.1"), range);
+    m_range01->setObjectName(QStringLiteral("OptionR1"));
+    m_range10 = new QRadioButton(QStringLiteral("1.0"), range);
+    m_range10->setObjectName(QStringLiteral("OptionR2"));
     auto *rangeLayout = new QVBoxLayout(range);
-    rangeLayout->addWidget(m_optionR1);
-    rangeLayout->addWidget(m_optionR2);
+    rangeLayout->addWidget(m_range01);
+    rangeLayout->addWidget(m_range10);
     auto *rangeGroup = new QButtonGroup(range);
-    rangeGroup->addButton(m_optionR1);
-    rangeGroup->addButton(m_optionR2);
+    rangeGroup->addButton(m_range01);
+    rangeGroup->addButton(m_range10);
 
     auto *frames = new QHBoxLayout;
     frames->addWidget(units, 1);
@@ -104,25 +104,25 @@ frmQM5TSetup::frmQM5TSetup(MainWindow &window)
 
     // Each option takes effect when clicked; Cancel does not undo it.
     AppState &s = *m_window.context().state;
-    connect(m_optionU1, &QRadioButton::clicked, this, [&s] { s.QM5TUnits = QStringLiteral("SI"); });
+    connect(m_unitsSI, &QRadioButton::clicked, this, [&s] { s.QM5TUnits = QStringLiteral("SI"); });
     connect(
-        m_optionU2, &QRadioButton::clicked, this, [&s] { s.QM5TUnits = QStringLiteral("CGS"); });
-    connect(m_optionR1, &QRadioButton::clicked, this, [&s] { s.QM5TRange = 0.1f; });
-    connect(m_optionR2, &QRadioButton::clicked, this, [&s] { s.QM5TRange = 1.0f; });
-    connect(ok, &QPushButton::clicked, this, &frmQM5TSetup::confirm);
-    connect(cancel, &QPushButton::clicked, this, &frmQM5TSetup::cancelSetup);
+        m_unitsCGS, &QRadioButton::clicked, this, [&s] { s.QM5TUnits = QStringLiteral("CGS"); });
+    connect(m_range01, &QRadioButton::clicked, this, [&s] { s.QM5TRange = 0.1f; });
+    connect(m_range10, &QRadioButton::clicked, this, [&s] { s.QM5TRange = 1.0f; });
+    connect(ok, &QPushButton::clicked, this, &QM5TSetupDialog::confirm);
+    connect(cancel, &QPushButton::clicked, this, &QM5TSetupDialog::cancelSetup);
 }
 
-void frmQM5TSetup::prepare()
+void QM5TSetupDialog::prepare()
 {
     AppState &s = *m_window.context().state;
     if (!s.OpeningFile) {
         s.MeterZeroed = false;
-        m_dwl->setText(screenGeneral(s, s.QM5TDriftLimit));
+        m_driftLevelBox->setText(screenGeneral(s, s.QM5TDriftLimit));
         selectRange(s.QM5TRange);
-        m_optionR1->setText(constantToScreen(s, QStringLiteral("0.1")));
-        m_optionR2->setText(constantToScreen(s, QStringLiteral("1.0")));
-        checkOne(m_optionU1, m_optionU2, s.QM5TUnits == QLatin1String("SI"),
+        m_range01->setText(constantToScreen(s, QStringLiteral("0.1")));
+        m_range10->setText(constantToScreen(s, QStringLiteral("1.0")));
+        checkOne(m_unitsSI, m_unitsCGS, s.QM5TUnits == QLatin1String("SI"),
             s.QM5TUnits == QLatin1String("CGS"));
     }
     m_window.LockMenusForDataSet();
@@ -130,34 +130,35 @@ void frmQM5TSetup::prepare()
         QStringLiteral("Set to reflect the meter settings and other options as required"));
 }
 
-void frmQM5TSetup::selectRange(float range)
+void QM5TSetupDialog::selectRange(float range)
 {
-    checkOne(m_optionR1, m_optionR2, range == 0.1f, range == 1.0f);
+    checkOne(m_range01, m_range10, range == 0.1f, range == 1.0f);
 }
 
-void frmQM5TSetup::confirm()
+void QM5TSetupDialog::confirm()
 {
     const AppContext &context = m_window.context();
     AppState &s = *context.state;
     // The batch reference goes into every data file of the batch: one that a
     // file cannot carry is refused here, before anything is set.
-    if (const auto problem = referenceProblem(m_refer->text(), QStringLiteral("batch reference"))) {
+    if (const auto problem
+        = referenceProblem(m_batchReference->text(), QStringLiteral("batch reference"))) {
         context.prompter->ask(
             { QStringLiteral("Error"), *problem, PromptButtons::Ok, PromptAnswer::Ok });
-        m_refer->setFocus();
+        m_batchReference->setFocus();
         return;
     }
     // A level that is not a number would leave the drift check meaningless.
-    const std::optional<double> level = screenToNumber(s, m_dwl->text());
+    const std::optional<double> level = screenToNumber(s, m_driftLevelBox->text());
     if (!level || !std::isfinite(float(*level))) {
         context.prompter->ask(
             { QStringLiteral("Error"), QStringLiteral("The Drift Warning Level must be a number."),
                 PromptButtons::Ok, PromptAnswer::Ok });
-        m_dwl->setFocus();
-        m_dwl->selectAll();
+        m_driftLevelBox->setFocus();
+        m_driftLevelBox->selectAll();
         return;
     }
-    s.BatchReference = m_refer->text();
+    s.BatchReference = m_batchReference->text();
     s.QM5TDriftLimit = float(*level);
     s.ActiveSensor = SensorCode::QM5T;
     const Prompt prompt { QStringLiteral("Warning"),
@@ -168,25 +169,25 @@ void frmQM5TSetup::confirm()
         return;
     m_window.setInstructions(QStringLiteral("QM5T sensor set up"));
     setEnabled(false);
-    auto *measure = new frmQM5TMeasure(m_window);
+    auto *measure = new QM5TMeasureWindow(m_window);
     m_window.registerWindow(measure);
     measure->show();
     hide();
     measure->openDataSet();
 }
 
-void frmQM5TSetup::cancelSetup()
+void QM5TSetupDialog::cancelSetup()
 {
     close();
 }
 
-void frmQM5TSetup::reject()
+void QM5TSetupDialog::reject()
 {
     if (isVisible() && isEnabled())
         cancelSetup();
 }
 
-void frmQM5TSetup::closeEvent(QCloseEvent *event)
+void QM5TSetupDialog::closeEvent(QCloseEvent *event)
 {
     m_window.EndSetup();
     m_window.activateWindow();

@@ -1,4 +1,4 @@
-#include "meter/frmSerialTest.h"
+#include "meter/SerialTestDialog.h"
 
 #include "app/AppState.h"
 #include "app/NumberText.h"
@@ -23,7 +23,7 @@ QString rangeText(float range)
 }
 } // namespace
 
-frmSerialTest::frmSerialTest(const AppContext &context, MeterProtocol &meter, QWidget *parent)
+SerialTestDialog::SerialTestDialog(const AppContext &context, MeterProtocol &meter, QWidget *parent)
     : QDialog(parent)
     , m_context(context)
     , m_meter(meter)
@@ -68,8 +68,8 @@ frmSerialTest::frmSerialTest(const AppContext &context, MeterProtocol &meter, QW
     m_close = new QPushButton(QStringLiteral("&Close"), this);
     m_close->setObjectName(QStringLiteral("Command3"));
     m_close->setAutoDefault(false);
-    connect(m_zero, &QPushButton::clicked, this, &frmSerialTest::zero);
-    connect(m_measure, &QPushButton::clicked, this, &frmSerialTest::measure);
+    connect(m_zero, &QPushButton::clicked, this, &SerialTestDialog::zero);
+    connect(m_measure, &QPushButton::clicked, this, &SerialTestDialog::measure);
     // Escape rejects a QDialog: it answers Close.
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     // F9 works from any control of the window, while Measure is enabled.
@@ -95,18 +95,18 @@ frmSerialTest::frmSerialTest(const AppContext &context, MeterProtocol &meter, QW
         [this] { m_reading->setText(QStringLiteral("----")); });
 }
 
-QString frmSerialTest::waitingText() const
+QString SerialTestDialog::waitingText() const
 {
     return m_testRange == 0.1f ? QStringLiteral("  : . ") : QStringLiteral(":");
 }
 
-void frmSerialTest::setRunning(bool running)
+void SerialTestDialog::setRunning(bool running)
 {
     m_running = running;
     setEnabled(!running);
 }
 
-void frmSerialTest::borrowSlot()
+void SerialTestDialog::borrowSlot()
 {
     AppState &state = *m_context.state;
     m_savedUnits = state.QM5DUnits;
@@ -116,7 +116,7 @@ void frmSerialTest::borrowSlot()
     state.QM5DRange = m_testRange;
 }
 
-void frmSerialTest::returnSlot()
+void SerialTestDialog::returnSlot()
 {
     AppState &state = *m_context.state;
     state.QM5DUnits = m_savedUnits;
@@ -124,7 +124,7 @@ void frmSerialTest::returnSlot()
     state.ActiveSensor.clear();
 }
 
-void frmSerialTest::zero()
+void SerialTestDialog::zero()
 {
     setRunning(true);
     borrowSlot();
@@ -138,7 +138,7 @@ void frmSerialTest::zero()
     m_context.status->setInstructions(QStringLiteral("Check QM5 meter is set to zero"));
 }
 
-void frmSerialTest::measure()
+void SerialTestDialog::measure()
 {
     setRunning(true);
     borrowSlot();
@@ -156,7 +156,7 @@ void frmSerialTest::measure()
         QStringLiteral("Check measurements on meter and displayed above agree"));
 }
 
-void frmSerialTest::rangeClicked(float range)
+void SerialTestDialog::rangeClicked(float range)
 {
     if (range == m_testRange)
         return;
@@ -174,7 +174,7 @@ void frmSerialTest::rangeClicked(float range)
     }
 }
 
-void frmSerialTest::done(int result)
+void SerialTestDialog::done(int result)
 {
     // Not in the middle of a command: its port, pointer and borrowed slot are
     // still in use.
@@ -186,7 +186,7 @@ void frmSerialTest::done(int result)
         main->activateWindow();
 }
 
-void frmSerialTest::closeEvent(QCloseEvent *event)
+void SerialTestDialog::closeEvent(QCloseEvent *event)
 {
     if (m_running) {
         event->ignore();

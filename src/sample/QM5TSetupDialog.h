@@ -9,10 +9,10 @@ class QRadioButton;
 // The QM5T setup dialog: batch reference, drift warning level, meter units and
 // range. Its OK opens the measurement window and hides the dialog behind it;
 // the dialog stays open, hidden, until the data set's windows are all closed.
-class frmQM5TSetup : public QDialog {
+class QM5TSetupDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit frmQM5TSetup(MainWindow &window);
+    explicit QM5TSetupDialog(MainWindow &window);
 
     // The opening steps: fills the controls from the settings (unless a file is
     // being opened) and locks the main window's menus for the data set.
@@ -31,10 +31,10 @@ private:
     void selectRange(float range);
 
     MainWindow &m_window;
-    QLineEdit *m_refer = nullptr;
-    QLineEdit *m_dwl = nullptr;
-    QRadioButton *m_optionU1 = nullptr;
-    QRadioButton *m_optionU2 = nullptr;
-    QRadioButton *m_optionR1 = nullptr;
-    QRadioButton *m_optionR2 = nullptr;
+    QLineEdit *m_batchReference = nullptr;
+    QLineEdit *m_driftLevelBox = nullptr;
+    QRadioButton *m_unitsSI = nullptr;
+    QRadioButton *m_unitsCGS = nullptr;
+    QRadioButton *m_range01 = nullptr;
+    QRadioButton *m_range10 = nullptr;
 };

@@ -12,10 +12,10 @@ class QRadioButton;
 // The communications test: zero the meter and take single readings at a chosen
 // range, to check meter, cable and port before a data set. Each command borrows
 // the QM5D slot of the protocol (SI, range TestRange) and gives it back.
-class frmSerialTest : public QDialog {
+class SerialTestDialog : public QDialog {
     Q_OBJECT
 public:
-    frmSerialTest(const AppContext &context, MeterProtocol &meter, QWidget *parent = nullptr);
+    SerialTestDialog(const AppContext &context, MeterProtocol &meter, QWidget *parent = nullptr);
 
     float testRange() const { return m_testRange; }
     void done(int result) override;

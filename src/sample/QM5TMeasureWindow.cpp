@@ -1,4 +1,4 @@
-#include "sample/frmQM5TMeasure.h"
+#include "sample/QM5TMeasureWindow.h"
 
 #include "app/AppState.h"
 #include "app/MainWindow.h"
@@ -8,11 +8,11 @@
 #include "datafile/ReferenceCheck.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
+#include "sample/AveragedMeasurementDialog.h"
 #include "sample/DataGrid.h"
 #include "sample/KeyPreview.h"
 #include "sample/MeterAccess.h"
 #include "sample/SampleTable.h"
-#include "sample/frmAvgMeasure.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -27,7 +27,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-frmQM5TMeasure::frmQM5TMeasure(MainWindow &window)
+QM5TMeasureWindow::QM5TMeasureWindow(MainWindow &window)
     : QDialog(&window)
     , m_window(window)
 {
@@ -40,71 +40,71 @@ frmQM5TMeasure::frmQM5TMeasure(MainWindow &window)
     setWindowTitle(QStringLiteral("QM5T Batch ") + state().BatchReference);
 }
 
-frmQM5TMeasure::~frmQM5TMeasure()
+QM5TMeasureWindow::~QM5TMeasureWindow()
 {
     // The main window must not keep pointing at a window that is gone.
     if (m_window.dataSetWindow() == this)
         m_window.setDataSetWindow(nullptr);
 }
 
-AppState &frmQM5TMeasure::state() const
+AppState &QM5TMeasureWindow::state() const
 {
     return *m_window.context().state;
 }
 
-void frmQM5TMeasure::buildWindow()
+void QM5TMeasureWindow::buildWindow()
 {
     m_table = new DataGrid(2, 7, this);
     m_table->setObjectName(QStringLiteral("DataTable"));
     m_table->setMinimumWidth(m_table->fontMetrics().averageCharWidth() * 44);
-    connect(m_table, &DataGrid::rowClicked, this, &frmQM5TMeasure::tableClicked);
+    connect(m_table, &DataGrid::rowClicked, this, &QM5TMeasureWindow::tableClicked);
 
     auto *meter = new QGroupBox(QStringLiteral("QM5 Meter"), this);
-    m_label9 = new QLabel(meter);
-    m_label9->setObjectName(QStringLiteral("Label9"));
-    m_optionR1 = new QRadioButton(QStringLiteral("0.1"), meter);
-    m_optionR1->setObjectName(QStringLiteral("OptionR1"));
-    m_optionR2 = new QRadioButton(QStringLiteral("1.0"), meter);
-    m_optionR2->setObjectName(QStringLiteral("OptionR2"));
+    m_unitsLabel = new QLabel(meter);
+    m_unitsLabel->setObjectName(QStringLiteral("Label9"));
+    m_range01 = new QRadioButton(QStringLiteral("0.1"), meter);
+    m_range01->setObjectName(QStringLiteral("OptionR1"));
+    m_range10 = new QRadioButton(QStringLiteral("1.0"), meter);
+    m_range10->setObjectName(QStringLiteral("OptionR2"));
     auto *rangeGroup = new QButtonGroup(meter);
-    rangeGroup->addButton(m_optionR1);
-    rangeGroup->addButton(m_optionR2);
+    rangeGroup->addButton(m_range01);
+    rangeGroup->addButton(m_range10);
     auto *meterGrid = new QGridLayout(meter);
     meterGrid->setHorizontalSpacing(16);
     meterGrid->addWidget(new QLabel(QStringLiteral("Units"), meter), 0, 0);
-    meterGrid->addWidget(m_label9, 0, 1, 1, 2);
+    meterGrid->addWidget(m_unitsLabel, 0, 1, 1, 2);
     meterGrid->addWidget(new QLabel(QStringLiteral("Range"), meter), 1, 0);
-    meterGrid->addWidget(m_optionR1, 1, 1);
-    meterGrid->addWidget(m_optionR2, 1, 2);
+    meterGrid->addWidget(m_range01, 1, 1);
+    meterGrid->addWidget(m_range10, 1, 2);
     meterGrid->setColumnStretch(3, 1);
-    connect(m_optionR1, &QRadioButton::clicked, this, [this] { rangeClicked(0.1f); });
-    connect(m_optionR2, &QRadioButton::clicked, this, [this] { rangeClicked(1.0f); });
+    connect(m_range01, &QRadioButton::clicked, this, [this] { rangeClicked(0.1f); });
+    connect(m_range10, &QRadioButton::clicked, this, [this] { rangeClicked(1.0f); });
 
     auto *settings = new QGroupBox(QStringLiteral("Settings and Adjustments"), this);
-    m_label8 = new QLabel(settings);
-    m_label8->setObjectName(QStringLiteral("Label8"));
+    m_driftLevelLabel = new QLabel(settings);
+    m_driftLevelLabel->setObjectName(QStringLiteral("Label8"));
     auto *settingsLayout = new QVBoxLayout(settings);
-    settingsLayout->addWidget(m_label8);
+    settingsLayout->addWidget(m_driftLevelLabel);
 
     auto *control = new QGroupBox(QStringLiteral("Measurement Control"), this);
     m_reference = new QLineEdit(control);
     m_reference->setObjectName(QStringLiteral("Reference"));
     m_reference->setMaxLength(25);
     m_reference->setMinimumWidth(m_reference->fontMetrics().averageCharWidth() * 27);
-    m_start = new QPushButton(QStringLiteral("Start &Measurement (F9)"), control);
-    m_start->setObjectName(QStringLiteral("Command2"));
-    m_start->setDefault(true);
+    m_startButton = new QPushButton(QStringLiteral("Start &Measurement (F9)"), control);
+    m_startButton->setObjectName(QStringLiteral("Command2"));
+    m_startButton->setDefault(true);
     auto *controlLayout = new QGridLayout(control);
     controlLayout->addWidget(new QLabel(QStringLiteral("Sample reference"), control), 0, 0);
     controlLayout->addWidget(m_reference, 1, 0);
-    controlLayout->addWidget(m_start, 1, 1);
+    controlLayout->addWidget(m_startButton, 1, 1);
     controlLayout->setColumnStretch(0, 1);
-    connect(m_start, &QPushButton::clicked, this, &frmQM5TMeasure::startMeasurement);
+    connect(m_startButton, &QPushButton::clicked, this, &QM5TMeasureWindow::startMeasurement);
 
-    m_close = new QPushButton(QStringLiteral("&Close"), this);
-    m_close->setObjectName(QStringLiteral("Command3"));
-    m_close->setAutoDefault(false);
-    connect(m_close, &QPushButton::clicked, this, &frmQM5TMeasure::closeCommand);
+    m_closeButton = new QPushButton(QStringLiteral("&Close"), this);
+    m_closeButton->setObjectName(QStringLiteral("Command3"));
+    m_closeButton->setAutoDefault(false);
+    connect(m_closeButton, &QPushButton::clicked, this, &QM5TMeasureWindow::closeCommand);
 
     auto *right = new QVBoxLayout;
     right->addWidget(meter);
@@ -113,7 +113,7 @@ void frmQM5TMeasure::buildWindow()
     right->addStretch(1);
     auto *closeRow = new QHBoxLayout;
     closeRow->addStretch(1);
-    closeRow->addWidget(m_close);
+    closeRow->addWidget(m_closeButton);
     right->addLayout(closeRow);
 
     auto *layout = new QHBoxLayout(this);
@@ -123,18 +123,18 @@ void frmQM5TMeasure::buildWindow()
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-bool frmQM5TMeasure::handleKey(QKeyEvent *event)
+bool QM5TMeasureWindow::handleKey(QKeyEvent *event)
 {
     if (event->key() != Qt::Key_F9)
         return false;
-    if (m_start->isEnabled())
+    if (m_startButton->isEnabled())
         startMeasurement();
     return true;
 }
 
-bool frmQM5TMeasure::runMeterCommand(const std::function<void()> &command)
+bool QM5TMeasureWindow::runMeterCommand(const std::function<void()> &command)
 {
-    QPointer<frmQM5TMeasure> self(this);
+    QPointer<QM5TMeasureWindow> self(this);
     setEnabled(false);
     m_meterBusy = true;
     command();
@@ -144,7 +144,7 @@ bool frmQM5TMeasure::runMeterCommand(const std::function<void()> &command)
     return true;
 }
 
-bool frmQM5TMeasure::resetAndZero()
+bool QM5TMeasureWindow::resetAndZero()
 {
     AppState &s = state();
     Meter *meter = m_window.context().meter;
@@ -159,7 +159,7 @@ bool frmQM5TMeasure::resetAndZero()
     return true;
 }
 
-void frmQM5TMeasure::openDataSet()
+void QM5TMeasureWindow::openDataSet()
 {
     AppState &s = state();
     s.ContainerMode = false;
@@ -188,35 +188,35 @@ void frmQM5TMeasure::openDataSet()
     }
     m_table->setText(0, 0, QStringLiteral("Sample"));
     m_table->setText(0, 1, QStringLiteral("Sus"));
-    m_label8->setText(
+    m_driftLevelLabel->setText(
         QStringLiteral("Drift warning level set to ") + screenGeneral(s, s.QM5TDriftLimit));
-    m_label9->setText(s.QM5TUnits);
+    m_unitsLabel->setText(s.QM5TUnits);
     setWindowTitle(QStringLiteral("QM5T Batch ") + s.BatchReference);
     m_window.EnableDataMenus();
     selectRange(s.QM5TRange);
-    m_optionR1->setText(constantToScreen(s, QStringLiteral("0.1")));
-    m_optionR2->setText(constantToScreen(s, QStringLiteral("1.0")));
+    m_range01->setText(constantToScreen(s, QStringLiteral("0.1")));
+    m_range10->setText(constantToScreen(s, QStringLiteral("1.0")));
     m_window.setInstructions(QString());
     // A full data set read from a file takes no more samples.
     if (s.MeasurementCount >= MaxRows) {
-        m_start->setEnabled(false);
+        m_startButton->setEnabled(false);
         m_window.setInstructions(QStringLiteral("Maximum number of samples reached"));
     }
     m_reference->setFocus();
 }
 
-void frmQM5TMeasure::selectRange(float range)
+void QM5TMeasureWindow::selectRange(float range)
 {
-    QButtonGroup *group = m_optionR1->group();
+    QButtonGroup *group = m_range01->group();
     group->setExclusive(false);
-    m_optionR1->setChecked(range == 0.1f);
-    m_optionR2->setChecked(range == 1.0f);
+    m_range01->setChecked(range == 0.1f);
+    m_range10->setChecked(range == 1.0f);
     group->setExclusive(true);
 }
 
-void frmQM5TMeasure::startMeasurement()
+void QM5TMeasureWindow::startMeasurement()
 {
-    if (commandRunning() || !m_start->isEnabled())
+    if (commandRunning() || !m_startButton->isEnabled())
         return;
     const AppContext &context = m_window.context();
     AppState &s = state();
@@ -256,7 +256,7 @@ void frmQM5TMeasure::startMeasurement()
         return;
     }
 
-    m_start->setEnabled(false);
+    m_startButton->setEnabled(false);
     const int row = SampleTable::SampleRowSearch(
         reference, s.MeasurementCount, [this](int r) { return m_table->text(r, 0); });
     if (row > s.MeasurementCount) {
@@ -289,8 +289,9 @@ void frmQM5TMeasure::startMeasurement()
         }
     }
 
-    QPointer<frmQM5TMeasure> self(this);
-    QPointer<frmAvgMeasure> dialog = new frmAvgMeasure(context, { reference, {}, {} }, this);
+    QPointer<QM5TMeasureWindow> self(this);
+    QPointer<AveragedMeasurementDialog> dialog
+        = new AveragedMeasurementDialog(context, { reference, {}, {} }, this);
     m_averaging = true;
     if (m_averageDialogHook)
         m_averageDialogHook(*dialog);
@@ -303,7 +304,7 @@ void frmQM5TMeasure::startMeasurement()
     if (s.AvgResult == NoAverage) {
         m_window.setInstructions(QStringLiteral("No measurement made"));
         finishStart(false);
-        m_start->setFocus();
+        m_startButton->setFocus();
         return;
     }
     s.DataSaved = false;
@@ -311,29 +312,29 @@ void frmQM5TMeasure::startMeasurement()
     m_table->setText(row, 1, screenNumber(s, s.AvgResult, ReadingFormat));
     m_reference->clear();
     setEnabled(true);
-    m_start->setEnabled(true);
+    m_startButton->setEnabled(true);
 
     if (s.MeasurementCount >= MaxRows) {
         context.prompter->ask({ QStringLiteral("Warning"),
             QStringLiteral("Maximum number of samples (1500) reached.\r\r"
                            "Save your data and start a new file to continue."),
             PromptButtons::Ok, PromptAnswer::Ok });
-        m_start->setEnabled(false);
+        m_startButton->setEnabled(false);
         m_window.setInstructions(QStringLiteral("Maximum number of samples reached"));
         return;
     }
     m_reference->setFocus();
 }
 
-void frmQM5TMeasure::finishStart(bool focusReference)
+void QM5TMeasureWindow::finishStart(bool focusReference)
 {
     setEnabled(true);
-    m_start->setEnabled(true);
+    m_startButton->setEnabled(true);
     if (focusReference)
         m_reference->setFocus();
 }
 
-void frmQM5TMeasure::tableClicked(int row)
+void QM5TMeasureWindow::tableClicked(int row)
 {
     const int count = state().MeasurementCount;
     if (row > count) {
@@ -346,7 +347,7 @@ void frmQM5TMeasure::tableClicked(int row)
     m_reference->setText(m_table->text(row, 0));
 }
 
-void frmQM5TMeasure::rangeClicked(float range)
+void QM5TMeasureWindow::rangeClicked(float range)
 {
     AppState &s = state();
     if (s.QM5TRange == range)
@@ -378,20 +379,20 @@ void frmQM5TMeasure::rangeClicked(float range)
     m_reference->setFocus();
 }
 
-void frmQM5TMeasure::closeCommand()
+void QM5TMeasureWindow::closeCommand()
 {
     if (commandRunning())
         return;
     m_window.CloseAllWindows(this);
 }
 
-void frmQM5TMeasure::reject()
+void QM5TMeasureWindow::reject()
 {
-    if (isEnabled() && m_close->isEnabled())
+    if (isEnabled() && m_closeButton->isEnabled())
         closeCommand();
 }
 
-void frmQM5TMeasure::closeEvent(QCloseEvent *event)
+void QM5TMeasureWindow::closeEvent(QCloseEvent *event)
 {
     AppState &s = state();
     if (commandRunning()) {
@@ -405,7 +406,7 @@ void frmQM5TMeasure::closeEvent(QCloseEvent *event)
         // Closed by the window system: take the Close command's way, so the
         // hidden setup dialog closes too and the menus end in their start state.
         event->ignore();
-        QMetaObject::invokeMethod(this, &frmQM5TMeasure::closeCommand, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &QM5TMeasureWindow::closeCommand, Qt::QueuedConnection);
         return;
     }
     if (!m_window.confirmDiscardUnsavedData()) {
@@ -417,12 +418,12 @@ void frmQM5TMeasure::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-QString frmQM5TMeasure::cellText(int row, int column) const
+QString QM5TMeasureWindow::cellText(int row, int column) const
 {
     return m_table->text(row, column);
 }
 
-void frmQM5TMeasure::focusDataWindow()
+void QM5TMeasureWindow::focusDataWindow()
 {
     activateWindow();
     m_reference->setFocus();

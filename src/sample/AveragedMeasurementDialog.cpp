@@ -1,4 +1,4 @@
-#include "sample/frmAvgMeasure.h"
+#include "sample/AveragedMeasurementDialog.h"
 
 #include "app/AppState.h"
 #include "app/NumberText.h"
@@ -52,7 +52,7 @@ QLabel *makeLabel(const QString &name, const QString &text, QWidget *parent)
 
 } // namespace
 
-frmAvgMeasure::frmAvgMeasure(
+AveragedMeasurementDialog::AveragedMeasurementDialog(
     const AppContext &context, const AvgMeasureInput &input, QWidget *parent)
     : QDialog(parent)
     , m_context(context)
@@ -73,7 +73,7 @@ frmAvgMeasure::frmAvgMeasure(
     m_table->setRows(8);
     m_table->setText(0, 0, QStringLiteral("Values"));
     m_confirm->setChecked(s.AvgConfirm);
-    m_labelV1->setText(reading(s.BaselineAir));
+    m_firstAirValue->setText(reading(s.BaselineAir));
     if (s.ContainerMode)
         m_sample->setText(QStringLiteral("Container (F9)"));
     if (s.ActiveSensor == SensorCode::QM5F && !s.ContainerMode)
@@ -82,7 +82,7 @@ frmAvgMeasure::frmAvgMeasure(
     status(QString());
 }
 
-void frmAvgMeasure::buildWindow()
+void AveragedMeasurementDialog::buildWindow()
 {
     m_firstAir = makeButton(QStringLiteral("Command6"), QStringLiteral("&First Air (F8)"), this);
     m_sample = makeButton(QStringLiteral("Command2"), QStringLiteral("&Sample (F9)"), this);
@@ -109,14 +109,14 @@ void frmAvgMeasure::buildWindow()
     for (QPushButton *b : buttons)
         b->setMinimumWidth(buttonWidth);
 
-    m_labelV1 = makeLabel(QStringLiteral("LabelV1"), Dash, this);
-    m_labelV2 = makeLabel(QStringLiteral("LabelV2"), Dash, this);
-    m_labelV3 = makeLabel(QStringLiteral("LabelV3"), Dash, this);
+    m_firstAirValue = makeLabel(QStringLiteral("LabelV1"), Dash, this);
+    m_sampleValue = makeLabel(QStringLiteral("LabelV2"), Dash, this);
+    m_lastAirValue = makeLabel(QStringLiteral("LabelV3"), Dash, this);
     auto *cycle = new QGridLayout;
     cycle->setHorizontalSpacing(12);
     int column = 0;
-    for (auto [button, value] : { std::pair { m_firstAir, m_labelV1 },
-             std::pair { m_sample, m_labelV2 }, std::pair { m_lastAir, m_labelV3 } }) {
+    for (auto [button, value] : { std::pair { m_firstAir, m_firstAirValue },
+             std::pair { m_sample, m_sampleValue }, std::pair { m_lastAir, m_lastAirValue } }) {
         value->setAlignment(Qt::AlignCenter);
         value->setFrameShape(QFrame::Panel);
         value->setFrameShadow(QFrame::Sunken);
@@ -133,32 +133,32 @@ void frmAvgMeasure::buildWindow()
 
     auto *meterFrame = new QGroupBox(QStringLiteral("Meter and Sample "), this);
     meterFrame->setObjectName(QStringLiteral("FrameMeterAndSample"));
-    m_labelS1V = makeLabel(QStringLiteral("LabelS1V"), QString(), meterFrame);
-    m_labelS2V = makeLabel(QStringLiteral("LabelS2V"), QString(), meterFrame);
-    m_labelS3 = makeLabel(QStringLiteral("LabelS3"), QString(), meterFrame);
-    m_labelS3V = makeLabel(QStringLiteral("LabelS3V"), QString(), meterFrame);
+    m_unitsRangeValue = makeLabel(QStringLiteral("LabelS1V"), QString(), meterFrame);
+    m_referenceValue = makeLabel(QStringLiteral("LabelS2V"), QString(), meterFrame);
+    m_thirdCaption = makeLabel(QStringLiteral("LabelS3"), QString(), meterFrame);
+    m_thirdValue = makeLabel(QStringLiteral("LabelS3V"), QString(), meterFrame);
     auto *meterGrid = new QGridLayout(meterFrame);
     meterGrid->setColumnStretch(1, 1);
     meterGrid->setHorizontalSpacing(16);
     meterGrid->addWidget(new QLabel(QStringLiteral("Units and Range"), meterFrame), 0, 0);
-    meterGrid->addWidget(m_labelS1V, 0, 1);
+    meterGrid->addWidget(m_unitsRangeValue, 0, 1);
     meterGrid->addWidget(new QLabel(QStringLiteral("Reference"), meterFrame), 1, 0);
-    meterGrid->addWidget(m_labelS2V, 1, 1);
-    meterGrid->addWidget(m_labelS3, 2, 0);
-    meterGrid->addWidget(m_labelS3V, 2, 1);
+    meterGrid->addWidget(m_referenceValue, 1, 1);
+    meterGrid->addWidget(m_thirdCaption, 2, 0);
+    meterGrid->addWidget(m_thirdValue, 2, 1);
     // The third line is blank for most sensors; keep its height so the frame
     // does not change size between sensors.
-    m_labelS3->setMinimumHeight(m_labelS3->fontMetrics().height());
+    m_thirdCaption->setMinimumHeight(m_thirdCaption->fontMetrics().height());
 
     auto *settingsFrame = new QGroupBox(QStringLiteral("Settings and Adjustments "), this);
     settingsFrame->setObjectName(QStringLiteral("FrameSettings"));
-    m_setting1 = makeLabel(QStringLiteral("Setting1"), Dash, settingsFrame);
-    m_setting2 = makeLabel(QStringLiteral("Setting2"), Dash, settingsFrame);
-    m_setting3 = makeLabel(QStringLiteral("Setting3"), Dash, settingsFrame);
+    m_settingLine1 = makeLabel(QStringLiteral("Setting1"), Dash, settingsFrame);
+    m_settingLine2 = makeLabel(QStringLiteral("Setting2"), Dash, settingsFrame);
+    m_settingLine3 = makeLabel(QStringLiteral("Setting3"), Dash, settingsFrame);
     auto *settingsLines = new QVBoxLayout(settingsFrame);
-    settingsLines->addWidget(m_setting1);
-    settingsLines->addWidget(m_setting2);
-    settingsLines->addWidget(m_setting3);
+    settingsLines->addWidget(m_settingLine1);
+    settingsLines->addWidget(m_settingLine2);
+    settingsLines->addWidget(m_settingLine3);
 
     m_table = new DataGrid(1, 7, this);
     m_table->setObjectName(QStringLiteral("DataTable"));
@@ -221,29 +221,29 @@ void frmAvgMeasure::buildWindow()
     layout->addLayout(commands);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(m_firstAir, &QPushButton::clicked, this, &frmAvgMeasure::firstAir);
-    connect(m_sample, &QPushButton::clicked, this, &frmAvgMeasure::measureSample);
-    connect(m_lastAir, &QPushButton::clicked, this, &frmAvgMeasure::lastAir);
-    connect(m_save, &QPushButton::clicked, this, &frmAvgMeasure::saveValue);
-    connect(m_resetZero, &QPushButton::clicked, this, &frmAvgMeasure::resetZero);
-    connect(m_clearAll, &QPushButton::clicked, this, &frmAvgMeasure::clearAll);
-    connect(m_cancel, &QPushButton::clicked, this, &frmAvgMeasure::cancelMeasurement);
+    connect(m_firstAir, &QPushButton::clicked, this, &AveragedMeasurementDialog::firstAir);
+    connect(m_sample, &QPushButton::clicked, this, &AveragedMeasurementDialog::measureSample);
+    connect(m_lastAir, &QPushButton::clicked, this, &AveragedMeasurementDialog::lastAir);
+    connect(m_save, &QPushButton::clicked, this, &AveragedMeasurementDialog::saveValue);
+    connect(m_resetZero, &QPushButton::clicked, this, &AveragedMeasurementDialog::resetZero);
+    connect(m_clearAll, &QPushButton::clicked, this, &AveragedMeasurementDialog::clearAll);
+    connect(m_cancel, &QPushButton::clicked, this, &AveragedMeasurementDialog::cancelMeasurement);
 }
 
-void frmAvgMeasure::fillHeading()
+void AveragedMeasurementDialog::fillHeading()
 {
     const AvgMeasureHeading h = AvgMeasureHeading::of(*m_context.state, m_input, m_fillFactor);
     setWindowTitle(h.title);
-    m_labelS1V->setText(h.unitsAndRange);
-    m_labelS2V->setText(h.reference);
-    m_labelS3->setText(h.thirdLabel);
-    m_labelS3V->setText(h.thirdValue);
-    m_setting1->setText(h.setting1);
-    m_setting2->setText(h.setting2);
-    m_setting3->setText(h.setting3);
+    m_unitsRangeValue->setText(h.unitsAndRange);
+    m_referenceValue->setText(h.reference);
+    m_thirdCaption->setText(h.thirdLabel);
+    m_thirdValue->setText(h.thirdValue);
+    m_settingLine1->setText(h.setting1);
+    m_settingLine2->setText(h.setting2);
+    m_settingLine3->setText(h.setting3);
 }
 
-bool frmAvgMeasure::handleKey(QKeyEvent *event)
+bool AveragedMeasurementDialog::handleKey(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_F8:
@@ -267,26 +267,26 @@ bool frmAvgMeasure::handleKey(QKeyEvent *event)
     }
 }
 
-QString frmAvgMeasure::reading(float value) const
+QString AveragedMeasurementDialog::reading(float value) const
 {
     return screenNumber(*m_context.state, value, ReadingFormat);
 }
 
-QString frmAvgMeasure::removeWhat() const
+QString AveragedMeasurementDialog::removeWhat() const
 {
     return m_context.state->ContainerMode ? QStringLiteral("the container")
                                           : QStringLiteral("any sample");
 }
 
-void frmAvgMeasure::status(const QString &text)
+void AveragedMeasurementDialog::status(const QString &text)
 {
     if (m_context.status)
         m_context.status->setInstructions(text);
 }
 
-std::optional<frmAvgMeasure::Reading> frmAvgMeasure::readMeter()
+std::optional<AveragedMeasurementDialog::Reading> AveragedMeasurementDialog::readMeter()
 {
-    QPointer<frmAvgMeasure> self(this);
+    QPointer<AveragedMeasurementDialog> self(this);
     m_meterBusy = true;
     setEnabled(false);
     const double value = MeterAccess::measure(m_context.meter);
@@ -297,9 +297,9 @@ std::optional<frmAvgMeasure::Reading> frmAvgMeasure::readMeter()
     return Reading { value, time };
 }
 
-bool frmAvgMeasure::zeroMeter()
+bool AveragedMeasurementDialog::zeroMeter()
 {
-    QPointer<frmAvgMeasure> self(this);
+    QPointer<AveragedMeasurementDialog> self(this);
     m_meterBusy = true;
     setEnabled(false);
     MeterAccess::zero(m_context.meter);
@@ -309,18 +309,18 @@ bool frmAvgMeasure::zeroMeter()
     return true;
 }
 
-void frmAvgMeasure::setZeroBaseline()
+void AveragedMeasurementDialog::setZeroBaseline()
 {
     AppState &s = *m_context.state;
     status(QStringLiteral("QM5 meter has been set to zero"));
     s.BaselineAir = 0;
     s.BaselineTime = m_context.clock->now();
-    m_labelV1->setText(reading(0.0f));
-    m_labelV2->setText(Dash);
-    m_labelV3->setText(Dash);
+    m_firstAirValue->setText(reading(0.0f));
+    m_sampleValue->setText(Dash);
+    m_lastAirValue->setText(Dash);
 }
 
-void frmAvgMeasure::firstAir()
+void AveragedMeasurementDialog::firstAir()
 {
     if (m_meterBusy || !m_firstAir->isEnabled())
         return;
@@ -328,7 +328,7 @@ void frmAvgMeasure::firstAir()
     // After the 1500th value no cycle can follow: Sample stays off, and Save
     // stays as it is, since no later value could bring it back.
     const bool full = m_sampleCount >= MaxRows;
-    m_labelV2->setText(Dash);
+    m_sampleValue->setText(Dash);
     m_firstAir->setEnabled(false);
     m_lastAir->setEnabled(false);
     if (!full)
@@ -339,7 +339,7 @@ void frmAvgMeasure::firstAir()
         return;
     s.BaselineAir = float(air->value);
     s.BaselineTime = air->time;
-    m_labelV1->setText(reading(s.BaselineAir));
+    m_firstAirValue->setText(reading(s.BaselineAir));
     status(QStringLiteral("Air measurement completed"));
     setEnabled(true);
     m_sample->setEnabled(!full);
@@ -348,7 +348,7 @@ void frmAvgMeasure::firstAir()
     m_sample->setFocus();
 }
 
-void frmAvgMeasure::measureSample()
+void AveragedMeasurementDialog::measureSample()
 {
     if (m_meterBusy || !m_sample->isEnabled() || m_sampleCount >= MaxRows)
         return;
@@ -366,7 +366,7 @@ void frmAvgMeasure::measureSample()
     }
     s.AvgResult = float(sample->value);
     s.ReadingTimes[size_t(m_sampleCount)][0] = sample->time;
-    m_labelV2->setText(reading(s.AvgResult));
+    m_sampleValue->setText(reading(s.AvgResult));
     setEnabled(true);
     m_lastAir->setEnabled(true);
     m_clearAll->setEnabled(true);
@@ -375,7 +375,7 @@ void frmAvgMeasure::measureSample()
     m_lastAir->setFocus();
 }
 
-void frmAvgMeasure::lastAir()
+void AveragedMeasurementDialog::lastAir()
 {
     if (m_meterBusy || !m_lastAir->isEnabled())
         return;
@@ -393,7 +393,7 @@ void frmAvgMeasure::lastAir()
     const std::optional<float> limit = DriftCorrection::limitFor(s);
     const float level = limit.value_or(0.0f);
     if (!limit)
-        m_setting1->setText(QStringLiteral("Drift correction: Invalid Sensor type"));
+        m_settingLine1->setText(QStringLiteral("Drift correction: Invalid Sensor type"));
     auto beyondLevel = [&] {
         return DriftCorrection::limitExceeded(
             s.AirDrift, level, qMax(std::fabs(s.NewAir), std::fabs(s.BaselineAir)));
@@ -421,7 +421,7 @@ void frmAvgMeasure::lastAir()
                 if (m_context.prompter->ask(second) != PromptAnswer::Ok) {
                     status(QStringLiteral("Air measurement rejected - no corrections applied"));
                     m_resetZero->setEnabled(true);
-                    m_labelV2->setText(Dash);
+                    m_sampleValue->setText(Dash);
                     setEnabled(true);
                     return;
                 }
@@ -431,7 +431,7 @@ void frmAvgMeasure::lastAir()
 
     s.NewAirTime = airTime;
     s.DriftInterval = s.NewAirTime - s.BaselineTime;
-    m_labelV3->setText(reading(s.NewAir));
+    m_lastAirValue->setText(reading(s.NewAir));
 
     const double sampleTime = s.ReadingTimes[size_t(m_sampleCount)][0];
     const double driftCorrected = DriftCorrection::corrected(
@@ -444,7 +444,7 @@ void frmAvgMeasure::lastAir()
     case SampleCorrections::Outcome::Applied:
         break;
     case SampleCorrections::Outcome::InvalidSensor:
-        m_setting1->setText(QStringLiteral("Apply corrections: Invalid Sensor type"));
+        m_settingLine1->setText(QStringLiteral("Apply corrections: Invalid Sensor type"));
         break;
     case SampleCorrections::Outcome::NoMassDivisor:
     case SampleCorrections::Outcome::NoVolumeDivisor: {
@@ -474,14 +474,14 @@ void frmAvgMeasure::lastAir()
     acceptValue();
 }
 
-void frmAvgMeasure::dropValue()
+void AveragedMeasurementDialog::dropValue()
 {
     AppState &s = *m_context.state;
     s.BaselineAir = s.NewAir;
     s.BaselineTime = s.NewAirTime;
-    m_labelV1->setText(reading(s.BaselineAir));
-    m_labelV2->setText(Dash);
-    m_labelV3->setText(Dash);
+    m_firstAirValue->setText(reading(s.BaselineAir));
+    m_sampleValue->setText(Dash);
+    m_lastAirValue->setText(Dash);
     setEnabled(true);
     m_sample->setEnabled(true);
     m_resetZero->setEnabled(true);
@@ -489,7 +489,7 @@ void frmAvgMeasure::dropValue()
     m_firstAir->setFocus();
 }
 
-void frmAvgMeasure::acceptValue()
+void AveragedMeasurementDialog::acceptValue()
 {
     AppState &s = *m_context.state;
     ++m_sampleCount;
@@ -518,9 +518,9 @@ void frmAvgMeasure::acceptValue()
     m_measurementsLabel->setEnabled(true);
     m_noMeasurements->setEnabled(true);
     m_noMeasurements->setText(QString::number(m_sampleCount));
-    m_labelV1->setText(reading(s.BaselineAir));
-    m_labelV2->setText(Dash);
-    m_labelV3->setText(Dash);
+    m_firstAirValue->setText(reading(s.BaselineAir));
+    m_sampleValue->setText(Dash);
+    m_lastAirValue->setText(Dash);
 
     setEnabled(true);
     m_sample->setEnabled(true);
@@ -540,7 +540,7 @@ void frmAvgMeasure::acceptValue()
     }
 }
 
-void frmAvgMeasure::showStatistics()
+void AveragedMeasurementDialog::showStatistics()
 {
     const AppState &s = *m_context.state;
     for (QLabel *label :
@@ -560,7 +560,7 @@ void frmAvgMeasure::showStatistics()
     m_save->setText(SaveAverageCaption);
 }
 
-void frmAvgMeasure::resetZero()
+void AveragedMeasurementDialog::resetZero()
 {
     if (m_meterBusy || !m_resetZero->isEnabled())
         return;
@@ -577,7 +577,7 @@ void frmAvgMeasure::resetZero()
     setEnabled(true);
 }
 
-void frmAvgMeasure::clearAll()
+void AveragedMeasurementDialog::clearAll()
 {
     if (m_meterBusy || !m_clearAll->isEnabled())
         return;
@@ -615,21 +615,21 @@ void frmAvgMeasure::clearAll()
     m_firstAir->setFocus();
 }
 
-void frmAvgMeasure::saveValue()
+void AveragedMeasurementDialog::saveValue()
 {
     if (m_meterBusy || !m_save->isEnabled())
         return;
     finish(float(m_sampleAverage));
 }
 
-void frmAvgMeasure::cancelMeasurement()
+void AveragedMeasurementDialog::cancelMeasurement()
 {
     if (m_meterBusy)
         return;
     finish(NoAverage);
 }
 
-void frmAvgMeasure::reject()
+void AveragedMeasurementDialog::reject()
 {
     if (m_finishing) {
         QDialog::reject();
@@ -639,7 +639,7 @@ void frmAvgMeasure::reject()
         cancelMeasurement();
 }
 
-void frmAvgMeasure::finish(float result)
+void AveragedMeasurementDialog::finish(float result)
 {
     AppState &s = *m_context.state;
     SaveAllSettings(s, *m_context.settings, m_context.busy);
@@ -649,7 +649,7 @@ void frmAvgMeasure::finish(float result)
     done(result == NoAverage ? QDialog::Rejected : QDialog::Accepted);
 }
 
-void frmAvgMeasure::closeEvent(QCloseEvent *event)
+void AveragedMeasurementDialog::closeEvent(QCloseEvent *event)
 {
     // The frame's close (Alt+F4) is not one of the two ways out.
     if (!m_finishing)
