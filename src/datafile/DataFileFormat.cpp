@@ -124,23 +124,26 @@ QString settingValue(const AppState &state, const SettingField &field)
         field);
 }
 
-// A cell in screen form written as a number of the column's format; a cell that
+// A cell in number form written as a number of the column's format; a cell that
 // is not a number (empty, "-", "?") keeps its text.
 QString formattedCell(const AppState &state, const QString &cell, NumberFormat format)
 {
-    QString text = FromScreenText(state, cell);
+    QString text = cell;
     if (const auto value = NumberText::toNumber(text, state.LocaleSeparator))
         text = NumberText::format(*value, format, state.LocaleSeparator);
     return ToFileText(state, text);
 }
 
+// Cells come in number form, not as shown: the screen separator may have changed
+// since a cell was filled, and every number must reach the file with the
+// file-write separator.
 QString cellField(const AppState &state, const Column &column, const QString &cell)
 {
     switch (column.kind) {
     case ColumnKind::Verbatim:
         return cell;
     case ColumnKind::Converted:
-        return ToFileText(state, FromScreenText(state, cell));
+        return ToFileText(state, cell);
     case ColumnKind::Formatted:
         return formattedCell(state, cell, column.format);
     }

@@ -19,8 +19,9 @@
 // reading is a pure function of the bytes and the separators in the state record,
 // so the command-line tool and the fuzzer use it without a window or a file.
 
-// Display text of a data cell of the open data set: rows from 1, columns from 0.
-// Measurement windows hand over DataSetWindow::cellText.
+// A data cell of the open data set in number form: rows from 1, columns from 0;
+// numbers with LocaleSeparator, other texts as they are. Measurement windows hand
+// over DataSetWindow::cellInNumberForm; LoadedData is in this form too.
 using CellText = std::function<QString(int row, int column)>;
 
 namespace DataFile {

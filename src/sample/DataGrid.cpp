@@ -53,19 +53,47 @@ QString DataGrid::text(int row, int column) const
     return cell ? cell->text() : QString();
 }
 
-void DataGrid::setText(int row, int column, const QString &text)
+namespace {
+// Where a number cell keeps its number form.
+constexpr int NumberFormRole = Qt::UserRole;
+} // namespace
+
+QTableWidgetItem *DataGrid::dataCell(int row, int column)
 {
-    if (row == 0) {
-        horizontalHeaderItem(column)->setText(text);
-        return;
-    }
     QTableWidgetItem *cell = item(row - 1, column);
     if (!cell) {
         cell = new QTableWidgetItem;
         cell->setTextAlignment(Qt::AlignCenter);
         setItem(row - 1, column, cell);
     }
+    return cell;
+}
+
+void DataGrid::setText(int row, int column, const QString &text)
+{
+    if (row == 0) {
+        horizontalHeaderItem(column)->setText(text);
+        return;
+    }
+    QTableWidgetItem *cell = dataCell(row, column);
     cell->setText(text);
+    cell->setData(NumberFormRole, QVariant());
+}
+
+void DataGrid::setNumber(int row, int column, const QString &numberForm, const QString &shown)
+{
+    QTableWidgetItem *cell = dataCell(row, column);
+    cell->setText(shown);
+    cell->setData(NumberFormRole, numberForm);
+}
+
+QString DataGrid::numberForm(int row, int column) const
+{
+    const QTableWidgetItem *cell = row > 0 ? item(row - 1, column) : nullptr;
+    if (!cell)
+        return text(row, column);
+    const QVariant number = cell->data(NumberFormRole);
+    return number.isValid() ? number.toString() : cell->text();
 }
 
 int DataGrid::topRow() const

@@ -170,8 +170,9 @@ void QM5TMeasureWindow::openDataSet()
         s.MeasurementCount = qint16(count);
         m_table->setRows(SampleTable::rowsFor(count));
         for (int row = 1; row <= count; ++row) {
+            const QString &reading = s.LoadedData[size_t(row)][1];
             m_table->setText(row, 0, s.LoadedData[size_t(row)][0]);
-            m_table->setText(row, 1, ToScreenText(s, s.LoadedData[size_t(row)][1]));
+            m_table->setNumber(row, 1, reading, ToScreenText(s, reading));
         }
         s.OpeningFile = false;
         s.clearLoadedData();
@@ -309,7 +310,8 @@ void QM5TMeasureWindow::startMeasurement()
     }
     s.DataSaved = false;
     s.MeterZeroed = true;
-    m_table->setText(row, 1, screenNumber(s, s.AvgResult, ReadingFormat));
+    const QString reading = NumberText::format(s.AvgResult, ReadingFormat, s.LocaleSeparator);
+    m_table->setNumber(row, 1, reading, ToScreenText(s, reading));
     m_reference->clear();
     setEnabled(true);
     m_startButton->setEnabled(true);
@@ -418,9 +420,9 @@ void QM5TMeasureWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-QString QM5TMeasureWindow::cellText(int row, int column) const
+QString QM5TMeasureWindow::cellInNumberForm(int row, int column) const
 {
-    return m_table->text(row, column);
+    return m_table->numberForm(row, column);
 }
 
 void QM5TMeasureWindow::focusDataWindow()

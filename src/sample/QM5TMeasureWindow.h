@@ -31,7 +31,7 @@ public:
     void openDataSet();
 
     // DataSetWindow
-    QString cellText(int row, int column) const override;
+    QString cellInNumberForm(int row, int column) const override;
     void focusDataWindow() override;
 
     DataGrid *table() const { return m_table; }

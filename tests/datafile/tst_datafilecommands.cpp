@@ -23,11 +23,14 @@ namespace {
 const QString Filter = QStringLiteral("Ferrodex Files (*.SUS)|*.sus|All Files (*.*)|*.*");
 const QDateTime SavedAt(QDate(2024, 3, 5), QTime(10, 7));
 
-// Stands in for a measurement window: a table of display texts and a count of
-// the times Save gave it the focus back.
+// Stands in for a measurement window: a table in number form and a count of the
+// times Save gave it the focus back.
 class FakeDataWindow : public QWidget, public DataSetWindow {
 public:
-    QString cellText(int row, int column) const override { return table.value(row).value(column); }
+    QString cellInNumberForm(int row, int column) const override
+    {
+        return table.value(row).value(column);
+    }
     void focusDataWindow() override { ++focusCount; }
 
     QList<QStringList> table { QStringList() }; // row 0: headings
@@ -142,8 +145,7 @@ void DataFileCommandsTest::openQm5tWindow()
     m_window->LockMenusForDataSet();
     m_dataWindow = new FakeDataWindow;
     for (int r = 1; r <= state.MeasurementCount; ++r)
-        m_dataWindow->table.append(
-            QStringList { state.LoadedData[r][0], ToScreenText(state, state.LoadedData[r][1]) });
+        m_dataWindow->table.append(QStringList { state.LoadedData[r][0], state.LoadedData[r][1] });
     state.OpeningFile = false;
     state.clearLoadedData();
     state.MeterZeroed = false;
@@ -339,8 +341,8 @@ void DataFileCommandsTest::savedDataSetOpensAgain()
 {
     const QList<QStringList> rows { { "s1", "1.0" }, { "s2, wet", "-12.3" }, { "s3", "" } };
     startDataSet(rows);
+    // Shown with commas; the window hands over its cells in number form.
     m_state->DecimalSeparatorScreen = QStringLiteral(",");
-    m_dataWindow->table[2][1] = QStringLiteral("-12,3");
     const QString target = path(QStringLiteral("batch.sus"));
     m_files->saveAnswers.enqueue(target);
     trigger("mnuSave");
@@ -362,8 +364,7 @@ void DataFileCommandsTest::savedDataSetOpensAgain()
     QCOMPARE(m_state->BatchReference, QStringLiteral("Batch 9"));
     QCOMPARE(m_state->QM5TRange, 0.1f);
     QCOMPARE(int(m_state->MeasurementCount), 3);
-    QCOMPARE(m_dataWindow->table.mid(1),
-        (QList<QStringList> { { "s1", "1,0" }, { "s2, wet", "-12,3" }, { "s3", "" } }));
+    QCOMPARE(m_dataWindow->table.mid(1), rows);
     QVERIFY(!m_state->MeterZeroed);
     QVERIFY(!m_state->OpeningFile);
     QVERIFY(m_state->DataFilePath.isEmpty());

@@ -36,24 +36,14 @@ AppState stateWith(
     return state;
 }
 
-// The table a measurement window shows after opening from a file: LoadedData in
-// screen form; references (column 0 of the batch sensors and the drift test) as
-// they are.
+// The cells a measurement window hands the writer after opening from a file:
+// LoadedData as it is, in number form, whatever the screen shows.
 QList<QStringList> windowTable(const AppState &state)
 {
-    const DataSection section = sectionOf(state.ActiveSensor);
-    const bool profile = section == DataSection::QM5L || section == DataSection::QM5S
-        || section == DataSection::QM5W;
     QList<QStringList> table;
     table.append(QStringList()); // heading row
-    for (int r = 1; r <= state.MeasurementCount; ++r) {
-        QStringList row;
-        for (int c = 0; c < 5; ++c) {
-            const QString &cell = state.LoadedData[r][c];
-            row.append(c == 0 && !profile ? cell : ToScreenText(state, cell));
-        }
-        table.append(row);
-    }
+    for (int r = 1; r <= state.MeasurementCount; ++r)
+        table.append(QStringList(state.LoadedData[r].begin(), state.LoadedData[r].end()));
     return table;
 }
 
@@ -564,16 +554,22 @@ void DataFileFormatTest::numberTexts_data()
         << "."
         << "."
         << "." << QStringList { "a", "?" } << QByteArray("\"a\",\"?\"");
+    // Cells come in number form: the screen separator never reaches the file.
     QTest::newRow("screen comma to file period")
         << "QM5T"
         << "."
         << ","
-        << "." << QStringList { "a", "12,3" } << QByteArray("\"a\",\"12.3\"");
+        << "." << QStringList { "a", "12.3" } << QByteArray("\"a\",\"12.3\"");
     QTest::newRow("screen comma to file comma")
         << "QM5T"
         << "."
         << ","
-        << "," << QStringList { "a", "12,3" } << QByteArray("\"a\",\"12,3\"");
+        << "," << QStringList { "a", "12.3" } << QByteArray("\"a\",\"12,3\"");
+    QTest::newRow("comma locale and file, period screen")
+        << "QM5T"
+        << ","
+        << "."
+        << "," << QStringList { "a", "12,34" } << QByteArray("\"a\",\"12,3\"");
     QTest::newRow("comma locale, period screen and file")
         << "QM5T"
         << ","
@@ -588,17 +584,22 @@ void DataFileFormatTest::numberTexts_data()
         << "QM5L"
         << "."
         << ","
-        << "." << QStringList { "12,5", "3,0" } << QByteArray("\"12.5\",\"3.0\"");
+        << "." << QStringList { "12.5", "3.0" } << QByteArray("\"12.5\",\"3.0\"");
     QTest::newRow("depth keeps its digits")
         << "QM5W"
         << "."
         << "."
         << "." << QStringList { "12.50", "3" } << QByteArray("\"12.50\",\"3.0\"");
-    QTest::newRow("position with comma")
+    QTest::newRow("position shown with comma")
         << "QM5S"
         << "."
         << ","
-        << "." << QStringList { "2,5", "1" } << QByteArray("\"2.5\",\"1.0\"");
+        << "." << QStringList { "2.5", "1" } << QByteArray("\"2.5\",\"1.0\"");
+    QTest::newRow("depth to file comma")
+        << "QM5W"
+        << "."
+        << "."
+        << "," << QStringList { "12.50", "3" } << QByteArray("\"12,50\",\"3,0\"");
     QTest::newRow("QM5D mass and frequency dependence")
         << "QM5D"
         << "."

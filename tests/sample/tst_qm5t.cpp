@@ -337,7 +337,7 @@ void QM5TTest::batchOfSamples()
     QCOMPARE(b.state.MeasurementCount, qint16(1));
     QCOMPARE(b.table()->text(1, 0), QStringLiteral("S1"));
     QCOMPARE(b.table()->text(1, 1), QStringLiteral("49.0"));
-    QCOMPARE(m->cellText(1, 1), QStringLiteral("49.0"));
+    QCOMPARE(m->cellInNumberForm(1, 1), QStringLiteral("49.0"));
     QVERIFY(!b.state.DataSaved);
     QVERIFY(b.state.MeterZeroed);
     QCOMPARE(reference->text(), QString());
