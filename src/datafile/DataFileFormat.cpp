@@ -463,12 +463,14 @@ DataFileContent parseDataFile(const QByteArray &bytes, const AppState &state)
     DataFileContent content;
     FieldReader reader(bytes);
 
-    const auto first = reader.nextText();
-    if (!first) {
+    if (reader.atEnd()) {
         content.outcome = ReadOutcome::HeaderError;
         return content;
     }
-    if (*first != DataFile::Identification) {
+    // A first field whose quote is never closed is not the identification
+    // either.
+    const auto first = reader.nextText();
+    if (!first || *first != DataFile::Identification) {
         content.outcome = ReadOutcome::NotDataFile;
         return content;
     }
@@ -525,6 +527,22 @@ DataFileContent parseDataFile(const QByteArray &bytes, const AppState &state)
         if (section == DataSection::QM5D && weight == 0)
             row[1].clear();
         content.rows.push_back(row);
+    }
+    // Counted, not read, so that a caller can say what was left out. A last row
+    // cut short counts when it holds any text (a blank last line does not).
+    while (!reader.atEnd()) {
+        int fields = 0;
+        bool anyText = false;
+        for (; fields < int(cols.size()); ++fields) {
+            const auto field = reader.next();
+            if (!field)
+                break;
+            anyText = anyText || !field->isEmpty();
+        }
+        if (fields == int(cols.size()) || anyText)
+            ++content.rowsBeyondLimit;
+        if (fields < int(cols.size()))
+            break;
     }
     content.outcome = ReadOutcome::Ok;
     return content;

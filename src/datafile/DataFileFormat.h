@@ -92,6 +92,12 @@ struct DataFileContent {
     // columns as the section's table gives them). A row cut short by a reading
     // error is not included.
     std::vector<std::array<QString, 5>> rows;
+    // Rows that follow the 1500th in the file and were not read (a last row cut
+    // short counts as one).
+    int rowsBeyondLimit = 0;
+    // Why the file could not be opened or read, in the system's words; empty
+    // when the bytes were read.
+    QString accessProblem;
 
     DataSection section() const { return sectionOf(activeSensor); }
     // "This is not a valid Ferrodex file", "File open error", the section's

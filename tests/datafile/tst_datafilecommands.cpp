@@ -1,3 +1,4 @@
+#include "app/ActivityLog.h"
 #include "app/AppState.h"
 #include "app/DataSetWindow.h"
 #include "app/MainWindow.h"
@@ -5,6 +6,7 @@
 #include "datafile/DataFileFormat.h"
 #include "datafile/DataFileWiring.h"
 #include "support/FakePlatform.h"
+#include "support/FifoGuard.h"
 
 #include "FileSizeLimit.h"
 
@@ -67,7 +69,8 @@ private Q_SLOTS:
     void savedDataSetOpensAgain();
     void openCancelled();
     void openRefusesOtherFiles();
-    void openMissingFile();
+    void openFailures_data();
+    void openFailures();
     void openAfterReadingErrorShowsOnlyRowsRead();
     void openWithoutWindowsForTheSensor();
 
@@ -406,13 +409,45 @@ void DataFileCommandsTest::openRefusesOtherFiles()
     QVERIFY(m_state->DataFilePath.isEmpty());
 }
 
-void DataFileCommandsTest::openMissingFile()
+void DataFileCommandsTest::openFailures_data()
 {
-    m_files->openAnswers.enqueue(path(QStringLiteral("typed-but-missing.sus")));
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing file") << "missing"
+                                  << "No such file or directory";
+    QTest::newRow("named pipe") << "fifo"
+                                << "Not a regular file: a named pipe (FIFO)";
+    QTest::newRow("folder") << "folder"
+                            << "Not a regular file: a folder";
+}
+
+void DataFileCommandsTest::openFailures()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString file = path(QStringLiteral("typed.sus"));
+    std::unique_ptr<FifoGuard> fifo;
+    if (kind == QLatin1String("fifo"))
+        fifo = std::make_unique<FifoGuard>(file);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(file));
+    // A main window with a log, to find the reason in.
+    ActivityLog log(path(QStringLiteral("ferrodex.log")));
+    AppContext context = m_fakes->appContext();
+    context.log = &log;
+    m_window = makeTestMainWindow(context);
+    installDataFileCommands(*m_window, [] { return SavedAt; });
+
+    m_files->openAnswers.enqueue(file);
     trigger("mnuOpen");
+    if (fifo)
+        QVERIFY2(!fifo->unblocked(), "Open waited on the named pipe");
     QCOMPARE(status(), QStringLiteral("File open error"));
     QCOMPARE(m_openerCalls, 0);
     QVERIFY(m_state->DataFilePath.isEmpty());
+    QFile written(log.path());
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().contains((" file: " + file + ": " + reason).toUtf8()));
 }
 
 void DataFileCommandsTest::openAfterReadingErrorShowsOnlyRowsRead()

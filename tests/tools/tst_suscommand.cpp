@@ -1,9 +1,15 @@
 #include "support/CommandRun.h"
+#include "support/FifoGuard.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -50,6 +56,10 @@ private Q_SLOTS:
     void convertKeepsEveryByteButLine3();
     void convertBetweenSeparators();
     void convertFailures();
+    void rowsBeyondTheLimitAreReported_data();
+    void rowsBeyondTheLimitAreReported();
+    void namedPipesAreRefused();
+    void convertPastFileSizeLimitKeepsOldFile();
     void usageErrors_data();
     void usageErrors();
 };
@@ -77,7 +87,8 @@ void SusCommandTest::check_data()
         << QStringList { "check", QStringLiteral(CLI_PATH) } << 1 << QByteArray()
         << QByteArray("This is not a valid Ferrodex file\n");
     QTest::newRow("missing file") << QStringList { "check", golden("missing.sus") } << 1
-                                  << QByteArray() << QByteArray("File open error\n");
+                                  << QByteArray()
+                                  << QByteArray("File open error (No such file or directory)\n");
 }
 
 void SusCommandTest::check()
@@ -183,6 +194,96 @@ void SusCommandTest::convertFailures()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.startsWith("File access error "), run.err.constData());
     QVERIFY(QFileInfo(out).isDir());
+}
+
+void SusCommandTest::rowsBeyondTheLimitAreReported_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("check") << "check";
+    QTest::newRow("csv") << "csv";
+    QTest::newRow("convert") << "convert";
+}
+
+void SusCommandTest::rowsBeyondTheLimitAreReported()
+{
+    QFETCH(QString, command);
+    QTemporaryDir dir;
+    // The QM5T golden file's header and 1503 rows.
+    QByteArray bytes = fileBytes(golden("qm5t.sus"));
+    bytes.truncate(bytes.indexOf("\"Sample\",\"Reading\"\r\n") + 20);
+    for (int i = 1; i <= 1503; ++i)
+        bytes += "\"R" + QByteArray::number(i) + "\",\"1.5\"\r\n";
+    const QString in = dir.filePath(QStringLiteral("long.sus"));
+    QFile file(in);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const QString out = dir.filePath(QStringLiteral("out.sus"));
+    QStringList args { command, in };
+    if (command == QLatin1String("convert"))
+        args.append(out);
+
+    const Run run = sus(args);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.err,
+        "ferrodex-cli sus: warning: " + in.toUtf8()
+            + " holds 3 rows beyond the 1500 a data set can hold; they were dropped\n");
+    // The work is done with the first 1500 rows.
+    if (command == QLatin1String("check"))
+        QVERIFY(run.out.endsWith("rows: 1500\n"));
+    if (command == QLatin1String("csv"))
+        QVERIFY(run.out.endsWith("R1499,1.5\r\nR1500,1.5\r\n"));
+    if (command == QLatin1String("convert"))
+        QVERIFY(fileBytes(out).endsWith("\"R1499\",\"1.5\"\r\n\"R1500\",\"1.5\"\r\n"));
+}
+
+void SusCommandTest::namedPipesAreRefused()
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe.sus"));
+    FifoGuard fifo(pipe);
+    QVERIFY(fifo.created());
+    Run run = sus({ "check", pipe });
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray("File open error (Not a regular file: a named pipe (FIFO))\n"));
+
+    // Nor is one replaced by the converted file.
+    run = sus({ "convert", golden("qm5t.sus"), pipe });
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err,
+        "File access error Not a regular file: a named pipe (FIFO)\n" + pipe.toUtf8() + '\n');
+    QVERIFY(!fifo.unblocked());
+    QVERIFY(QFileInfo::exists(pipe));
+    QVERIFY(!QFileInfo(pipe).isFile());
+}
+
+// Run as a shell runs it after "ulimit -f": the write fails and the tool says so,
+// instead of being ended by SIGXFSZ.
+void SusCommandTest::convertPastFileSizeLimitKeepsOldFile()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.sus"));
+    const QByteArray old(100, 'o');
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(old);
+    file.close();
+
+    QProcess tool;
+    tool.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit size {};
+        getrlimit(RLIMIT_FSIZE, &size);
+        size.rlim_cur = 200;
+        setrlimit(RLIMIT_FSIZE, &size);
+    });
+    tool.start(QStringLiteral(CLI_PATH), { "sus", "convert", golden("qm5t.sus"), out });
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool.exitCode(), 1);
+    QVERIFY(tool.readAllStandardError().startsWith("File access error "));
+    QCOMPARE(fileBytes(out), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { "out.sus" });
 }
 
 void SusCommandTest::usageErrors_data()

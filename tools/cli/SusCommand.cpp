@@ -17,10 +17,13 @@ namespace {
 const char *const Usage
     = "usage: ferrodex-cli sus check FILE [--separator .|,]\n"
       "       ferrodex-cli sus csv FILE [--separator .|,]\n"
-      "       ferrodex-cli sus convert IN OUT [--read-separator .|,] [--write-separator .|,]\n";
+      "       ferrodex-cli sus convert IN OUT [--read-separator .|,] [--write-separator .|,]\n"
+      "exit status: 0 done, 1 failed, 2 done with the first 1500 rows of a longer file\n";
 
 constexpr int ExitOk = 0;
 constexpr int ExitFailed = 1;
+// The command did its work with the first 1500 rows of a longer file.
+constexpr int ExitRowsDropped = 2;
 constexpr int ExitUsage = 64;
 
 int usageError(const QString &problem)
@@ -81,17 +84,32 @@ AppState toolState(const QString &readSeparator, const QString &writeSeparator)
     return state;
 }
 
-// Reads FILE into `state`; on failure prints the application's text on standard
-// error and returns false.
-bool readInto(const QString &path, AppState &state)
+// Reads FILE into `state`; on failure prints the application's text (with the
+// system's reason when the file could not be opened) on standard error and
+// returns nothing. Otherwise returns the count of rows beyond the 1500 a data set
+// holds, which were left out; a warning names them.
+std::optional<int> readInto(const QString &path, AppState &state)
 {
     const DataFileContent content = readDataFile(path, state);
     if (content.outcome != ReadOutcome::Ok) {
-        QTextStream(stderr) << content.failureText() << '\n';
-        return false;
+        QTextStream err(stderr);
+        err << content.failureText();
+        if (!content.accessProblem.isEmpty())
+            err << " (" << content.accessProblem << ')';
+        err << '\n';
+        return std::nullopt;
     }
     content.applyTo(state);
-    return true;
+    if (content.rowsBeyondLimit > 0)
+        QTextStream(stderr) << "ferrodex-cli sus: warning: " << path << " holds "
+                            << content.rowsBeyondLimit << " rows beyond the " << MaxRows
+                            << " a data set can hold; they were dropped\n";
+    return content.rowsBeyondLimit;
+}
+
+int exitAfterReading(int rowsDropped)
+{
+    return rowsDropped > 0 ? ExitRowsDropped : ExitOk;
 }
 
 CellText loadedCells(const AppState &state)
@@ -116,14 +134,15 @@ int check(const Arguments &args)
         return usageError(QStringLiteral("check takes one FILE"));
     AppState state = toolState(
         args.options.value(QStringLiteral("separator"), QStringLiteral(".")), QStringLiteral("."));
-    if (!readInto(args.positional.at(0), state))
+    const std::optional<int> dropped = readInto(args.positional.at(0), state);
+    if (!dropped)
         return ExitFailed;
     QTextStream out(stdout);
     out.setEncoding(QStringConverter::Utf8);
     out << "sensor: " << state.ActiveSensor << '\n'
         << "reference: " << state.BatchReference << '\n'
         << "rows: " << state.MeasurementCount << '\n';
-    return ExitOk;
+    return exitAfterReading(*dropped);
 }
 
 int csv(const Arguments &args)
@@ -134,7 +153,8 @@ int csv(const Arguments &args)
     // so the volume of a volume-specific QM5D data set appears in every row.
     AppState state = toolState(
         args.options.value(QStringLiteral("separator"), QStringLiteral(".")), QStringLiteral("."));
-    if (!readInto(args.positional.at(0), state))
+    const std::optional<int> dropped = readInto(args.positional.at(0), state);
+    if (!dropped)
         return ExitFailed;
     const DataFileLines file = dataFileLines(state, loadedCells(state), QDateTime());
     QByteArray output;
@@ -146,7 +166,7 @@ int csv(const Arguments &args)
     }
     std::fwrite(output.constData(), 1, size_t(output.size()), stdout);
     std::fflush(stdout);
-    return ExitOk;
+    return exitAfterReading(*dropped);
 }
 
 int convert(const Arguments &args)
@@ -156,7 +176,8 @@ int convert(const Arguments &args)
     AppState state
         = toolState(args.options.value(QStringLiteral("read-separator"), QStringLiteral(".")),
             args.options.value(QStringLiteral("write-separator"), QStringLiteral(".")));
-    if (!readInto(args.positional.at(0), state))
+    const std::optional<int> dropped = readInto(args.positional.at(0), state);
+    if (!dropped)
         return ExitFailed;
     const QString out = args.positional.at(1);
     state.DataFilePath = QFileInfo(out).absoluteFilePath();
@@ -165,7 +186,7 @@ int convert(const Arguments &args)
         QTextStream(stderr) << "File access error " << *failure << '\n' << out << '\n';
         return ExitFailed;
     }
-    return ExitOk;
+    return exitAfterReading(*dropped);
 }
 
 } // namespace

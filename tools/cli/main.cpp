@@ -1,6 +1,8 @@
 #include "MeterCommand.h"
 #include "SusCommand.h"
 
+#include "platform/FileAccess.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
@@ -17,6 +19,7 @@ int usage()
 
 int main(int argc, char *argv[])
 {
+    FileAccess::ignoreFileSizeSignal();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Ferrodex"));
     QStringList args = QCoreApplication::arguments();
