@@ -1,3 +1,4 @@
+#include "Wiring.h"
 #include "app/ActivityLog.h"
 #include "app/AppContext.h"
 #include "app/AppState.h"
@@ -12,7 +13,6 @@
 #include "platform/QtPrintDialog.h"
 #include "platform/QtPrompter.h"
 #include "platform/SettingsStore.h"
-#include "Wiring.h"
 
 #include <QApplication>
 

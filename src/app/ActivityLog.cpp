@@ -20,8 +20,7 @@ QString ActivityLog::defaultPath()
 ActivityLog::ActivityLog(QString path, qint64 rotateSize)
     : m_path(std::move(path))
     , m_rotateSize(rotateSize)
-{
-}
+{ }
 
 QString ActivityLog::escaped(const QString &text)
 {
@@ -70,7 +69,7 @@ void ActivityLog::append(const QString &category, const QString &text)
     QFile file(m_path);
     if (FileAccess::open(file, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return;
-    const QString line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs)
-        + QLatin1Char(' ') + category + QLatin1String(": ") + escaped(text) + QLatin1Char('\n');
+    const QString line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + QLatin1Char(' ')
+        + category + QLatin1String(": ") + escaped(text) + QLatin1Char('\n');
     file.write(line.toUtf8());
 }

@@ -8,8 +8,7 @@ ReportingSettingsStore::ReportingSettingsStore(
     : m_inner(inner)
     , m_location(std::move(location))
     , m_log(log)
-{
-}
+{ }
 
 QString ReportingSettingsStore::read(const QString &key, const QString &defaultText) const
 {

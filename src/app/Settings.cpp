@@ -115,9 +115,9 @@ void setSettingFromText(AppState &state, const SettingKey &key, const QString &t
                        // "1" followed by forty zeros) would become infinity,
                        // which no window can use: the default stands instead.
                        const float value = float(NumberText::leadingNumber(text));
-                       state.*f = std::isfinite(value)
-                           ? value
-                           : float(NumberText::leadingNumber(QString::fromLatin1(key.defaultText)));
+                       const QString fallback = QString::fromLatin1(key.defaultText);
+                       state.*f = std::isfinite(value) ? value
+                                                       : float(NumberText::leadingNumber(fallback));
                    },
                    [&](qint16 AppState::*f) {
                        double v = std::round(NumberText::leadingNumber(text));
@@ -157,7 +157,7 @@ bool SaveAllSettings(const AppState &state, SettingsStore &store, BusyPointer *b
 {
     if (busy)
         busy->setBusy(true);
-    for (const auto *table : {&settingKeys(), &portDeviceKeys()}) {
+    for (const auto *table : { &settingKeys(), &portDeviceKeys() }) {
         for (const SettingKey &key : *table) {
             // "inf" or "nan" would read back as 0: the stored value stays.
             if (isStorable(state, key))

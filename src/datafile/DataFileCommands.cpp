@@ -152,7 +152,8 @@ void DataFileCommands::saveToPath()
         BusyGuard busy(*context.busy);
         failure = WriteDataFile(
             state.DataFilePath, state,
-            [window](int row, int column) { return window->cellInNumberForm(row, column); }, m_now());
+            [window](int row, int column) { return window->cellInNumberForm(row, column); },
+            m_now());
         if (!failure) {
             context.status->setInstructions(QStringLiteral("Data saved"));
             window->focusDataWindow();

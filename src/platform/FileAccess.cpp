@@ -45,7 +45,7 @@ int openRetrying(const QByteArray &path, int flags, mode_t mode = 0)
 std::optional<QString> FileAccess::notRegularFile(const QString &path)
 {
 #ifdef Q_OS_UNIX
-    struct stat info {};
+    struct stat info { };
     // A path that cannot be looked up is left to the open that follows, which
     // reports it in the system's words.
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
@@ -83,7 +83,7 @@ std::optional<QString> FileAccess::open(QFile &file, QIODevice::OpenMode mode)
     const int fd = openRetrying(QFile::encodeName(path), flags, 0666);
     if (fd < 0)
         return qt_error_string(errno);
-    struct stat info {};
+    struct stat info { };
     std::optional<QString> failure;
     if (::fstat(fd, &info) != 0)
         failure = qt_error_string(errno);

@@ -32,8 +32,8 @@ public:
     static QStringList qtFilters(const QString &filter);
 
 private:
-    std::optional<QString> run(int acceptMode, const QString &title, const QString &filter,
-                               int filterIndex);
+    std::optional<QString> run(
+        int acceptMode, const QString &title, const QString &filter, int filterIndex);
 
     Runner m_run;
     QString m_lastFolder;

@@ -116,13 +116,12 @@ void ActivityLogTest::unprintableCharactersAreEscaped_data()
     // Meter replies arrive as Latin-1 text, one character per byte.
     QTest::newRow("plain reply") << QString::fromLatin1("  12.3") << "  12.3";
     QTest::newRow("line end") << QString::fromLatin1("12.3\r\n") << "12.3\\r\\n";
-    QTest::newRow("nul and bell") << QString::fromLatin1("\x00\x07" "1", 3) << "\\x00\\x071";
+    QTest::newRow("nul and bell") << QString::fromLatin1(QByteArray("\0\a1", 3)) << "\\x00\\x071";
     QTest::newRow("escape, tab and delete")
         << QString::fromLatin1("\x1B[2J\t\x7F") << "\\x1B[2J\\t\\x7F";
     QTest::newRow("C1 control") << QString::fromLatin1("\x85\x9F") << "\\x85\\x9F";
     QTest::newRow("printable Latin-1 stays") << QString::fromLatin1("\xB5\xE9") << "\u00B5\u00E9";
-    QTest::newRow("invisible format character")
-        << QString::fromUtf8("a\u200Bb") << "a\\u{200B}b";
+    QTest::newRow("invisible format character") << QString::fromUtf8("a\u200Bb") << "a\\u{200B}b";
 }
 
 void ActivityLogTest::unprintableCharactersAreEscaped()
@@ -163,13 +162,13 @@ void ActivityLogTest::messageBoxIsLoggedBeforeItIsAnswered()
             qPrintable(lines.at(0)));
     });
     QCOMPARE(prompter.ask({ QStringLiteral("Warning"),
-                 QStringLiteral("Overwrite existing measurement for S1?"),
-                 PromptButtons::OkCancel, PromptAnswer::Cancel }),
+                 QStringLiteral("Overwrite existing measurement for S1?"), PromptButtons::OkCancel,
+                 PromptAnswer::Cancel }),
         PromptAnswer::Cancel);
     const QStringList lines = logLines(log.path());
     QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines.at(1).endsWith(QStringLiteral(" answer: [Warning] Cancel")),
-        qPrintable(lines.at(1)));
+    QVERIFY2(
+        lines.at(1).endsWith(QStringLiteral(" answer: [Warning] Cancel")), qPrintable(lines.at(1)));
 }
 
 void ActivityLogTest::logRotatesAtItsSize()
@@ -255,9 +254,8 @@ void ActivityLogTest::logLinePastFileSizeLimitDoesNotEndTheProgram()
     program.start(QStringLiteral(FERRODEX_PATH), {});
     QVERIFY(program.waitForStarted());
     const QString previous = path + QStringLiteral(".1");
-    const auto newLogStarted = [&] {
-        return QFileInfo::exists(previous) && logLines(path).size() >= 1;
-    };
+    const auto newLogStarted
+        = [&] { return QFileInfo::exists(previous) && logLines(path).size() >= 1; };
     QDeadlineTimer deadline(60000);
     while (!newLogStarted() && !deadline.hasExpired() && !program.waitForFinished(50)) { }
     const bool running = program.state() == QProcess::Running;

@@ -162,10 +162,9 @@ void SettingsTest::leadingNumberRule_data()
     QTest::newRow("com junk") << "Com" << "COM3" << "0";
     QTest::newRow("text kept") << "QM5TUnits" << "weird" << "weird";
     // 2^128: a number, but none a single-precision field can hold.
-    QTest::newRow("beyond single precision")
-        << "QM5TDriftLimit"
-        << "340282366920938463463374607431768211456"
-        << "5";
+    QTest::newRow("beyond single precision") << "QM5TDriftLimit"
+                                             << "340282366920938463463374607431768211456"
+                                             << "5";
     QTest::newRow("beyond single precision, negative default")
         << "ContainerMSSIG"
         << "-340282366920938463463374607431768211456"

@@ -421,8 +421,8 @@ void DataFileFormatTest::corruptInputs_data()
     QTest::newRow("utf-8 byte order mark")
         << QByteArray("\xEF\xBB\xBF") + qm5t << "." << notFile << notValid << 0 << "";
     QTest::newRow("unclosed quote in the first field")
-        << QByteArray("\"Kestrand Instruments Ferrodex File\r\n") << "." << notFile << notValid
-        << 0 << "";
+        << QByteArray("\"Kestrand Instruments Ferrodex File\r\n") << "." << notFile << notValid << 0
+        << "";
     QTest::newRow("unclosed quote in another text file")
         << QByteArray("\"abc,def\r\nghi\r\n") << "." << notFile << notValid << 0 << "";
     QTest::newRow("empty file") << QByteArray() << "." << header << openError << 0 << "";
@@ -937,7 +937,8 @@ void DataFileFormatTest::saveNeverReplacesAPipe()
     const QString path = dir.filePath(QStringLiteral("batch.sus"));
     FifoGuard fifo(path);
     QVERIFY(fifo.created());
-    const std::optional<QString> failure = writeFileSafely(path, golden(QStringLiteral("qm5t.sus")));
+    const std::optional<QString> failure
+        = writeFileSafely(path, golden(QStringLiteral("qm5t.sus")));
     QCOMPARE(failure, QStringLiteral("Not a regular file: a named pipe (FIFO)"));
     QVERIFY(!fifo.unblocked());
     // Still the pipe, not a file renamed over it; nothing left beside it.
@@ -984,8 +985,8 @@ void DataFileFormatTest::saveWritesInPlaceInReadOnlyFolder()
     // A new file in that folder is still refused.
     const std::optional<QString> created
         = writeFileSafely(folder + QStringLiteral("/new.sus"), bytes);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-        | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(written, std::nullopt);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), bytes);
