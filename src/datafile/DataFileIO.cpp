@@ -44,7 +44,10 @@ std::optional<QString> writeFileSafely(const QString &path, const QByteArray &by
         return file.errorString();
     // The new file is on disk (commit syncs it); its name is in the folder only
     // once the folder is synced too, or a power cut could bring the old file back.
-    FileAccess::syncFolder(QFileInfo(path).absolutePath());
+    // QSaveFile replaces the file a symbolic link points to, in that file's folder.
+    const QFileInfo written(path);
+    const QString target = written.isSymLink() ? written.canonicalFilePath() : path;
+    FileAccess::syncFolder(QFileInfo(target).absolutePath());
     return std::nullopt;
 }
 
