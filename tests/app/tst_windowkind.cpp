@@ -17,7 +17,7 @@
 namespace {
 
 // The main window shown, with its Open, Save and Exit commands counted, and a
-// data-set window with a text box holding the focus, active.
+// registered data-set window holding a text box.
 struct Bench : FakePlatform {
     std::unique_ptr<MainWindow> main;
     QDialog *window = nullptr;
@@ -67,7 +67,7 @@ void WindowKindTest::dataSetWindowIsOwnedByMainWindow()
 {
     Bench b;
     verifyDataSetWindow(*b.window, *b.main);
-    // Made before it had a parent, or with another one: the main window owns it.
+    // Made with another parent: the main window owns it all the same.
     QDialog other(b.window);
     new QVBoxLayout(&other);
     makeDataSetWindow(other, *b.main);
