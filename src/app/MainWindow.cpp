@@ -328,6 +328,17 @@ bool MainWindow::confirmDiscardUnsavedData()
     return false;
 }
 
+void MainWindow::refuseCloseDuringMeterCommand()
+{
+    m_context.state->CloseCancelled = true;
+    const QString reason
+        = QStringLiteral("The data set cannot be closed until the meter has finished.");
+    const QString shown = instructions();
+    if (shown.endsWith(reason))
+        return;
+    setInstructions(shown.isEmpty() ? reason : shown + QLatin1Char('\n') + reason);
+}
+
 void MainWindow::CloseAllWindows(QWidget *origin)
 {
     AppState &state = *m_context.state;
@@ -406,6 +417,15 @@ void MainWindow::setCommand(const QString &menuItem, std::function<void()> comma
 QAction *MainWindow::menuItem(const QString &name) const
 {
     return m_items.value(name);
+}
+
+QList<QAction *> MainWindow::menuShortcutActions() const
+{
+    QList<QAction *> actions;
+    for (QAction *item : m_items)
+        if (!item->shortcut().isEmpty())
+            actions.append(item);
+    return actions;
 }
 
 QString MainWindow::connectPromptText(bool finalPeriod) const

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/NumberText.h"
 #include "app/StatusLine.h"
+#include "app/WindowKind.h"
 #include "meter/MeterProtocol.h"
 #include "platform/Prompter.h"
 
@@ -30,7 +31,7 @@ SerialTestDialog::SerialTestDialog(const AppContext &context, MeterProtocol &met
 {
     setObjectName(QStringLiteral("frmSerialTest"));
     setWindowTitle(QStringLiteral("Serial Port Communications Test"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    makeFixedDialog(*this);
 
     auto *display = new QGroupBox(QStringLiteral("QM5"), this);
     m_reading = new QLabel(QStringLiteral("----"), display);
@@ -89,6 +90,8 @@ SerialTestDialog::SerialTestDialog(const AppContext &context, MeterProtocol &met
     layout->addWidget(rangeFrame);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The title is wider than the controls.
+    layout->addStrut(titleBarWidth(*this));
 
     // A time-out shows "----" before its message box.
     connect(&m_meter, &MeterProtocol::measureTimedOut, this,

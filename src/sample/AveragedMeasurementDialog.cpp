@@ -4,6 +4,7 @@
 #include "app/NumberText.h"
 #include "app/Settings.h"
 #include "app/StatusLine.h"
+#include "app/WindowKind.h"
 #include "app/WindowPlacement.h"
 #include "platform/BusyPointer.h"
 #include "platform/Clock.h"
@@ -62,7 +63,7 @@ AveragedMeasurementDialog::AveragedMeasurementDialog(
     setObjectName(QStringLiteral("frmAvgMeasure"));
     setWindowTitle(QStringLiteral("Measurements"));
     // No window-menu box: the dialog closes only through Save or Cancel.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    makeFixedDialog(*this);
     buildWindow();
     new KeyPreview(this, [this](QKeyEvent *event) { return handleKey(event); });
     centreOnFirstShow(this);

@@ -41,6 +41,11 @@ public:
 
     int visibleRows() const { return m_visibleRows; }
 
+    // Fixes the grid's width so that each column shows `widest` whole, also once
+    // the vertical scroll bar has appeared (it shows only while rows are out of
+    // sight).
+    void fitColumnsTo(const QString &widest);
+
 Q_SIGNALS:
     // The row under the mouse on a click: 0 for the heading, rows() for the empty
     // space below the last row.

@@ -53,6 +53,8 @@ protected:
 
 private:
     void buildWindow();
+    // Headings, settings lines and range options, from the state.
+    void showSettings();
     bool handleKey(QKeyEvent *event);
     void tableClicked(int row);
     void rangeClicked(float range);

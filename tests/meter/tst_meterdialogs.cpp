@@ -8,7 +8,9 @@
 #include "meter/MeterWiring.h"
 #include "meter/SerialSetupDialog.h"
 #include "meter/SerialTestDialog.h"
+#include "support/WindowChecks.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 const QString Warning9600 = QStringLiteral(
@@ -58,6 +61,10 @@ private Q_SLOTS:
     void testMeasureTimeOutShowsDashes();
     void testMeasureFailureShowsDashes();
     void testCloseClearsTheStatus();
+    void testTitleShowsInFull();
+
+    void dialogsFromTheMenuAreOwnedByTheMainWindow_data();
+    void dialogsFromTheMenuAreOwnedByTheMainWindow();
 
     void installMeterGivesTheMainWindowAMeter();
 };
@@ -407,6 +414,57 @@ void MeterDialogsTest::installMeterGivesTheMainWindowAMeter()
     QCOMPARE(window.instructions(), QStringLiteral("Communications error"));
     QVERIFY(rig.prompter.asked.first().text.startsWith(
         QLatin1String("Communications error [No 1 No device is set for this port]")));
+}
+
+void MeterDialogsTest::testTitleShowsInFull()
+{
+    MeterRig rig;
+    SerialTestDialog dialog(rig.context, *rig.meter);
+    dialog.show();
+    // Room for the title in bold type beside a title bar's icon and three
+    // buttons, so that a window manager does not shorten it.
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    QVERIFY(dialog.width()
+        >= QFontMetrics(bold).horizontalAdvance(QStringLiteral("Serial Port Communications Test"))
+            + 4 * 20);
+}
+
+void MeterDialogsTest::dialogsFromTheMenuAreOwnedByTheMainWindow_data()
+{
+    QTest::addColumn<QString>("menuItem");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<bool>("connectPrompt");
+    QTest::newRow("setup") << QStringLiteral("mnuSerialSetup") << QStringLiteral("frmSerialSetup")
+                           << false;
+    QTest::newRow("test") << QStringLiteral("mnuSerialTest") << QStringLiteral("frmSerialTest")
+                          << true;
+}
+
+void MeterDialogsTest::dialogsFromTheMenuAreOwnedByTheMainWindow()
+{
+    QFETCH(QString, menuItem);
+    QFETCH(QString, dialog);
+    QFETCH(bool, connectPrompt);
+    MeterRig rig;
+    FakeFileDialogs files;
+    rig.context.files = &files;
+    MainWindow window(rig.context);
+    installMeter(window);
+    window.show();
+    if (connectPrompt)
+        rig.prompter.answer(PromptAnswer::Ok);
+    bool seen = false;
+    QTimer::singleShot(0, &window, [&] {
+        auto *shown = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(shown);
+        QCOMPARE(shown->objectName(), dialog);
+        verifyOwnedDialog(*shown, window);
+        seen = true;
+        shown->reject();
+    });
+    window.menuItem(menuItem)->trigger();
+    QVERIFY(seen);
 }
 
 QTEST_MAIN(MeterDialogsTest)
