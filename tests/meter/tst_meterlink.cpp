@@ -59,6 +59,7 @@ class MeterLinkTest : public QObject {
 private Q_SLOTS:
     void measure_data();
     void measure();
+    void replyWithoutNumber();
     void resetAndZero();
     void silentMeter();
     void hangUpMidMeasure();
@@ -78,7 +79,9 @@ void MeterLinkTest::measure_data()
                                << 1.23;
     QTest::newRow("9600 baud, in pieces")
         << QStringList { "--air", "-4.5", "--pattern", "a", "--split" } << "9600" << -0.45;
-    QTest::newRow("garbage") << QStringList { "--garbage" } << "1200" << 0.0;
+    // The simulated meter answers at once: the reply must not be lost.
+    QTest::newRow("reply at once")
+        << QStringList { "--air", "7.5", "--pattern", "a", "--delay", "0" } << "1200" << 0.75;
 }
 
 void MeterLinkTest::measure()
@@ -100,6 +103,23 @@ void MeterLinkTest::measure()
         QVERIFY(!link.port.isOpen());
     }
     QVERIFY(link.prompter.asked.isEmpty());
+    QCOMPARE(link.busy.depth, 0);
+}
+
+void MeterLinkTest::replyWithoutNumber()
+{
+    SimulatedMeter sim({ "--garbage" });
+    QVERIFY(sim.started());
+    RealLink link(sim.device());
+    link.prompter.answer(PromptAnswer::Ok);
+    QCOMPARE(link.meter->MeasureMeter(), std::nullopt);
+    QCOMPARE(link.meter->lastOutcome(), MeterProtocol::Outcome::NoNumber);
+    QCOMPARE(link.prompter.asked.size(), 1);
+    QCOMPARE(link.prompter.asked.first().title, QStringLiteral("Error"));
+    QVERIFY2(link.prompter.asked.first().text.startsWith(
+                 QLatin1String("No number in reply from meter (received \"?E#rr*\\r\\n\")")),
+        qPrintable(link.prompter.asked.first().text));
+    QVERIFY(!link.port.isOpen());
     QCOMPARE(link.busy.depth, 0);
 }
 
