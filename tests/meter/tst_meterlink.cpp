@@ -61,6 +61,8 @@ private Q_SLOTS:
     void measure();
     void replyWithoutNumber();
     void resetAndZero();
+    void floodingLineIsHeldBack();
+    void zeroAndMeasureOnAFloodingLine();
     void silentMeter();
     void hangUpMidMeasure();
     void hangUpMidReset();
@@ -141,6 +143,46 @@ void MeterLinkTest::resetAndZero()
     QCOMPARE(link.status.levels, QList<int>({ 1, 100, 0, 1, 100, 0 }));
     QTRY_VERIFY(sim.log().contains(QLatin1String("command ZR")));
     QVERIFY(sim.log().contains(QLatin1String("command TR\n")));
+}
+
+void MeterLinkTest::floodingLineIsHeldBack()
+{
+    // After "ZR" the line pours characters in as fast as the terminal takes them,
+    // while nothing reads them (as in the last second of a zero's wait).
+    SimulatedMeter sim({ "--flood" });
+    QVERIFY(sim.started());
+    QtSerialPort port;
+    port.setDevice(sim.device());
+    QVERIFY(port.open());
+    QVERIFY(port.write("ZR"));
+    qint64 most = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 300) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        most = std::max(most, port.bytesAvailable());
+    }
+    QVERIFY2(most <= QtSerialPort::ReadBufferLimit, qPrintable(QString::number(most)));
+    QCOMPARE(most, QtSerialPort::ReadBufferLimit);
+    // Reading makes room, and the line flows again.
+    QCOMPARE(port.readAll().size(), QtSerialPort::ReadBufferLimit);
+    QTRY_VERIFY(port.bytesAvailable() > 0);
+    port.close();
+}
+
+void MeterLinkTest::zeroAndMeasureOnAFloodingLine()
+{
+    SimulatedMeter sim({ "--flood", "--air", "12.3", "--pattern", "a" });
+    QVERIFY(sim.started());
+    RealLink link(sim.device());
+    link.state.ActiveSensor = QStringLiteral("QM5F");
+    link.state.QM5FUnits = QStringLiteral("CGS"); // 0.7 s: the zero lasts 1.7 s
+    QVERIFY(link.meter->ZeroMeter());
+    QVERIFY(link.prompter.asked.isEmpty());
+    // The flood goes on until "T" arrives; the reply comes after it, clean.
+    QCOMPARE(link.meter->MeasureMeter(), std::optional<double>(0.0));
+    QVERIFY(link.prompter.asked.isEmpty());
+    QVERIFY(!link.port.isOpen());
 }
 
 void MeterLinkTest::silentMeter()
