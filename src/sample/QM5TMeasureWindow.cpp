@@ -7,12 +7,12 @@
 #include "app/WindowKind.h"
 #include "app/WindowPlacement.h"
 #include "datafile/ReferenceCheck.h"
+#include "meter/Meter.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "sample/AveragedMeasurementDialog.h"
 #include "sample/DataGrid.h"
 #include "sample/KeyPreview.h"
-#include "sample/MeterAccess.h"
 #include "sample/ReferenceBox.h"
 #include "sample/SampleTable.h"
 
@@ -149,8 +149,8 @@ bool QM5TMeasureWindow::resetAndZero()
     AppState &s = state();
     Meter *meter = m_window.context().meter;
     if (!runMeterCommand([meter] {
-            MeterAccess::reset(meter);
-            MeterAccess::zero(meter);
+            meter->ResetMeter();
+            meter->ZeroMeter();
         }))
         return false;
     s.BaselineAir = 0;
@@ -372,7 +372,7 @@ void QM5TMeasureWindow::rangeClicked(float range)
     if (context.prompter->ask(prompt) == PromptAnswer::Ok) {
         s.QM5TRange = range;
         Meter *meter = context.meter;
-        if (!runMeterCommand([meter] { MeterAccess::zero(meter); }))
+        if (!runMeterCommand([meter] { meter->ZeroMeter(); }))
             return;
         s.BaselineAir = 0;
         s.BaselineTime = context.clock->now();

@@ -89,6 +89,7 @@ private Q_SLOTS:
     void setupCancelEndsSetup();
     void measurementWindowOpens();
     void batchOfSamples();
+    void failedReadingsNeverReachTheTable();
     void emptyReference();
     void startRefusesReferenceFilesCannotHold_data();
     void startRefusesReferenceFilesCannotHold();
@@ -365,6 +366,32 @@ void QM5TTest::batchOfSamples()
     QCOMPARE(b.state.MeasurementCount, qint16(2));
     QCOMPARE(b.table()->text(2, 0), QStringLiteral("s1"));
     QCOMPARE(b.table()->text(2, 1), QStringLiteral("12.3"));
+}
+
+void QM5TTest::failedReadingsNeverReachTheTable()
+{
+    Bench b;
+    QM5TMeasureWindow *m = b.openBatch();
+    b.clock.set(0);
+    b.state.BaselineTime = 0;
+    // Each step fails once (the meter has told the user) and is simply repeated.
+    b.onAverageDialog([&b](AveragedMeasurementDialog &d) {
+        b.meter.queueFailure(5.0);
+        QTest::keyClick(&d, Qt::Key_F9);
+        b.meter.queue(50.0, 10.0);
+        QTest::keyClick(&d, Qt::Key_F9);
+        b.meter.queueFailure(15.0);
+        QTest::keyClick(&d, Qt::Key_F10);
+        b.meter.queue(2.0, 20.0);
+        QTest::keyClick(&d, Qt::Key_F10);
+        QTest::keyClick(&d, Qt::Key_F11);
+    });
+    auto *reference = b.in<QLineEdit>(m, "Reference");
+    reference->setText(QStringLiteral("S1"));
+    QTest::keyClick(reference, Qt::Key_F9);
+    QCOMPARE(b.meter.pending(), 0);
+    QCOMPARE(b.state.MeasurementCount, qint16(1));
+    QCOMPARE(b.table()->text(1, 1), QStringLiteral("49.0"));
 }
 
 void QM5TTest::emptyReference()
