@@ -14,7 +14,7 @@
 #include <QPrinter>
 
 const QString PrintCommands::PdfFilter
-    = QStringLiteral("PDF Files (*.PDF)|*.pdf|All Files (*.*)|*.*");
+    = QStringLiteral("PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*");
 
 namespace {
 

@@ -490,7 +490,7 @@ void PrintCommandsTest::exportDataAndPlot()
     b.trigger("mnuExportPdf");
     QCOMPARE(b.files.calls.constLast().title, QStringLiteral("Export Data as PDF"));
     QCOMPARE(b.files.calls.constLast().filter,
-        QStringLiteral("PDF Files (*.PDF)|*.pdf|All Files (*.*)|*.*"));
+        QStringLiteral("PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*"));
     QStringList pages = pdfPages(b.path(QStringLiteral("data.pdf")));
     QCOMPARE(pages.size(), 1);
     const QStringList lines = wordLines(pages.first());
