@@ -3,6 +3,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
@@ -150,7 +151,12 @@ void PlotPageForm::renderPage(QPainter &painter, const QRectF &target)
         &painter, chartArea, QRectF(QPointF(0, 0), m_chart->size()), Qt::IgnoreAspectRatio);
     painter.setPen(Qt::black);
     for (const QLabel *label : { m_footer1, m_footer2, m_footer3 }) {
-        painter.setFont(label->font());
+        // A long path is set smaller rather than cut off at the label's end.
+        QFont font = label->font();
+        const qreal width = QFontMetricsF(font).horizontalAdvance(label->text());
+        if (width > label->width())
+            font.setPixelSize(qMax(5, int(font.pixelSize() * label->width() / width)));
+        painter.setFont(font);
         painter.drawText(label->geometry(), int(label->alignment()), label->text());
     }
     painter.restore();

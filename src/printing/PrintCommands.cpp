@@ -24,6 +24,15 @@ const QString ExportCancelled = QStringLiteral("PDF export cancelled");
 const QString ExportFailed = QStringLiteral("PDF export failed");
 const QString NoDataSet = QStringLiteral("There is no open data set");
 
+PrintChoice choosePrinter(const AppContext &context)
+{
+    if (context.print)
+        return context.print->choosePrinter();
+    PrintChoice none;
+    none.error = QStringLiteral("No printer is installed");
+    return none;
+}
+
 CellText windowCells(DataSetWindow *window)
 {
     return [window](int row, int column) { return window->cellText(row, column); };
@@ -94,9 +103,7 @@ void PrintCommands::printData()
     const AppContext &context = m_window.context();
     if (!confirmUncorrected(QStringLiteral("Printing cancelled")))
         return;
-    const PrintChoice choice = context.print
-        ? context.print->choosePrinter()
-        : PrintChoice { nullptr, 1, QStringLiteral("No printer is installed") };
+    const PrintChoice choice = choosePrinter(context);
     if (choice.cancelled()) {
         reportPrintError(choice.error, PrintDataCancelled);
         return;
@@ -140,9 +147,7 @@ std::unique_ptr<PlotPageForm> PrintCommands::buildPlotPage(std::optional<QString
 void PrintCommands::printPlot()
 {
     const AppContext &context = m_window.context();
-    const PrintChoice choice = context.print
-        ? context.print->choosePrinter()
-        : PrintChoice { nullptr, 1, QStringLiteral("No printer is installed") };
+    const PrintChoice choice = choosePrinter(context);
     if (choice.cancelled()) {
         reportPrintError(choice.error, PrintPlotCancelled);
         return;

@@ -416,18 +416,24 @@ void PrintCommandsTest::driftTestPlot()
 void PrintCommandsTest::plotPageDrawsEveryElement_data()
 {
     QTest::addColumn<QString>("sensor");
-    QTest::newRow("QM5S") << "QM5S";
-    QTest::newRow("drift test") << "DriftTest - QM5D";
-    QTest::newRow("no readings") << "QM5W";
+    QTest::addColumn<QString>("path");
+    QTest::newRow("QM5S") << "QM5S"
+                          << "/data/scan3.sus";
+    QTest::newRow("drift test") << "DriftTest - QM5D"
+                                << "/data/scan3.sus";
+    QTest::newRow("no readings, a long path")
+        << "QM5W" << QStringLiteral("/home/lab/projects/2024/auger holes/") + QString(80, 'x')
+            + QStringLiteral("/hole 4.sus");
 }
 
 void PrintCommandsTest::plotPageDrawsEveryElement()
 {
     QFETCH(QString, sensor);
+    QFETCH(QString, path);
     AppState s;
     s.ActiveSensor = sensor;
     s.BatchReference = QStringLiteral("Scan 3");
-    s.DataFilePath = QStringLiteral("/data/scan3.sus");
+    s.DataFilePath = path;
     s.QM5SChartData = { { 0, 4.4 }, { 2.5, 5.1 }, { 5, 0 }, { 7.5, 12.8 }, { 10, 9.6 } };
     s.DriftChartData = { { 0, 0.1 }, { 0.5, 0.3 }, { 1.1, -0.2 }, { 1.6, 0.4 } };
     const auto content = plotPageContent(s, QDateTime(QDate(2024, 3, 5), QTime(10, 7)));
@@ -467,6 +473,7 @@ void PrintCommandsTest::plotPageDrawsEveryElement()
     QVERIFY(inked(QRect(40, 568, 657, 17)) > 50); // footer line 3
     QCOMPARE(inked(QRect(0, 0, 748, 72)), 0); // nothing above the chart
     QCOMPARE(inked(QRect(0, 586, 748, 14)), 0); // nothing below the footer
+    QCOMPARE(inked(QRect(698, 536, 50, 50)), 0); // nor right of it, whatever its length
 }
 
 void PrintCommandsTest::exportDataAndPlot()
