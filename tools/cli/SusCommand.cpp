@@ -261,8 +261,10 @@ int print(const Arguments &args)
         page = std::make_unique<PlotPageForm>(*content);
     }
     const PdfPrinter target = pdfPrinter(out);
-    std::optional<QString> failure = target.error;
-    if (target.printer)
+    std::optional<QString> failure;
+    if (!target.printer)
+        failure = target.error;
+    else
         failure = page
             ? printPlotJob(*target.printer, *page)
             : printListingJob(*target.printer, buildDataListing(state, cells, now, group));
