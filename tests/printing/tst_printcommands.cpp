@@ -422,7 +422,8 @@ void PrintCommandsTest::plotPageDrawsEveryElement_data()
     QTest::newRow("drift test") << "DriftTest - QM5D"
                                 << "/data/scan3.sus";
     QTest::newRow("no readings, a long path")
-        << "QM5W" << QStringLiteral("/home/lab/projects/2024/auger holes/") + QString(80, 'x')
+        << "QM5W"
+        << QStringLiteral("/home/lab/projects/2024/auger holes/") + QString(80, 'x')
             + QStringLiteral("/hole 4.sus");
 }
 
