@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "datafile/DataFileWiring.h"
 #include "meter/MeterWiring.h"
+#include "printing/PrintingWiring.h"
 #include "sample/SampleWiring.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ void wireApplication(MainWindow &window)
     installMeter(window);
     installSampleWindows(window);
     installDataFileCommands(window);
+    installPrintCommands(window);
 }
 
 int runWiredApplication(MainWindow &window)

@@ -371,7 +371,8 @@ void MainWindowTest::menuBarAndFileMenuOrder()
         items.append(a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(items,
         QStringList({ "&New Data File", "&Close", "Open...", "-", "&Save", "Save As...", "-",
-            "&Print Data", "&Print Plot", "-", "E&xit" }));
+            "&Print Data", "&Print Plot", "Export Data as PDF...", "Export Plot as PDF...", "-",
+            "E&xit" }));
 }
 
 void MainWindowTest::menuItems_data()
