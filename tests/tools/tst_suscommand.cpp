@@ -311,6 +311,8 @@ void SusCommandTest::convertPastFileSizeLimitKeepsOldFile()
     QVERIFY(tool.readAllStandardError().startsWith("File access error "));
     QCOMPARE(fileBytes(out), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { "out.sus" });
+}
+
 void SusCommandTest::printText_data()
 {
     QTest::addColumn<QStringList>("args");
