@@ -11,6 +11,12 @@ packages=(
   clang libclang-rt-14-dev
 )
 
+# --list prints the packages, one a line (scripts/check-packages.sh reads them).
+if [ "${1:-}" = --list ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
