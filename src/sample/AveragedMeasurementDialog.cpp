@@ -290,9 +290,10 @@ std::optional<AveragedMeasurementDialog::Reading> AveragedMeasurementDialog::rea
     m_meterBusy = true;
     setEnabled(false);
     const double value = MeterAccess::measure(m_context.meter);
-    const double time = m_context.clock->now();
+    // The wait handles events: the dialog, and m_context with it, may be gone.
     if (!self)
         return std::nullopt;
+    const double time = m_context.clock->now();
     m_meterBusy = false;
     return Reading { value, time };
 }
@@ -379,6 +380,8 @@ void AveragedMeasurementDialog::lastAir()
 {
     if (m_meterBusy || !m_lastAir->isEnabled())
         return;
+    // Every prompt runs an event loop that may delete the dialog.
+    const QPointer<AveragedMeasurementDialog> self(this);
     AppState &s = *m_context.state;
     m_lastAir->setEnabled(false);
     m_firstAir->setEnabled(false);
@@ -407,7 +410,10 @@ void AveragedMeasurementDialog::lastAir()
     if (beyondLevel()) {
         const Prompt first = driftPrompt(QStringLiteral(
             "Select OK to continue, or Cancel to reject air reading and take another."));
-        if (m_context.prompter->ask(first) != PromptAnswer::Ok) {
+        const PromptAnswer firstAnswer = m_context.prompter->ask(first);
+        if (!self)
+            return;
+        if (firstAnswer != PromptAnswer::Ok) {
             air = readMeter();
             if (!air)
                 return;
@@ -418,7 +424,10 @@ void AveragedMeasurementDialog::lastAir()
                 const Prompt second = driftPrompt(
                     QStringLiteral("Select OK to continue, or Cancel to reject air reading and "
                                    "stop applying corrections."));
-                if (m_context.prompter->ask(second) != PromptAnswer::Ok) {
+                const PromptAnswer secondAnswer = m_context.prompter->ask(second);
+                if (!self)
+                    return;
+                if (secondAnswer != PromptAnswer::Ok) {
                     status(QStringLiteral("Air measurement rejected - no corrections applied"));
                     m_resetZero->setEnabled(true);
                     m_sampleValue->setText(Dash);
@@ -456,6 +465,8 @@ void AveragedMeasurementDialog::lastAir()
             QStringLiteral("The corrected reading cannot be worked out: ") + why
                 + QStringLiteral("\n\nThe value is not accepted."),
             PromptButtons::Ok, PromptAnswer::Ok });
+        if (!self)
+            return;
         dropValue();
         return;
     }
@@ -466,7 +477,10 @@ void AveragedMeasurementDialog::lastAir()
             QStringLiteral("The corrected reading is ") + reading(s.AvgResult)
                 + QStringLiteral("\r\rClick OK to accept this value."),
             PromptButtons::OkCancel, PromptAnswer::Ok };
-        if (m_context.prompter->ask(confirm) != PromptAnswer::Ok) {
+        const PromptAnswer answer = m_context.prompter->ask(confirm);
+        if (!self)
+            return;
+        if (answer != PromptAnswer::Ok) {
             dropValue();
             return;
         }
@@ -530,11 +544,14 @@ void AveragedMeasurementDialog::acceptValue()
     m_sample->setFocus();
 
     if (m_sampleCount >= MaxRows) {
+        const QPointer<AveragedMeasurementDialog> self(this);
         m_context.prompter->ask({ QStringLiteral("Warning"),
             QStringLiteral("Maximum number of samples (1500) reached.\r\r"
                            "Apply corrections, save your data and start a "
                            "new file to continue."),
             PromptButtons::Ok, PromptAnswer::Ok });
+        if (!self)
+            return;
         m_sample->setEnabled(false);
         status(QStringLiteral("Maximum number of samples reached"));
     }
@@ -569,7 +586,11 @@ void AveragedMeasurementDialog::resetZero()
         QStringLiteral("Please remove ") + removeWhat()
             + QStringLiteral(" from the sensor.  Then click OK to zero."),
         PromptButtons::OkCancel, PromptAnswer::Ok };
-    if (m_context.prompter->ask(prompt) == PromptAnswer::Ok) {
+    const QPointer<AveragedMeasurementDialog> self(this);
+    const PromptAnswer answer = m_context.prompter->ask(prompt);
+    if (!self)
+        return;
+    if (answer == PromptAnswer::Ok) {
         if (!zeroMeter())
             return;
         setZeroBaseline();
@@ -586,7 +607,8 @@ void AveragedMeasurementDialog::clearAll()
                        "all values and will zero the meter.  Please remove ")
             + removeWhat() + QStringLiteral(" from the sensor."),
         PromptButtons::OkCancel, PromptAnswer::Cancel };
-    if (m_context.prompter->ask(prompt) != PromptAnswer::Ok)
+    const QPointer<AveragedMeasurementDialog> self(this);
+    if (m_context.prompter->ask(prompt) != PromptAnswer::Ok || !self)
         return;
     setEnabled(false);
     m_table->clearContents();
