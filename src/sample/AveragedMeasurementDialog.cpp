@@ -417,6 +417,8 @@ void AveragedMeasurementDialog::lastAir()
 {
     if (m_meterBusy || !m_lastAir->isEnabled())
         return;
+    // Every prompt runs an event loop that may delete the dialog.
+    const QPointer<AveragedMeasurementDialog> self(this);
     AppState &s = *m_context.state;
     const CycleControls before = cycleControls();
     const float newAirBefore = s.NewAir;
@@ -459,7 +461,10 @@ void AveragedMeasurementDialog::lastAir()
     if (beyondLevel()) {
         const Prompt first = driftPrompt(QStringLiteral(
             "Select OK to continue, or Cancel to reject air reading and take another."));
-        if (m_context.prompter->ask(first) != PromptAnswer::Ok) {
+        const PromptAnswer firstAnswer = m_context.prompter->ask(first);
+        if (!self)
+            return;
+        if (firstAnswer != PromptAnswer::Ok) {
             if (!readMeter(air))
                 return;
             if (!air) {
@@ -473,7 +478,10 @@ void AveragedMeasurementDialog::lastAir()
                 const Prompt second = driftPrompt(
                     QStringLiteral("Select OK to continue, or Cancel to reject air reading and "
                                    "stop applying corrections."));
-                if (m_context.prompter->ask(second) != PromptAnswer::Ok) {
+                const PromptAnswer secondAnswer = m_context.prompter->ask(second);
+                if (!self)
+                    return;
+                if (secondAnswer != PromptAnswer::Ok) {
                     status(QStringLiteral("Air measurement rejected - no corrections applied"));
                     m_resetZero->setEnabled(true);
                     m_sampleValue->setText(Dash);
@@ -511,6 +519,8 @@ void AveragedMeasurementDialog::lastAir()
             QStringLiteral("The corrected reading cannot be worked out: ") + why
                 + QStringLiteral("\n\nThe value is not accepted."),
             PromptButtons::Ok, PromptAnswer::Ok });
+        if (!self)
+            return;
         dropValue();
         return;
     }
@@ -521,7 +531,10 @@ void AveragedMeasurementDialog::lastAir()
             QStringLiteral("The corrected reading is ") + reading(s.AvgResult)
                 + QStringLiteral("\r\rClick OK to accept this value."),
             PromptButtons::OkCancel, PromptAnswer::Ok };
-        if (m_context.prompter->ask(confirm) != PromptAnswer::Ok) {
+        const PromptAnswer answer = m_context.prompter->ask(confirm);
+        if (!self)
+            return;
+        if (answer != PromptAnswer::Ok) {
             dropValue();
             return;
         }
@@ -585,11 +598,14 @@ void AveragedMeasurementDialog::acceptValue()
     m_sample->setFocus();
 
     if (m_sampleCount >= MaxRows) {
+        const QPointer<AveragedMeasurementDialog> self(this);
         m_context.prompter->ask({ QStringLiteral("Warning"),
             QStringLiteral("Maximum number of samples (1500) reached.\r\r"
                            "Apply corrections, save your data and start a "
                            "new file to continue."),
             PromptButtons::Ok, PromptAnswer::Ok });
+        if (!self)
+            return;
         m_sample->setEnabled(false);
         status(QStringLiteral("Maximum number of samples reached"));
     }
@@ -624,7 +640,11 @@ void AveragedMeasurementDialog::resetZero()
         QStringLiteral("Please remove ") + removeWhat()
             + QStringLiteral(" from the sensor.  Then click OK to zero."),
         PromptButtons::OkCancel, PromptAnswer::Ok };
-    if (m_context.prompter->ask(prompt) == PromptAnswer::Ok) {
+    const QPointer<AveragedMeasurementDialog> self(this);
+    const PromptAnswer answer = m_context.prompter->ask(prompt);
+    if (!self)
+        return;
+    if (answer == PromptAnswer::Ok) {
         bool zeroed = false;
         if (!zeroMeter(zeroed))
             return;
@@ -644,7 +664,8 @@ void AveragedMeasurementDialog::clearAll()
                        "all values and will zero the meter.  Please remove ")
             + removeWhat() + QStringLiteral(" from the sensor."),
         PromptButtons::OkCancel, PromptAnswer::Cancel };
-    if (m_context.prompter->ask(prompt) != PromptAnswer::Ok)
+    const QPointer<AveragedMeasurementDialog> self(this);
+    if (m_context.prompter->ask(prompt) != PromptAnswer::Ok || !self)
         return;
     setEnabled(false);
     // The zero comes first: when it fails, the values collected are kept and

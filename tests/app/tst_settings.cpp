@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <limits>
 
 class SettingsTest : public QObject {
@@ -180,9 +181,13 @@ void SettingsTest::leadingNumberRule()
     store.values.insert(key, stored);
     AppState state;
     LoadAllSettings(state, store);
-    for (const SettingKey &k : settingKeys())
-        if (QLatin1String(k.key) == key)
-            QCOMPARE(settingText(state, k), loaded);
+    // A key missing from the table (a misspelling here or a renamed key) fails
+    // rather than leaving nothing compared.
+    const auto &keys = settingKeys();
+    const auto k = std::find_if(keys.begin(), keys.end(),
+        [&key](const SettingKey &candidate) { return QLatin1String(candidate.key) == key; });
+    QVERIFY2(k != keys.end(), qPrintable(key + QStringLiteral(" is not a setting key")));
+    QCOMPARE(settingText(state, *k), loaded);
 }
 
 void SettingsTest::avgConfirmReadsBack_data()

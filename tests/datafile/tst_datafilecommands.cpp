@@ -20,6 +20,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 const QString Filter = QStringLiteral("Ferrodex Files (*.SUS)|*.sus|All Files (*.*)|*.*");
@@ -266,15 +268,21 @@ void DataFileCommandsTest::saveAsKeepsNewPathWhenWarningCancelled()
 void DataFileCommandsTest::failedSaveReports_data()
 {
     QTest::addColumn<QString>("kind");
-    // Runs as root in CI, where a folder without write permission is still
-    // writable: these places fail for everyone.
     QTest::newRow("folder is a file") << "parent";
     QTest::newRow("folder holding a directory of that name") << "directory";
+    // Root may write in spite of the permissions: as root these two are skipped,
+    // and tst_datafilecommands_unprivileged runs them as an ordinary user.
+    QTest::newRow("folder without write permission") << "locked folder";
+    QTest::newRow("file without write permission") << "read-only file";
 }
 
 void DataFileCommandsTest::failedSaveReports()
 {
     QFETCH(QString, kind);
+    const bool permissions
+        = kind == QLatin1String("locked folder") || kind == QLatin1String("read-only file");
+    if (permissions && geteuid() == 0)
+        QSKIP("Root writes in spite of the permissions; the unprivileged run covers this case.");
     startDataSet({ { "s1", "1.0" } });
     QString target;
     if (kind == QLatin1String("parent")) {
@@ -282,9 +290,21 @@ void DataFileCommandsTest::failedSaveReports()
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
         target = path(QStringLiteral("plain/batch.sus"));
-    } else {
+    } else if (kind == QLatin1String("directory")) {
         target = path(QStringLiteral("batch.sus"));
         QVERIFY(QDir().mkdir(target));
+    } else if (kind == QLatin1String("locked folder")) {
+        const QString folder = path(QStringLiteral("locked"));
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        target = folder + QStringLiteral("/batch.sus");
+    } else {
+        target = path(QStringLiteral("batch.sus"));
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QCOMPARE(old.write("old"), 3);
+        old.close();
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner));
     }
     const auto checkMessage = [target](const Prompt &p) {
         QCOMPARE(p.title, QStringLiteral("Error"));
@@ -309,6 +329,8 @@ void DataFileCommandsTest::failedSaveReports()
     trigger("mnuSave");
     QCOMPARE(m_files->calls.size(), 1);
     QCOMPARE(status(), QStringLiteral("File save failed"));
+    if (kind == QLatin1String("read-only file"))
+        QCOMPARE(fileBytes(target), QByteArray("old"));
 }
 
 void DataFileCommandsTest::failedSaveKeepsPreviousFile()

@@ -281,8 +281,11 @@ void MeterLinkTest::quitDuringAWait()
     // As in the application: the command runs inside the main event loop, and
     // Exit quits that loop.
     std::optional<std::optional<double>> result;
-    QTimer::singleShot(0, qApp, [&] { result = link.meter->MeasureMeter(); });
-    QTimer::singleShot(200, qApp, [] { QCoreApplication::quit(); });
+    // The application object here is a QCoreApplication: not qApp, which the
+    // widget headers cast to QApplication.
+    QCoreApplication *app = QCoreApplication::instance();
+    QTimer::singleShot(0, app, [&] { result = link.meter->MeasureMeter(); });
+    QTimer::singleShot(200, app, [] { QCoreApplication::quit(); });
     QCoreApplication::exec();
     QVERIFY(result);
     QCOMPARE(*result, std::nullopt);

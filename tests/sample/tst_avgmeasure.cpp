@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -123,6 +124,7 @@ private Q_SLOTS:
     void maximumOfValues();
     void commandsDoNotReenter();
     void deletedDuringCommand();
+    void deletedDuringPrompt();
     void containerMode();
     void qm5dVolumeAndMassSpecific();
     void qm5dWithoutDivisorRefusesValue();
@@ -724,6 +726,77 @@ void AvgMeasureTest::deletedDuringCommand()
     }
 }
 
+void AvgMeasureTest::deletedDuringPrompt()
+{
+    // A message box runs an event loop as well: whatever deletes the dialog
+    // while it is up, nothing touches the dialog once it is answered.
+    struct Case {
+        const char *name;
+        QString sensor;
+        // Brings the dialog to the prompt's button and scripts the meter and
+        // any earlier answers.
+        std::function<void(Bench &)> prepare;
+        const char *button;
+        PromptAnswer answer;
+    };
+    const auto sampleThenDriftingAir = [](Bench &b) {
+        b.state.QM5TDriftLimit = 1;
+        b.meter.queue(10.0);
+        b.sample();
+        b.meter.queue(3.0);
+    };
+    const Case cases[] = {
+        { "drift warning", SensorCode::QM5T, sampleThenDriftingAir, "Command4",
+            PromptAnswer::Cancel },
+        { "second drift warning", SensorCode::QM5T,
+            [&](Bench &b) {
+                sampleThenDriftingAir(b);
+                b.meter.queue(3.0);
+                b.prompter.answer(PromptAnswer::Cancel);
+            },
+            "Command4", PromptAnswer::Cancel },
+        { "value that cannot be worked out", SensorCode::QM5D,
+            [](Bench &b) {
+                b.state.ContainerVolume = 0;
+                b.meter.queue(5.0);
+                b.sample();
+                b.meter.queue(0.0);
+            },
+            "Command4", PromptAnswer::Ok },
+        { "confirmation", SensorCode::QM5T,
+            [](Bench &b) {
+                b.dialog->findChild<QCheckBox *>(QStringLiteral("Confirm"))->click();
+                b.meter.queue(5.0);
+                b.sample();
+                b.meter.queue(0.0);
+            },
+            "Command4", PromptAnswer::Cancel },
+        { "reset zero", SensorCode::QM5T, [](Bench &) {}, "Command1", PromptAnswer::Ok },
+        { "clear all", SensorCode::QM5T,
+            [](Bench &b) {
+                b.meter.queue(0.0);
+                b.firstAir();
+            },
+            "Command5", PromptAnswer::Ok },
+    };
+    for (const Case &c : cases) {
+        Bench b(c.sensor);
+        b.open();
+        c.prepare(b);
+        qsizetype callsAtPrompt = -1;
+        b.prompter.answer(c.answer, [&b, &callsAtPrompt](const Prompt &) {
+            callsAtPrompt = b.meter.calls.size();
+            b.dialog.reset();
+        });
+        b.button(c.button)->click();
+        QVERIFY2(!b.dialog, c.name);
+        // No meter command once the dialog is gone.
+        QVERIFY2(b.meter.calls.size() == callsAtPrompt, c.name);
+        QCOMPARE(b.prompter.pending(), 0);
+        QCOMPARE(b.busy.depth, 0);
+    }
+}
+
 void AvgMeasureTest::containerMode()
 {
     Bench b(SensorCode::QM5D);
@@ -810,7 +883,11 @@ void AvgMeasureTest::qm5fFillFactor()
     QCOMPARE(b.label("Setting2"), QStringLiteral("Fill correction factor is 1.46"));
     QCOMPARE(b.label("LabelS3V"), QStringLiteral("5.0 mm"));
     b.cycle(9.0);
-    QCOMPARE(b.state.AvgResult, float(10.0 * double(b.dialog->fillFactor())));
+    // (9 - container K of -1) times the factor at 5 mm, 1.4615309 worked out by
+    // hand from the fill-height polynomial.
+    QVERIFY2(std::fabs(b.state.AvgResult - 14.615309f) < 1e-4f,
+        qPrintable(QString::number(double(b.state.AvgResult), 'g', 9)));
+    QCOMPARE(b.table()->text(1, 0), QStringLiteral("14.6"));
     QCOMPARE(b.status.instructions(),
         QStringLiteral("Air reading completed, drift and other corrections applied"));
 }
