@@ -148,6 +148,22 @@ void SusCommandTest::csv_data()
                       "V2,10,-2.0,,\r\n");
     QTest::newRow("QM5L") << QStringList { "csv", golden("qm5l.sus") }
                           << QByteArray("Depth,Value\r\n0,10.5\r\n12.5,11.0\r\n25,-3.2\r\n");
+    // The layout File > Export as CSV... writes where the screen shows commas.
+    QTest::newRow("semicolons, decimal commas, BOM")
+        << QStringList { "csv", golden("qm5t.sus"), "--delimiter", ";", "--decimal", ",", "--bom" }
+        << QByteArray("\xEF\xBB\xBFSample;Reading\r\nS1;12,3\r\nS2;-0,4\r\nS3;\r\n"
+                      "S4, top;1234,5\r\n"
+                      "B\xC3\x9Crde \xC3\x98-3 \xE2\x82\xAC;0,0\r\n");
+    QTest::newRow("decimal commas with comma delimiter are quoted")
+        << QStringList { "csv", golden("qm5l.sus"), "--decimal", "," }
+        << QByteArray("Depth,Value\r\n0,\"10,5\"\r\n\"12,5\",\"11,0\"\r\n25,\"-3,2\"\r\n");
+    QTest::newRow("comma file, semicolons, periods")
+        << QStringList { "csv", golden("qm5t_comma.sus"), "--separator", ",", "--delimiter", ";" }
+        << QByteArray("Sample;Reading\r\nK1;12.3\r\nK2;-7.0\r\n");
+    QTest::newRow("QM5D volume in every row, decimal commas")
+        << QStringList { "csv", golden("qm5d_volume.sus"), "--decimal", ",", "--delimiter", ";" }
+        << QByteArray("Sample;Volume;LF Sus;HF Sus;Freq.Dep.%\r\nV1;10;45,6;44,9;1,54\r\n"
+                      "V2;10;-2,0;;\r\n");
 }
 
 void SusCommandTest::csv()
@@ -477,6 +493,13 @@ void SusCommandTest::usageErrors_data()
         << QStringList { "check", golden("qm5t.sus"), "--separator", ";" };
     QTest::newRow("separator without value")
         << QStringList { "csv", golden("qm5t.sus"), "--separator" };
+    QTest::newRow("tab delimiter")
+        << QStringList { "csv", golden("qm5t.sus"), "--delimiter", "\t" };
+    QTest::newRow("semicolon decimal")
+        << QStringList { "csv", golden("qm5t.sus"), "--decimal", ";" };
+    QTest::newRow("BOM with a value") << QStringList { "csv", golden("qm5t.sus"), "--bom", "yes" };
+    QTest::newRow("CSV option for check")
+        << QStringList { "check", golden("qm5t.sus"), "--delimiter", ";" };
     QTest::newRow("option of another command")
         << QStringList { "check", golden("qm5t.sus"), "--write-separator", "," };
     QTest::newRow("convert without OUT") << QStringList { "convert", golden("qm5t.sus") };

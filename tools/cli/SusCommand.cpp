@@ -1,6 +1,7 @@
 #include "SusCommand.h"
 
 #include "app/AppState.h"
+#include "datafile/CsvExport.h"
 #include "datafile/DataFileIO.h"
 #include "printing/DataListing.h"
 #include "printing/OpenedTable.h"
@@ -22,7 +23,8 @@ namespace {
 
 const char *const Usage
     = "usage: ferrodex-cli sus check FILE [--separator .|,]\n"
-      "       ferrodex-cli sus csv FILE [--separator .|,]\n"
+      "       ferrodex-cli sus csv FILE [--separator .|,] [--delimiter ,|;] [--decimal .|,]\n"
+      "                            [--bom]\n"
       "       ferrodex-cli sus convert IN OUT [--read-separator .|,] [--write-separator .|,]\n"
       "       ferrodex-cli sus print FILE [--separator .|,] [--print-separator .|,]\n"
       "                              (--text | --pdf OUT) [--plot]\n"
@@ -41,8 +43,9 @@ int usageError(const QString &problem)
     return ExitUsage;
 }
 
-// What follows an option: a decimal separator, a path, or nothing.
-enum class OptionKind { Separator, Path, Flag };
+// What follows an option: a decimal separator, a CSV delimiter, a path, or
+// nothing.
+enum class OptionKind { Separator, Delimiter, Path, Flag };
 using OptionKinds = QHash<QString, OptionKind>;
 
 // Positional arguments and "--name [value]" options, each option allowed once.
@@ -84,6 +87,11 @@ std::optional<Arguments> parseArguments(
         if (kind == OptionKind::Separator && value != QLatin1String(".")
             && value != QLatin1String(",")) {
             *problem = QStringLiteral("%1 must be . or ,").arg(arg);
+            return std::nullopt;
+        }
+        if (kind == OptionKind::Delimiter && value != QLatin1String(",")
+            && value != QLatin1String(";")) {
+            *problem = QStringLiteral("%1 must be , or ;").arg(arg);
             return std::nullopt;
         }
         parsed.options.insert(name, value);
@@ -136,17 +144,6 @@ CellText loadedCells(const AppState &state)
     return [&state](int row, int column) { return state.LoadedData.at(row).at(column); };
 }
 
-QString csvField(const QString &text)
-{
-    const bool quote = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"'))
-        || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
-    if (!quote)
-        return text;
-    QString escaped = text;
-    escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
-}
-
 int check(const Arguments &args)
 {
     if (args.positional.size() != 1)
@@ -168,21 +165,19 @@ int csv(const Arguments &args)
 {
     if (args.positional.size() != 1)
         return usageError(QStringLiteral("csv takes one FILE"));
-    // The rows are written as the file writer would write them with a period,
-    // so the volume of a volume-specific QM5D data set appears in every row.
     AppState state = toolState(
         args.options.value(QStringLiteral("separator"), QStringLiteral(".")), QStringLiteral("."));
     const std::optional<int> dropped = readInto(args.positional.at(0), state);
     if (!dropped)
         return ExitFailed;
-    const DataFileLines file = dataFileLines(state, loadedCells(state), QDateTime());
-    QByteArray output;
-    for (int i = file.headingLine; i < file.lines.size(); ++i) {
-        QStringList fields;
-        for (const QString &field : file.lines.at(i))
-            fields.append(csvField(field));
-        output += fields.join(QLatin1Char(',')).toUtf8() + "\r\n";
-    }
+    // Without options: "," and ".", no byte-order mark, as scripts have always
+    // read it. File > Export as CSV... writes the same bytes as
+    // --delimiter ";" --decimal "," --bom (or the defaults with --bom).
+    CsvLayout layout;
+    layout.delimiter = args.options.value(QStringLiteral("delimiter"), QStringLiteral(",")).at(0);
+    layout.decimalSeparator = args.options.value(QStringLiteral("decimal"), QStringLiteral("."));
+    layout.byteOrderMark = args.options.contains(QStringLiteral("bom"));
+    const QByteArray output = csvBytes(state, loadedCells(state), layout);
     std::fwrite(output.constData(), 1, size_t(output.size()), stdout);
     std::fflush(stdout);
     return exitAfterReading(*dropped);
@@ -311,12 +306,23 @@ int runSusCommand(const QStringList &args)
     const QString command = args.first();
     const QStringList rest = args.mid(1);
     QString problem;
-    if (command == QLatin1String("check") || command == QLatin1String("csv")) {
+    if (command == QLatin1String("check")) {
         const auto parsed = parseArguments(
             rest, { { QStringLiteral("separator"), OptionKind::Separator } }, &problem);
         if (!parsed)
             return usageError(problem);
-        return command == QLatin1String("check") ? check(*parsed) : csv(*parsed);
+        return check(*parsed);
+    }
+    if (command == QLatin1String("csv")) {
+        const auto parsed = parseArguments(rest,
+            { { QStringLiteral("separator"), OptionKind::Separator },
+                { QStringLiteral("delimiter"), OptionKind::Delimiter },
+                { QStringLiteral("decimal"), OptionKind::Separator },
+                { QStringLiteral("bom"), OptionKind::Flag } },
+            &problem);
+        if (!parsed)
+            return usageError(problem);
+        return csv(*parsed);
     }
     if (command == QLatin1String("convert")) {
         const auto parsed = parseArguments(rest,
