@@ -95,6 +95,13 @@ void MainWindow::buildMenus()
     connect(save, &QAction::triggered, this, [this] { runCommand(QStringLiteral("mnuSave")); });
     QAction *saveAs = addItem(file, QStringLiteral("mnuSaveAs"), QStringLiteral("Save As..."));
     connect(saveAs, &QAction::triggered, this, [this] { runCommand(QStringLiteral("mnuSaveAs")); });
+    // The export writes the data set's table, so it is available exactly when
+    // saving is.
+    QAction *exportCsv = addItem(file, QStringLiteral("mnuExportCsv"),
+                                 QStringLiteral("Export as CSV..."));
+    connect(exportCsv, &QAction::triggered, this,
+            [this] { runCommand(QStringLiteral("mnuExportCsv")); });
+    connect(save, &QAction::enabledChanged, exportCsv, &QAction::setEnabled);
     file->addSeparator();
     QAction *print = addItem(file, QStringLiteral("mnuPrint"), QStringLiteral("&Print Data"));
     connect(print, &QAction::triggered, this, [this] { runCommand(QStringLiteral("mnuPrint")); });
@@ -151,8 +158,8 @@ void MainWindow::buildMenus()
     connect(about, &QAction::triggered, this, &MainWindow::showAbout);
 
     // Start state of the menus.
-    for (const char *name : {"mnuClose", "mnuSave", "mnuSaveAs", "mnuPrint", "mnuPrintPlot",
-                             "mnuExportPdf", "mnuExportPlotPdf"})
+    for (const char *name : {"mnuClose", "mnuSave", "mnuSaveAs", "mnuExportCsv", "mnuPrint",
+                             "mnuPrintPlot", "mnuExportPdf", "mnuExportPlotPdf"})
         m_items.value(QString::fromLatin1(name))->setEnabled(false);
 }
 

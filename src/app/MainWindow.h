@@ -85,9 +85,10 @@ public:
     void setDriftTestOpener(WindowOpener opener);
     // Runs a command of another subsystem when its menu item is chosen (after the
     // main window's own prompt, where the item has one). Names are the menu item
-    // names: mnuOpen, mnuSave, mnuSaveAs, mnuPrint, mnuPrintPlot, mnuExportPdf,
-    // mnuExportPlotPdf, mnuSerialSetup, mnuSerialTest. The two PDF exports follow
-    // the enabled state of Print Data and Print Plot.
+    // names: mnuOpen, mnuSave, mnuSaveAs, mnuExportCsv, mnuPrint, mnuPrintPlot,
+    // mnuExportPdf, mnuExportPlotPdf, mnuSerialSetup, mnuSerialTest. The CSV
+    // export follows the enabled state of Save, the two PDF exports those of
+    // Print Data and Print Plot.
     void setCommand(const QString &menuItem, std::function<void()> command);
 
     // The menu item with the given name (mnuSave, mnuQM5T, ...).

@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "app/DataSetWindow.h"
 #include "app/MainWindow.h"
+#include "datafile/CsvExport.h"
 #include "datafile/DataFileIO.h"
 #include "platform/BusyPointer.h"
 #include "platform/FileDialogs.h"
@@ -13,6 +14,8 @@
 
 const QString DataFileCommands::Filter
     = QStringLiteral("Ferrodex Files (*.SUS)|*.sus|All Files (*.*)|*.*");
+const QString DataFileCommands::CsvFilter
+    = QStringLiteral("CSV Files (*.csv)|*.csv|All Files (*.*)|*.*");
 
 namespace {
 void showError(Prompter &prompter, const QString &text)
@@ -125,20 +128,27 @@ void DataFileCommands::saveAs()
     saveToPath();
 }
 
+bool DataFileCommands::confirmUncorrected(const QString &cancelledStatus)
+{
+    const AppContext &context = m_window.context();
+    if (!context.state->UncorrectedReadings)
+        return true;
+    const Prompt warning { QStringLiteral("Warning"),
+        QStringLiteral(
+            "If corrections are required before saving these data, cancel and correct now."),
+        PromptButtons::OkCancel, PromptAnswer::Cancel };
+    if (context.prompter->ask(warning) == PromptAnswer::Ok)
+        return true;
+    context.status->setInstructions(cancelledStatus);
+    return false;
+}
+
 void DataFileCommands::saveToPath()
 {
     const AppContext &context = m_window.context();
     AppState &state = *context.state;
-    if (state.UncorrectedReadings) {
-        const Prompt warning { QStringLiteral("Warning"),
-            QStringLiteral(
-                "If corrections are required before saving these data, cancel and correct now."),
-            PromptButtons::OkCancel, PromptAnswer::Cancel };
-        if (context.prompter->ask(warning) != PromptAnswer::Ok) {
-            context.status->setInstructions(QStringLiteral("Saving cancelled"));
-            return;
-        }
-    }
+    if (!confirmUncorrected(QStringLiteral("Saving cancelled")))
+        return;
     DataSetWindow *window = m_window.dataSetWindow();
     if (!window) {
         // Save is enabled only while a data set's window is open; without its
@@ -168,4 +178,45 @@ void DataFileCommands::saveToPath()
         return;
     }
     state.DataSaved = true;
+}
+
+void DataFileCommands::exportCsv()
+{
+    const AppContext &context = m_window.context();
+    const QString cancelled = QStringLiteral("CSV export cancelled");
+    const QString failed = QStringLiteral("CSV export failed");
+    if (!confirmUncorrected(cancelled))
+        return;
+    const std::optional<QString> path
+        = context.files->saveFileName(QStringLiteral("Export as CSV"), CsvFilter, 0);
+    if (!path) {
+        context.status->setInstructions(cancelled);
+        return;
+    }
+    // Read after the dialog: the window that holds the data set is the one open now.
+    DataSetWindow *window = m_window.dataSetWindow();
+    if (!window) {
+        showError(*context.prompter, QStringLiteral("There is no open data set to export."));
+        context.status->setInstructions(failed);
+        return;
+    }
+    const AppState &state = *context.state;
+    std::optional<QString> failure;
+    {
+        BusyGuard busy(*context.busy);
+        context.status->setInstructions(QStringLiteral("Exporting data to CSV"));
+        failure = WriteCsvFile(
+            *path, state,
+            [window](int row, int column) { return window->cellInNumberForm(row, column); },
+            csvLayoutForScreen(state.DecimalSeparatorScreen));
+        if (!failure) {
+            context.status->setInstructions(QStringLiteral("Data exported to CSV"));
+            window->focusDataWindow();
+        }
+    }
+    if (failure) {
+        showError(*context.prompter,
+            QStringLiteral("File access error ") + *failure + QStringLiteral("\r\n\r\n") + *path);
+        context.status->setInstructions(failed);
+    }
 }

@@ -7,7 +7,7 @@
 
 class MainWindow;
 
-// The File menu's Open, Save and Save As. They reach the outside world through
+// The File menu's Open, Save, Save As and Export as CSV. They reach the outside world through
 // the main window's context (file dialogs, message boxes, busy pointer, status
 // line) and the data set through the main window's data-set window.
 class DataFileCommands {
@@ -21,14 +21,22 @@ public:
     void save();
     // mnuSaveAs: asks for a file name, then saves there.
     void saveAs();
+    // mnuExportCsv: writes the open data set's table as CSV to a file chosen in
+    // a save dialog, laid out for spreadsheets with the screen's decimal
+    // separator (csvLayoutForScreen). The data set stays unsaved.
+    void exportCsv();
 
     // Reads the file and opens its data set's windows, reporting every outcome.
     void OpenDataFile(const QString &path);
 
     static const QString Filter;
+    static const QString CsvFilter;
 
 private:
     void saveToPath();
+    // The question asked before uncorrected readings are written; false when the
+    // user cancelled (the status line then shows `cancelledStatus`).
+    bool confirmUncorrected(const QString &cancelledStatus);
 
     MainWindow &m_window;
     std::function<QDateTime()> m_now;

@@ -11,4 +11,5 @@ void installDataFileCommands(MainWindow &window, std::function<QDateTime()> now)
     window.setCommand(QStringLiteral("mnuOpen"), [commands] { commands->open(); });
     window.setCommand(QStringLiteral("mnuSave"), [commands] { commands->save(); });
     window.setCommand(QStringLiteral("mnuSaveAs"), [commands] { commands->saveAs(); });
+    window.setCommand(QStringLiteral("mnuExportCsv"), [commands] { commands->exportCsv(); });
 }

@@ -6,6 +6,7 @@
 
 class MainWindow;
 
-// Installs the File menu's Open, Save and Save As commands. `now` gives the date
-// and time written into saved files (the system clock when not given).
+// Installs the File menu's Open, Save, Save As and Export as CSV commands. `now`
+// gives the date and time written into saved files (the system clock when not
+// given).
 void installDataFileCommands(MainWindow &window, std::function<QDateTime()> now = {});

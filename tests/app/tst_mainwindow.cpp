@@ -88,7 +88,7 @@ private:
 };
 
 const char *const GroupA[] = { "mnuOpen", "mnuNew", "mnuSerialPort", "mnuCheck" };
-const char *const GroupData[] = { "mnuSave", "mnuSaveAs", "mnuPrint" };
+const char *const GroupData[] = { "mnuSave", "mnuSaveAs", "mnuExportCsv", "mnuPrint" };
 const char *const AlwaysEnabled[] = { "mnuNumberFormat", "mnuHelp", "mnuExit" };
 
 // The 47 settings with their default texts, as a first start must write them.
@@ -310,7 +310,7 @@ QString MainWindowTest::menuRow() const
             return QStringLiteral("broken");
     return groupState({ GroupA[0], GroupA[1], GroupA[2], GroupA[3] }) + QLatin1Char('|')
         + groupState({ "mnuClose" }) + QLatin1Char('|')
-        + groupState({ GroupData[0], GroupData[1], GroupData[2] }) + QLatin1Char('|')
+        + groupState({ GroupData[0], GroupData[1], GroupData[2], GroupData[3] }) + QLatin1Char('|')
         + groupState({ "mnuPrintPlot" });
 }
 
@@ -370,9 +370,9 @@ void MainWindowTest::menuBarAndFileMenuOrder()
     for (QAction *a : file->actions())
         items.append(a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(items,
-        QStringList({ "&New Data File", "&Close", "Open...", "-", "&Save", "Save As...", "-",
-            "&Print Data", "&Print Plot", "Export Data as PDF...", "Export Plot as PDF...", "-",
-            "E&xit" }));
+        QStringList({ "&New Data File", "&Close", "Open...", "-", "&Save", "Save As...",
+            "Export as CSV...", "-", "&Print Data", "&Print Plot", "Export Data as PDF...",
+            "Export Plot as PDF...", "-", "E&xit" }));
 }
 
 void MainWindowTest::menuItems_data()
@@ -392,6 +392,8 @@ void MainWindowTest::menuItems_data()
                              << "&Save" << QKeySequence(Qt::CTRL | Qt::Key_S) << false;
     QTest::newRow("mnuSaveAs") << "mnuSaveAs"
                                << "Save As..." << none << false;
+    QTest::newRow("mnuExportCsv") << "mnuExportCsv"
+                                  << "Export as CSV..." << none << false;
     QTest::newRow("mnuPrint") << "mnuPrint"
                               << "&Print Data" << none << false;
     QTest::newRow("mnuPrintPlot") << "mnuPrintPlot"

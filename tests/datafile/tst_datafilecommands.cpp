@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +26,7 @@
 namespace {
 
 const QString Filter = QStringLiteral("Ferrodex Files (*.SUS)|*.sus|All Files (*.*)|*.*");
+const QString CsvFilter = QStringLiteral("CSV Files (*.csv)|*.csv|All Files (*.*)|*.*");
 const QDateTime SavedAt(QDate(2024, 3, 5), QTime(10, 7));
 
 // Stands in for a measurement window: a table in number form and a count of the
@@ -75,6 +77,12 @@ private Q_SLOTS:
     void openFailures();
     void openAfterReadingErrorShowsOnlyRowsRead();
     void openWithoutWindowsForTheSensor();
+    void exportCsvFollowsScreenSeparator_data();
+    void exportCsvFollowsScreenSeparator();
+    void exportCsvCancelled_data();
+    void exportCsvCancelled();
+    void failedCsvExportReports_data();
+    void failedCsvExportReports();
 
 private:
     // A QM5T data set as its measurement window holds it.
@@ -519,6 +527,145 @@ void DataFileCommandsTest::openWithoutWindowsForTheSensor()
     QVERIFY(!m_state->OpeningFile);
     QVERIFY(m_state->LoadedData[1][0].isEmpty());
     QVERIFY(m_window->menuItem(QStringLiteral("mnuOpen"))->isEnabled());
+}
+
+void DataFileCommandsTest::exportCsvFollowsScreenSeparator_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("period on screen")
+        << "."
+        << QByteArray("\xEF\xBB\xBFSample,Reading\r\ns1,1.0\r\n\"s2, wet\",-12.3\r\ns3; dry,\r\n"
+                      "B\xC3\xBCrde \xC3\x98,1234.6\r\n");
+    QTest::newRow("comma on screen")
+        << ","
+        << QByteArray("\xEF\xBB\xBFSample;Reading\r\ns1;1,0\r\ns2, wet;-12,3\r\n\"s3; dry\";\r\n"
+                      "B\xC3\xBCrde \xC3\x98;1234,6\r\n");
+}
+
+// The export writes the window's table for a spreadsheet of the screen's
+// locale, whole and with the byte-order mark, and leaves the data set as it was.
+void DataFileCommandsTest::exportCsvFollowsScreenSeparator()
+{
+    QFETCH(QString, screen);
+    QFETCH(QByteArray, expected);
+    QAction *exportCsv = m_window->menuItem(QStringLiteral("mnuExportCsv"));
+    QVERIFY(!exportCsv->isEnabled());
+    startDataSet({ { "s1", "1.0" }, { "s2, wet", "-12.3" }, { "s3; dry", "" },
+        { QString::fromUtf8("B\u00FCrde \u00D8"), "1234.56" } });
+    m_state->DecimalSeparatorScreen = screen;
+    const QString target = path(QStringLiteral("batch9.csv"));
+    m_files->saveAnswers.enqueue(target);
+    trigger("mnuExportCsv");
+    QCOMPARE(m_files->calls.size(), 1);
+    QVERIFY(m_files->calls[0].save);
+    QCOMPARE(m_files->calls[0].title, QStringLiteral("Export as CSV"));
+    QCOMPARE(m_files->calls[0].filter, CsvFilter);
+    QCOMPARE(m_files->calls[0].filterIndex, 0);
+    QCOMPARE(status(), QStringLiteral("Data exported to CSV"));
+    const QByteArray bytes = fileBytes(target);
+    QCOMPARE(bytes.size(), expected.size());
+    QCOMPARE(bytes, expected);
+    QCOMPARE(m_dataWindow->focusCount, 1);
+    // A CSV file is not the data file: the data set is still to be saved.
+    QVERIFY(!m_state->DataSaved);
+    QVERIFY(m_state->DataFilePath.isEmpty());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList { "batch9.csv" });
+
+    closeDataSet();
+    QVERIFY(!exportCsv->isEnabled());
+}
+
+void DataFileCommandsTest::exportCsvCancelled_data()
+{
+    QTest::addColumn<bool>("uncorrected");
+    QTest::newRow("file dialog cancelled") << false;
+    QTest::newRow("uncorrected readings warning cancelled") << true;
+}
+
+void DataFileCommandsTest::exportCsvCancelled()
+{
+    QFETCH(bool, uncorrected);
+    startDataSet({ { "s1", "1.0" } });
+    m_state->UncorrectedReadings = uncorrected;
+    if (uncorrected)
+        m_prompter->answer(PromptAnswer::Cancel, [](const Prompt &p) {
+            QCOMPARE(p.title, QStringLiteral("Warning"));
+            QCOMPARE(p.text,
+                QStringLiteral("If corrections are required before saving these data, "
+                               "cancel and correct now."));
+            QCOMPARE(p.defaultButton, PromptAnswer::Cancel);
+        });
+    else
+        m_files->saveAnswers.enqueue(std::nullopt);
+    trigger("mnuExportCsv");
+    QCOMPARE(m_files->calls.size(), uncorrected ? 0 : 1);
+    QCOMPARE(status(), QStringLiteral("CSV export cancelled"));
+    QVERIFY(QDir(m_dir->path()).entryList(QDir::Files).isEmpty());
+    QCOMPARE(m_dataWindow->focusCount, 0);
+}
+
+void DataFileCommandsTest::failedCsvExportReports_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder is a file") << "parent";
+    QTest::newRow("named pipe") << "fifo";
+    QTest::newRow("disk full over an older export") << "full";
+}
+
+// A failed export says why and where, and an older file of that name survives.
+void DataFileCommandsTest::failedCsvExportReports()
+{
+    QFETCH(QString, kind);
+    startDataSet({ { "s1", "1.0" } });
+    QString target = path(QStringLiteral("batch.csv"));
+    std::unique_ptr<FifoGuard> fifo;
+    const QByteArray old = "old export\r\n";
+    if (kind == QLatin1String("parent")) {
+        QFile plain(path(QStringLiteral("plain")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        target = path(QStringLiteral("plain/batch.csv"));
+    } else if (kind == QLatin1String("fifo")) {
+        fifo = std::make_unique<FifoGuard>(target);
+    } else {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(old), old.size());
+        file.close();
+        for (int i = 2; i <= 200; ++i)
+            m_dataWindow->table.append(
+                QStringList { QStringLiteral("s%1").arg(i), QStringLiteral("1.5") });
+        m_state->MeasurementCount = 200;
+    }
+    m_files->saveAnswers.enqueue(target);
+    m_prompter->answer(PromptAnswer::Ok, [target](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Error"));
+        QCOMPARE(p.buttons, PromptButtons::Ok);
+        const QString head = QStringLiteral("File access error ");
+        const QString tail = QStringLiteral("\r\n\r\n") + target;
+        QVERIFY2(p.text.startsWith(head), qPrintable(p.text));
+        QVERIFY2(p.text.endsWith(tail), qPrintable(p.text));
+        // The system's description stands between the two.
+        QVERIFY(p.text.size() > head.size() + tail.size());
+    });
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (kind == QLatin1String("full"))
+            limit = std::make_unique<FileSizeLimit>(rlim_t(100));
+        trigger("mnuExportCsv");
+    }
+    QCOMPARE(status(), QStringLiteral("CSV export failed"));
+    QCOMPARE(m_dataWindow->focusCount, 0);
+    if (kind == QLatin1String("full")) {
+        QCOMPARE(fileBytes(target), old);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList { "batch.csv" });
+    }
+    if (fifo) {
+        QVERIFY2(!fifo->unblocked(), "the export waited on the named pipe");
+        // Still the pipe: not replaced by a regular file.
+        QVERIFY(QFileInfo::exists(target) && !QFileInfo(target).isFile());
+    }
 }
 
 QTEST_MAIN(DataFileCommandsTest)

@@ -1,8 +1,8 @@
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "datafile/DataFileWiring.h"
-#include "sample/DataGrid.h"
 #include "sample/AveragedMeasurementDialog.h"
+#include "sample/DataGrid.h"
 #include "sample/QM5TMeasureWindow.h"
 #include "sample/QM5TSetupDialog.h"
 #include "support/FakeMeter.h"
@@ -159,6 +159,8 @@ private Q_SLOTS:
     void cutShortFileOpensWithRowsRead();
     void screenSeparatorChangedWhileOpen_data();
     void screenSeparatorChangedWhileOpen();
+    void csvExportFromTheBatchWindow_data();
+    void csvExportFromTheBatchWindow();
 };
 
 void QM5TFileWorkflowTest::batchSavedClosedAndOpenedAgain_data()
@@ -485,6 +487,62 @@ void QM5TFileWorkflowTest::screenSeparatorChangedWhileOpen()
     b.trigger("mnuSave");
     QCOMPARE(b.window->instructions(), QStringLiteral("Data saved"));
     QVERIFY2(fileBytes(again).endsWith("\"Reading\"\r\n" + rows), fileBytes(again).constData());
+}
+
+void QM5TFileWorkflowTest::csvExportFromTheBatchWindow_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray periods = "\xEF\xBB\xBFSample,Reading\r\nS1,12.3\r\nS2,-0.4\r\nS3,\r\n"
+                               "\"S4, top\",1234.6\r\nB\xC3\xBCrde \xC3\x98,0.0\r\n";
+    const QByteArray commas = "\xEF\xBB\xBFSample;Reading\r\nS1;12,3\r\nS2;-0,4\r\nS3;\r\n"
+                              "S4, top;1234,6\r\nB\xC3\xBCrde \xC3\x98;0,0\r\n";
+    QTest::newRow("period locale, periods on screen") << "."
+                                                      << "." << periods;
+    QTest::newRow("period locale, commas on screen") << "."
+                                                     << "," << commas;
+    QTest::newRow("comma locale, periods on screen") << ","
+                                                     << "." << periods;
+    QTest::newRow("comma locale, commas on screen") << ","
+                                                    << "," << commas;
+}
+
+// File > Export as CSV... from the real batch window. The first two readings
+// are shown with the other screen separator: the export follows the separator
+// in force when it runs, for every row.
+void QM5TFileWorkflowTest::csvExportFromTheBatchWindow()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, screen);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir dir;
+    Bench b;
+    b.state.LocaleSeparator = locale;
+    b.state.DecimalSeparatorScreen
+        = screen == QLatin1String(".") ? QStringLiteral(",") : QStringLiteral(".");
+    QM5TMeasureWindow *m = b.openBatch(QStringLiteral("Lake core, batch 7"), QStringLiteral("5"));
+    QVERIFY(m);
+    b.measureSample(QStringLiteral("S1"), 12.34);
+    b.measureSample(QStringLiteral("S2"), -0.44);
+    b.state.DecimalSeparatorScreen = screen;
+    b.measureSample(QStringLiteral("S3"), std::nullopt);
+    b.measureSample(QStringLiteral("S4, top"), 1234.56);
+    b.measureSample(QString::fromUtf8("B\u00FCrde \u00D8"), -0.04);
+    QVERIFY(!b.state.DataSaved);
+
+    const QString target = dir.filePath(QStringLiteral("lake7.csv"));
+    b.files.saveAnswers.enqueue(target);
+    b.trigger("mnuExportCsv");
+    QCOMPARE(b.window->instructions(), QStringLiteral("Data exported to CSV"));
+    const QByteArray bytes = fileBytes(target);
+    QCOMPARE(bytes.size(), expected.size());
+    QCOMPARE(bytes, expected);
+    // The data set is still unsaved, and the window keeps the focus.
+    QVERIFY(!b.state.DataSaved);
+    QVERIFY(b.state.DataFilePath.isEmpty());
+    QCOMPARE(m->focusWidget(), b.in<QLineEdit>(m, "Reference"));
+    QCOMPARE(b.menus(), DataState);
 }
 
 QTEST_MAIN(QM5TFileWorkflowTest)
