@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ccache pkg-config
   qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   qt6-qpa-plugins fonts-dejavu-core
-  xvfb xauth poppler-utils
+  xvfb xauth poppler-utils desktop-file-utils
   clang libclang-rt-14-dev llvm-14
 )
 

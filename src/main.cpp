@@ -2,6 +2,7 @@
 #include "app/ActivityLog.h"
 #include "app/AppContext.h"
 #include "app/AppState.h"
+#include "app/ApplicationIcon.h"
 #include "app/MainWindow.h"
 #include "app/ReportingSettingsStore.h"
 #include "app/Startup.h"
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
     FileAccess::ignoreFileSizeSignal();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Ferrodex"));
+    installApplicationIcon();
 
     AppState state;
     QtSettingsStore userSettings;
