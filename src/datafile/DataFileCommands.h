@@ -7,9 +7,10 @@
 
 class MainWindow;
 
-// The File menu's Open, Save, Save As and Export as CSV. They reach the outside world through
-// the main window's context (file dialogs, message boxes, busy pointer, status
-// line) and the data set through the main window's data-set window.
+// The File menu's Open, Save, Save As and Export as CSV. They reach the outside
+// world through the main window's context (file dialogs, message boxes, busy
+// pointer, status line) and the data set through the main window's data-set
+// window.
 class DataFileCommands {
 public:
     // `now` gives the date and time written into line 3 of a saved file.
@@ -23,7 +24,8 @@ public:
     void saveAs();
     // mnuExportCsv: writes the open data set's table as CSV to a file chosen in
     // a save dialog, laid out for spreadsheets with the screen's decimal
-    // separator (csvLayoutForScreen). The data set stays unsaved.
+    // separator (csvLayoutForScreen). A CSV file is not the data file: the data
+    // set is not marked saved.
     void exportCsv();
 
     // Reads the file and opens its data set's windows, reporting every outcome.
