@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "datafile/DataFileWiring.h"
+#include "drifttest/DriftTestWiring.h"
 #include "meter/MeterWiring.h"
 #include "printing/PrintingWiring.h"
 #include "sample/SampleWiring.h"
@@ -12,6 +13,7 @@ void wireApplication(MainWindow &window)
 {
     installMeter(window);
     installSampleWindows(window);
+    installDriftTest(window);
     installDataFileCommands(window);
     installPrintCommands(window);
 }

@@ -1,0 +1,103 @@
+#include "drifttest/DriftTestRules.h"
+
+#include "app/AppState.h"
+#include "app/NumberText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace DriftTest {
+
+Controls controlsFor(Phase phase)
+{
+    switch (phase) {
+    case Phase::Ready:
+        return { true, false, true, true, false, true };
+    case Phase::Running:
+        return { false, true, false, false, true, false };
+    case Phase::Stopping:
+        return { false, false, false, true, true, false };
+    case Phase::Stopped:
+        return { true, false, true, true, false, true };
+    case Phase::Completed:
+        // The end of a run leaves Stop and the table as the run had them: Stop
+        // still enabled and the table locked until Stop is pressed.
+        return { true, true, true, false, false, true };
+    }
+    return { true, false, true, true, false, true };
+}
+
+QString phaseName(Phase phase)
+{
+    switch (phase) {
+    case Phase::Ready:
+        return QStringLiteral("Ready");
+    case Phase::Running:
+        return QStringLiteral("Running");
+    case Phase::Stopping:
+        return QStringLiteral("Stopping");
+    case Phase::Stopped:
+        return QStringLiteral("Stopped");
+    case Phase::Completed:
+        return QStringLiteral("Completed");
+    }
+    return QString();
+}
+
+double widenedVerticalLimit(double limit, double value)
+{
+    if (std::isnan(value))
+        return limit;
+    return std::abs(value) > std::abs(limit) ? std::abs(value) : limit;
+}
+
+double widenedTimeAxisMax(double max, double elapsed)
+{
+    if (std::isnan(elapsed))
+        return max;
+    return std::abs(elapsed) > std::abs(max) ? std::abs(elapsed) + TimeAxisStep : max;
+}
+
+QString elapsedTimeNumberText(const AppState &state, double seconds)
+{
+    return NumberText::format(float(seconds), ElapsedTimeFormat, state.LocaleSeparator);
+}
+
+QString readingNumberText(const AppState &state, float reading)
+{
+    return NumberText::format(reading, ReadingFormat, state.LocaleSeparator);
+}
+
+double chartNumber(const AppState &state, const QString &cellText)
+{
+    const std::optional<double> value = screenToNumber(state, cellText);
+    return value ? *value : std::numeric_limits<double>::quiet_NaN();
+}
+
+int tableRowsFor(int number)
+{
+    return number > 6 ? number + 2 : 8;
+}
+
+int topRowFor(int number)
+{
+    return number > 6 ? number - 5 : 1;
+}
+
+TickInterval tickIntervalFor(double span)
+{
+    if (!(span > 0) || !std::isfinite(span))
+        return { 1, 0 };
+    const double rough = span / 5;
+    const int exponent = int(std::floor(std::log10(rough)));
+    const double unit = std::pow(10.0, exponent);
+    const double fraction = rough / unit;
+    const double step = fraction <= 1 ? 1 : fraction <= 2 ? 2 : fraction <= 5 ? 5 : 10;
+    const double interval = step * unit;
+    // Decimals of the interval's leading digit (0.5 needs one, 20 none).
+    const int decimals = std::max(0, -int(std::floor(std::log10(interval) + 1e-9)));
+    return { interval, decimals };
+}
+
+} // namespace DriftTest

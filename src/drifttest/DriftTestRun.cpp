@@ -1,0 +1,104 @@
+#include "drifttest/DriftTestRun.h"
+
+#include "app/AppState.h"
+#include "drifttest/DriftTestRules.h"
+#include "meter/Meter.h"
+#include "platform/Clock.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+// A meter that fails twice in a row is not coming back by itself (unplugged,
+// switched off, port gone). Going on would show its failure message once per
+// reading, up to the last one, with no moment to press Stop in between.
+constexpr int FailuresThatEndRun = 2;
+} // namespace
+
+DriftTestRun::DriftTestRun(AppState &state, Meter &meter, const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_meter(meter)
+    , m_clock(clock)
+{ }
+
+void DriftTestRun::start()
+{
+    if (m_inProgress || m_readingUnderWay)
+        return;
+    m_state.MeasurementCount = 0;
+    m_state.BatchReference = QStringLiteral("Standard Drift Test");
+    m_taken = 0;
+    m_failuresInRow = 0;
+    m_running = true;
+    m_inProgress = true;
+    m_startTime = m_clock.now();
+    scheduleNext();
+}
+
+void DriftTestRun::stop()
+{
+    m_running = false;
+}
+
+void DriftTestRun::abandon()
+{
+    m_running = false;
+    m_inProgress = false;
+}
+
+void DriftTestRun::scheduleNext()
+{
+    QTimer::singleShot(0, this, &DriftTestRun::takeReading);
+}
+
+void DriftTestRun::takeReading()
+{
+    if (!m_inProgress || m_readingUnderWay)
+        return;
+    if (!m_running) {
+        finish(End::Stopped);
+        return;
+    }
+    const int number = m_taken + 1;
+    Q_EMIT readingBegun(number, m_clock.now() - m_startTime);
+
+    // The meter's wait handles events: Stop, the closing (and deletion) of the
+    // window that owns this run, even the end of the application.
+    QPointer<DriftTestRun> self(this);
+    m_readingUnderWay = true;
+    const std::optional<double> value = m_meter.MeasureMeter();
+    if (!self)
+        return;
+    m_readingUnderWay = false;
+    if (!m_inProgress)
+        return;
+
+    m_taken = number;
+    m_failuresInRow = value ? 0 : m_failuresInRow + 1;
+    m_state.MeasurementCount = qint16(number);
+    m_state.DataSaved = false;
+    // A failed reading leaves no value: the latest reading stays the last one
+    // the meter gave.
+    if (value)
+        m_state.AvgResult = float(*value);
+    Q_EMIT readingTaken(number, value);
+    if (!self || !m_inProgress)
+        return;
+
+    if (number >= DriftTest::MaxReadings)
+        finish(m_running ? End::Completed : End::Stopped);
+    else if (m_failuresInRow >= FailuresThatEndRun)
+        finish(End::MeterFailed);
+    else if (!m_running)
+        finish(End::Stopped);
+    else
+        scheduleNext();
+}
+
+void DriftTestRun::finish(End end)
+{
+    m_running = false;
+    m_inProgress = false;
+    Q_EMIT ended(end);
+}

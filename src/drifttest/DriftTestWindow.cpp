@@ -1,0 +1,500 @@
+#include "drifttest/DriftTestWindow.h"
+
+#include "app/AppState.h"
+#include "app/MainWindow.h"
+#include "app/NumberText.h"
+#include "app/Settings.h"
+#include "app/WindowPlacement.h"
+#include "meter/Meter.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "sample/DataGrid.h"
+
+#include <QAction>
+#include <QChart>
+#include <QChartView>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineSeries>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QValueAxis>
+
+#include <cmath>
+#include <limits>
+
+using DriftTest::Phase;
+
+namespace {
+
+// The chart is handed new points at most this often (ms): handing over all
+// points costs time in their number, and the eye does not need more.
+constexpr int ChartRefreshInterval = 100;
+
+const char *const DataMenuItems[]
+    = { "mnuSave", "mnuSaveAs", "mnuPrint", "mnuPrintPlot", "mnuClose" };
+
+// Keeps the table from taking clicks, keys and scrolling while the window is
+// locked, without disabling it: a disabled table would grey out the readings
+// as they come in, and Qt shows no pointer of its own over a disabled widget.
+class InputLock : public QObject {
+public:
+    InputLock(const bool &locked, QObject *parent)
+        : QObject(parent)
+        , m_locked(locked)
+    { }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_locked) {
+            switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ContextMenu:
+                return true;
+            default:
+                break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const bool &m_locked;
+};
+
+// The number form of the screen: the screen separator, no grouping.
+QLocale screenLocale(const AppState &state)
+{
+    QLocale locale = state.DecimalSeparatorScreen == QLatin1String(",")
+        ? QLocale(QLocale::German, QLocale::Germany)
+        : QLocale::c();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+void setTicks(QValueAxis *axis, double span)
+{
+    const DriftTest::TickInterval ticks = DriftTest::tickIntervalFor(span);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(ticks.interval);
+    axis->setLabelFormat(QStringLiteral("%.") + QString::number(ticks.decimals)
+        + QLatin1Char('f'));
+}
+
+} // namespace
+
+DriftTestWindow::DriftTestWindow(MainWindow &window)
+    : QDialog(&window)
+    , m_window(window)
+{
+    setObjectName(QStringLiteral("frmDriftTest"));
+    setWindowTitle(QStringLiteral("Drift Test"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildWindow();
+    centreOnFirstShow(this);
+
+    const AppContext &context = m_window.context();
+    m_run = new DriftTestRun(*context.state, *context.meter, *context.clock, this);
+    connect(m_run, &DriftTestRun::readingBegun, this, &DriftTestWindow::readingBegun);
+    connect(m_run, &DriftTestRun::readingTaken, this, &DriftTestWindow::readingTaken);
+    connect(m_run, &DriftTestRun::ended, this, &DriftTestWindow::runFinished);
+
+    m_chartRefresh.setSingleShot(true);
+    m_chartRefresh.setInterval(ChartRefreshInterval);
+    connect(&m_chartRefresh, &QTimer::timeout, this, &DriftTestWindow::refreshChart);
+}
+
+DriftTestWindow::~DriftTestWindow()
+{
+    // The main window must not keep pointing at a window that is gone.
+    if (m_window.dataSetWindow() == this)
+        m_window.setDataSetWindow(nullptr);
+}
+
+AppState &DriftTestWindow::state() const
+{
+    return *m_window.context().state;
+}
+
+void DriftTestWindow::buildWindow()
+{
+    m_table = new DataGrid(3, 7, this);
+    m_table->setObjectName(QStringLiteral("DataTable"));
+    m_table->setFixedWidth(m_table->fontMetrics().averageCharWidth() * 40);
+    m_table->setText(0, 0, QStringLiteral("Reference"));
+    m_table->setText(0, 1, QStringLiteral("Time"));
+    m_table->setText(0, 2, QStringLiteral("Value"));
+    auto *lock = new InputLock(m_tableLocked, this);
+    m_table->installEventFilter(lock);
+    m_table->viewport()->installEventFilter(lock);
+    m_table->verticalScrollBar()->installEventFilter(lock);
+    m_table->horizontalHeader()->viewport()->installEventFilter(lock);
+    connect(m_table, &DataGrid::rowClicked, this, [this](int) { stopRun(); });
+
+    m_series = new QLineSeries;
+    QPen pen(QColor(0, 70, 160));
+    pen.setWidthF(1.5);
+    m_series->setPen(pen);
+    m_chart = new QChart;
+    m_chart->addSeries(m_series);
+    m_chart->legend()->hide();
+    m_chart->setMargins(QMargins(4, 4, 8, 4));
+    m_chart->setBackgroundRoundness(0);
+    m_timeAxis = new QValueAxis;
+    m_timeAxis->setTitleText(QStringLiteral("Time (s)"));
+    m_valueAxis = new QValueAxis;
+    m_valueAxis->setTitleText(QStringLiteral("Value"));
+    m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
+    m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
+    m_series->attachAxis(m_timeAxis);
+    m_series->attachAxis(m_valueAxis);
+    m_chart->setLocalizeNumbers(true);
+    m_chartView = new QChartView(m_chart, this);
+    m_chartView->setObjectName(QStringLiteral("MSChart1"));
+    m_chartView->setMinimumSize(560, 320);
+    m_chartView->setRenderHint(QPainter::Antialiasing);
+    setTimeAxisMax(DriftTest::InitialTimeAxisMax);
+    setVerticalLimit(DriftTest::InitialVerticalLimit);
+
+    m_startButton = new QPushButton(QStringLiteral("Start"), this);
+    m_startButton->setObjectName(QStringLiteral("Command2"));
+    m_startButton->setDefault(true);
+    m_stopButton = new QPushButton(QStringLiteral("Stop"), this);
+    m_stopButton->setObjectName(QStringLiteral("Command1"));
+    m_stopButton->setAutoDefault(false);
+    m_stopButton->setEnabled(false);
+    m_closeButton = new QPushButton(QStringLiteral("&Close"), this);
+    m_closeButton->setObjectName(QStringLiteral("Command3"));
+    m_closeButton->setAutoDefault(false);
+    connect(m_startButton, &QPushButton::clicked, this, &DriftTestWindow::startRun);
+    connect(m_stopButton, &QPushButton::clicked, this, &DriftTestWindow::stopRun);
+    connect(m_closeButton, &QPushButton::clicked, this, &DriftTestWindow::closeCommand);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_startButton);
+    buttons->addWidget(m_stopButton);
+    buttons->addStretch(1);
+    buttons->addWidget(m_closeButton);
+
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(m_table, 0, 0, Qt::AlignTop);
+    layout->addLayout(buttons, 1, 0, Qt::AlignBottom);
+    layout->addWidget(m_chartView, 0, 1, 2, 1);
+    layout->setColumnStretch(1, 1);
+    layout->setRowStretch(0, 1);
+}
+
+bool DriftTestWindow::tableTakesInput() const
+{
+    return !m_tableLocked;
+}
+
+void DriftTestWindow::setTableLocked(bool locked, bool noDropPointer)
+{
+    m_tableLocked = locked;
+    m_table->setFocusPolicy(locked ? Qt::NoFocus : Qt::StrongFocus);
+    if (noDropPointer)
+        m_table->viewport()->setCursor(Qt::ForbiddenCursor);
+    else
+        m_table->viewport()->unsetCursor();
+}
+
+void DriftTestWindow::applyPhase(Phase phase)
+{
+    m_phase = phase;
+    const DriftTest::Controls controls = DriftTest::controlsFor(phase);
+    m_startButton->setEnabled(controls.start);
+    m_stopButton->setEnabled(controls.stop);
+    m_closeButton->setEnabled(controls.close);
+    setTableLocked(!controls.tableTakesInput, controls.noDropPointer);
+    for (const char *name : DataMenuItems)
+        m_window.menuItem(QString::fromLatin1(name))->setEnabled(controls.dataMenus);
+}
+
+bool DriftTestWindow::resetAndZero()
+{
+    Meter *meter = m_window.context().meter;
+    QPointer<DriftTestWindow> self(this);
+    setEnabled(false);
+    m_meterBusy = true;
+    meter->ResetMeter();
+    if (!self || m_closed)
+        return false;
+    meter->ZeroMeter();
+    if (!self || m_closed)
+        return false;
+    m_meterBusy = false;
+    setEnabled(true);
+    state().MeterZeroed = true;
+    return true;
+}
+
+void DriftTestWindow::resetTable()
+{
+    m_table->clearContents();
+    m_table->setRows(8);
+    m_table->setTopRow(1);
+}
+
+void DriftTestWindow::openDataSet()
+{
+    AppState &s = state();
+    s.DataSaved = true;
+    s.DriftChartData.clear();
+    m_window.setDataSetWindow(this);
+    applyChartLocale();
+    if (s.OpeningFile) {
+        fillFromLoadedData();
+    } else {
+        SaveAllSettings(s, *m_window.context().settings, m_window.context().busy);
+        s.MeasurementCount = 0;
+        resetTable();
+        s.BatchReference = QStringLiteral("Standard Drift Test");
+        if (!resetAndZero())
+            return;
+    }
+    m_window.EnableDataMenus();
+    m_window.setInstructions(QString());
+    applyPhase(Phase::Ready);
+    m_startButton->setFocus();
+}
+
+void DriftTestWindow::fillFromLoadedData()
+{
+    AppState &s = state();
+    const int count = qBound(0, int(s.MeasurementCount), DriftTest::MaxReadings);
+    s.MeasurementCount = qint16(count);
+    m_table->clearContents();
+    m_table->setRows(qMax(8, count + 1));
+    double verticalLimit = DriftTest::InitialVerticalLimit;
+    double largestTime = 0;
+    for (int row = 1; row <= count; ++row) {
+        const auto &loaded = s.LoadedData[size_t(row)];
+        m_table->setText(row, 0, loaded[0]);
+        setNumberCell(row, 1, loaded[1]);
+        if (loaded[2].isEmpty())
+            markMissingReading(row);
+        else
+            setNumberCell(row, 2, loaded[2]);
+        const QPointF point(DriftTest::chartNumber(s, m_table->text(row, 1)),
+            DriftTest::chartNumber(s, m_table->text(row, 2)));
+        s.DriftChartData.append(point);
+        if (std::isfinite(point.x()) && std::isfinite(point.y()))
+            m_plotted.append(point);
+        verticalLimit = DriftTest::widenedVerticalLimit(verticalLimit, point.y());
+        if (std::isfinite(point.x()))
+            largestTime = qMax(largestTime, std::abs(point.x()));
+    }
+    setVerticalLimit(verticalLimit);
+    // With no time above 0 the axis keeps its first range rather than none.
+    setTimeAxisMax(largestTime > 0 ? largestTime : DriftTest::InitialTimeAxisMax);
+    refreshChart();
+    s.OpeningFile = false;
+    s.clearLoadedData();
+    s.MeterZeroed = false;
+}
+
+void DriftTestWindow::setNumberCell(int row, int column, const QString &numberText)
+{
+    m_table->setText(row, column, ToScreenText(state(), numberText));
+}
+
+void DriftTestWindow::markMissingReading(int row)
+{
+    // The cell stays empty (the data file writes an empty field, which reads
+    // back empty); its colour tells it from a reading still under way.
+    m_table->setText(row, 2, QString());
+    m_table->item(row - 1, 2)->setBackground(QColor(255, 225, 225));
+    m_table->item(row - 1, 2)->setToolTip(QStringLiteral("No reading: the meter did not answer"));
+}
+
+void DriftTestWindow::startRun()
+{
+    if (!m_startButton->isEnabled() || m_meterBusy || m_run->inProgress())
+        return;
+    AppState &s = state();
+    if (!s.MeterZeroed) {
+        const Prompt offer { QStringLiteral("Warning"),
+            QStringLiteral("The meter should be reset to zero before taking further "
+                           "measurements.\r\rPlease remove any sample and select OK to zero the "
+                           "meter\r\ror Cancel to continue without resetting zero."),
+            PromptButtons::OkCancel, PromptAnswer::Ok };
+        QPointer<DriftTestWindow> self(this);
+        const PromptAnswer answer = m_window.context().prompter->ask(offer);
+        s.MeterZeroed = true;
+        if (!self || m_closed)
+            return;
+        if (answer == PromptAnswer::Ok) {
+            // Zeroed, not started: the user presses Start again.
+            resetAndZero();
+            return;
+        }
+    }
+
+    applyPhase(Phase::Running);
+    applyChartLocale();
+    setVerticalLimit(DriftTest::InitialVerticalLimit);
+    setTimeAxisMax(DriftTest::InitialTimeAxisMax);
+    s.DriftChartData.clear();
+    m_plotted.clear();
+    refreshChart();
+    resetTable();
+    m_run->start();
+}
+
+void DriftTestWindow::readingBegun(int number, double elapsed)
+{
+    AppState &s = state();
+    m_table->setText(number, 0, QString::number(number));
+    if (number > 6) {
+        m_table->setRows(DriftTest::tableRowsFor(number));
+        m_table->setTopRow(DriftTest::topRowFor(number));
+    }
+    setNumberCell(number, 1, DriftTest::elapsedTimeNumberText(s, elapsed));
+    s.DriftChartData.append(QPointF(DriftTest::chartNumber(s, m_table->text(number, 1)),
+        std::numeric_limits<double>::quiet_NaN()));
+    const double timeMax = DriftTest::widenedTimeAxisMax(m_timeAxisMax, elapsed);
+    if (timeMax != m_timeAxisMax)
+        setTimeAxisMax(timeMax);
+}
+
+void DriftTestWindow::readingTaken(int number, std::optional<double> value)
+{
+    AppState &s = state();
+    if (value)
+        setNumberCell(number, 2, DriftTest::readingNumberText(s, s.AvgResult));
+    else
+        markMissingReading(number);
+    QPointF &point = s.DriftChartData[number - 1];
+    point.setY(DriftTest::chartNumber(s, m_table->text(number, 2)));
+    if (std::isfinite(point.x()) && std::isfinite(point.y())) {
+        m_plotted.append(point);
+        scheduleChartRefresh();
+    }
+    const double limit = DriftTest::widenedVerticalLimit(m_verticalLimit, point.y());
+    if (limit != m_verticalLimit)
+        setVerticalLimit(limit);
+}
+
+void DriftTestWindow::runFinished(DriftTestRun::End end)
+{
+    AppState &s = state();
+    s.MeasurementCount = qint16(m_run->readingsTaken());
+    refreshChart();
+    if (end == DriftTestRun::End::MeterFailed) {
+        m_window.setInstructions(QStringLiteral("Drift test stopped after two failed readings"));
+        applyPhase(Phase::Stopped);
+    } else {
+        m_window.setInstructions(QStringLiteral("Drift test completed"));
+        // Stop pressed during the run: Stopped. Otherwise the run reached its
+        // last reading and Stop stays enabled, the table locked, until Stop.
+        applyPhase(m_phase == Phase::Stopping ? Phase::Stopped : Phase::Completed);
+    }
+    Q_EMIT runEnded();
+}
+
+void DriftTestWindow::stopRun()
+{
+    m_run->stop();
+    if (m_phase == Phase::Running)
+        applyPhase(Phase::Stopping);
+    else if (m_phase == Phase::Completed)
+        applyPhase(Phase::Stopped);
+}
+
+void DriftTestWindow::setTimeAxisMax(double max)
+{
+    m_timeAxisMax = max;
+    m_timeAxis->setRange(0, max);
+    setTicks(m_timeAxis, max);
+}
+
+void DriftTestWindow::setVerticalLimit(double limit)
+{
+    m_verticalLimit = limit;
+    m_valueAxis->setRange(-limit, limit);
+    setTicks(m_valueAxis, 2 * limit);
+}
+
+void DriftTestWindow::applyChartLocale()
+{
+    m_chart->setLocale(screenLocale(state()));
+}
+
+void DriftTestWindow::scheduleChartRefresh()
+{
+    if (!m_chartRefresh.isActive())
+        m_chartRefresh.start();
+}
+
+void DriftTestWindow::refreshChart()
+{
+    m_chartRefresh.stop();
+    m_series->replace(m_plotted);
+}
+
+void DriftTestWindow::closeCommand()
+{
+    if (!m_closeButton->isEnabled() || m_meterBusy)
+        return;
+    m_window.CloseAllWindows(this);
+}
+
+void DriftTestWindow::reject()
+{
+    if (isEnabled() && m_closeButton->isEnabled())
+        closeCommand();
+}
+
+void DriftTestWindow::closeEvent(QCloseEvent *event)
+{
+    if (event->spontaneous()) {
+        // Asked by the window system: only the Close button closes the window,
+        // so the request takes its way when Close is available.
+        event->ignore();
+        if (isEnabled() && m_closeButton->isEnabled())
+            QMetaObject::invokeMethod(this, &DriftTestWindow::closeCommand, Qt::QueuedConnection);
+        return;
+    }
+    AppState &s = state();
+    // A run ends before the question; if the answer keeps the window, the run
+    // has stopped after its reading under way.
+    if (m_run->inProgress())
+        stopRun();
+    if (!m_window.confirmDiscardUnsavedData()) {
+        event->ignore();
+        return;
+    }
+    m_closed = true;
+    m_run->abandon();
+    m_chartRefresh.stop();
+    s.DriftChartData.clear();
+    s.clearReadingTimes();
+    m_window.EndDataSet();
+    m_window.activateWindow();
+    event->accept();
+}
+
+QString DriftTestWindow::cellText(int row, int column) const
+{
+    return m_table->text(row, column);
+}
+
+void DriftTestWindow::focusDataWindow()
+{
+    activateWindow();
+    if (m_startButton->isEnabled())
+        m_startButton->setFocus();
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "app/DataSetWindow.h"
+#include "drifttest/DriftTestRules.h"
+#include "drifttest/DriftTestRun.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPointF>
+#include <QTimer>
+
+#include <functional>
+
+class DataGrid;
+class MainWindow;
+class QChart;
+class QChartView;
+class QLineSeries;
+class QPushButton;
+class QValueAxis;
+struct AppState;
+
+// The drift-test window. Its table is the data set: one row per reading with
+// its number, the seconds elapsed since the start of the run and the reading.
+// Beside it the chart plots the readings against time as the run goes on.
+// DriftChartData of the state record holds the plotted points in step with the
+// table (index i − 1 for row i; a missing reading has NaN as its value).
+class DriftTestWindow : public QDialog, public DataSetWindow {
+    Q_OBJECT
+public:
+    explicit DriftTestWindow(MainWindow &window);
+    ~DriftTestWindow() override;
+
+    // The opening steps, run once the window is shown: the table from
+    // LoadedData when a file is being opened, otherwise a new test on a freshly
+    // reset and zeroed meter; then the data menus.
+    void openDataSet();
+
+    // DataSetWindow
+    QString cellText(int row, int column) const override;
+    void focusDataWindow() override;
+
+    DriftTest::Phase phase() const { return m_phase; }
+    DataGrid *table() const { return m_table; }
+    // False while the table is locked against clicks (during a run, and after a
+    // completed run until Stop).
+    bool tableTakesInput() const;
+    QValueAxis *timeAxis() const { return m_timeAxis; }
+    QValueAxis *valueAxis() const { return m_valueAxis; }
+    // The plotted series; it is handed the new points at most ten times a
+    // second while a run goes on, and at once when a run ends.
+    QLineSeries *series() const { return m_series; }
+
+public Q_SLOTS:
+    void startRun(); // Command2
+    void stopRun(); // Command1, and a click on the table
+    void closeCommand(); // Command3
+    // Escape answers Close.
+    void reject() override;
+
+Q_SIGNALS:
+    // A run has ended (after its last reading, after Stop, or at a failing
+    // meter) and the window shows its end state.
+    void runEnded();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildWindow();
+    AppState &state() const;
+    void applyPhase(DriftTest::Phase phase);
+    void setTableLocked(bool locked, bool noDropPointer);
+    // Runs reset and zero with the window disabled; false when the window closed
+    // or went away meanwhile.
+    bool resetAndZero();
+    void resetTable();
+    void fillFromLoadedData();
+    // Writes a number cell from its number form (LocaleSeparator), shown with
+    // the screen separator.
+    void setNumberCell(int row, int column, const QString &numberText);
+    void markMissingReading(int row);
+    void readingBegun(int number, double elapsed);
+    void readingTaken(int number, std::optional<double> value);
+    void runFinished(DriftTestRun::End end);
+    // The axes' ranges, ticks and number form.
+    void setTimeAxisMax(double max);
+    void setVerticalLimit(double limit);
+    void applyChartLocale();
+    void scheduleChartRefresh();
+    void refreshChart();
+
+    MainWindow &m_window;
+    DriftTestRun *m_run = nullptr;
+    DriftTest::Phase m_phase = DriftTest::Phase::Ready;
+    bool m_meterBusy = false;
+    bool m_closed = false;
+    bool m_tableLocked = false;
+
+    DataGrid *m_table = nullptr; // DataTable
+    QChartView *m_chartView = nullptr; // MSChart1
+    QChart *m_chart = nullptr;
+    QLineSeries *m_series = nullptr;
+    QValueAxis *m_timeAxis = nullptr;
+    QValueAxis *m_valueAxis = nullptr;
+    QPushButton *m_startButton = nullptr; // Command2
+    QPushButton *m_stopButton = nullptr; // Command1
+    QPushButton *m_closeButton = nullptr; // Command3
+
+    // The points the series shows: those of DriftChartData that have both
+    // numbers. Appended to per reading and handed to the series as a whole,
+    // since a series' own append costs time in the points it already has.
+    QList<QPointF> m_plotted;
+    QTimer m_chartRefresh;
+    double m_timeAxisMax = DriftTest::InitialTimeAxisMax;
+    double m_verticalLimit = DriftTest::InitialVerticalLimit;
+};

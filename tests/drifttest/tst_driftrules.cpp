@@ -1,0 +1,180 @@
+#include "app/AppState.h"
+#include "app/NumberText.h"
+#include "drifttest/DriftTestRules.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace DriftTest;
+
+namespace {
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+QString controlsText(const Controls &c)
+{
+    QString s;
+    for (bool on : { c.start, c.stop, c.close, c.tableTakesInput, c.noDropPointer, c.dataMenus })
+        s += on ? QLatin1Char('1') : QLatin1Char('0');
+    return s;
+}
+} // namespace
+
+class DriftRulesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void controlsOfEachPhase_data();
+    void controlsOfEachPhase();
+    void verticalLimit_data();
+    void verticalLimit();
+    void timeAxisMax_data();
+    void timeAxisMax();
+    void cellTexts_data();
+    void cellTexts();
+    void tableRows_data();
+    void tableRows();
+    void tickInterval_data();
+    void tickInterval();
+};
+
+void DriftRulesTest::controlsOfEachPhase_data()
+{
+    QTest::addColumn<int>("phase");
+    // Start, Stop, Close, table takes input, no-drop pointer, main window's data
+    // menus and Close.
+    QTest::addColumn<QString>("controls");
+    QTest::newRow("Ready") << int(Phase::Ready) << "101101";
+    QTest::newRow("Running") << int(Phase::Running) << "010010";
+    QTest::newRow("Stopping") << int(Phase::Stopping) << "000110";
+    QTest::newRow("Stopped") << int(Phase::Stopped) << "101101";
+    // The end of a run leaves Stop enabled and the table locked.
+    QTest::newRow("Completed") << int(Phase::Completed) << "111001";
+}
+
+void DriftRulesTest::controlsOfEachPhase()
+{
+    QFETCH(int, phase);
+    QFETCH(QString, controls);
+    QCOMPARE(controlsText(controlsFor(Phase(phase))), controls);
+}
+
+void DriftRulesTest::verticalLimit_data()
+{
+    QTest::addColumn<double>("limit");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("widened");
+    QTest::newRow("inside") << 10.0 << 9.9 << 10.0;
+    QTest::newRow("at the limit") << 10.0 << -10.0 << 10.0;
+    QTest::newRow("above") << 10.0 << 25.0 << 25.0;
+    QTest::newRow("below") << 25.0 << -30.0 << 30.0;
+    QTest::newRow("never narrows") << 30.0 << 12.0 << 30.0;
+    QTest::newRow("missing reading") << 10.0 << NaN << 10.0;
+}
+
+void DriftRulesTest::verticalLimit()
+{
+    QFETCH(double, limit);
+    QFETCH(double, value);
+    QFETCH(double, widened);
+    QCOMPARE(widenedVerticalLimit(limit, value), widened);
+}
+
+void DriftRulesTest::timeAxisMax_data()
+{
+    QTest::addColumn<double>("max");
+    QTest::addColumn<double>("elapsed");
+    QTest::addColumn<double>("widened");
+    QTest::newRow("start") << 10.0 << 0.0 << 10.0;
+    QTest::newRow("at the end") << 10.0 << 10.0 << 10.0;
+    QTest::newRow("past it") << 10.0 << 10.5 << 20.5;
+    QTest::newRow("past a wider one") << 20.5 << 21.0 << 31.0;
+}
+
+void DriftRulesTest::timeAxisMax()
+{
+    QFETCH(double, max);
+    QFETCH(double, elapsed);
+    QFETCH(double, widened);
+    QCOMPARE(widenedTimeAxisMax(max, elapsed), widened);
+}
+
+void DriftRulesTest::cellTexts_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("timeText");
+    QTest::addColumn<double>("timeOnChart");
+    QTest::newRow("start") << "." << "." << 0.0 << "0.0" << 0.0;
+    QTest::newRow("half goes up") << "." << "." << 1.25 << "1.3" << 1.3;
+    // In single precision 0.05 is a hair above 0.05 and reads as 0.05.
+    QTest::newRow("single precision") << "." << "." << 0.05 << "0.1" << 0.1;
+    QTest::newRow("long run") << "." << "." << 3599.96 << "3600.0" << 3600.0;
+    QTest::newRow("screen comma") << "." << "," << 1.5 << "1.5" << 1.5;
+    QTest::newRow("locale comma") << "," << "." << 1.5 << "1,5" << 1.5;
+}
+
+void DriftRulesTest::cellTexts()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, screen);
+    QFETCH(double, seconds);
+    QFETCH(QString, timeText);
+    QFETCH(double, timeOnChart);
+    AppState state;
+    state.LocaleSeparator = locale;
+    state.DecimalSeparatorScreen = screen;
+    const QString number = elapsedTimeNumberText(state, seconds);
+    QCOMPARE(number, timeText);
+    // What the chart takes from the cell the table shows.
+    QCOMPARE(chartNumber(state, ToScreenText(state, number)), timeOnChart);
+    QVERIFY(std::isnan(chartNumber(state, QString())));
+}
+
+void DriftRulesTest::tableRows_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("topRow");
+    QTest::newRow("first") << 1 << 8 << 1;
+    QTest::newRow("sixth") << 6 << 8 << 1;
+    QTest::newRow("seventh") << 7 << 9 << 2;
+    QTest::newRow("last") << 1500 << 1502 << 1495;
+}
+
+void DriftRulesTest::tableRows()
+{
+    QFETCH(int, number);
+    QFETCH(int, rows);
+    QFETCH(int, topRow);
+    QCOMPARE(tableRowsFor(number), rows);
+    QCOMPARE(topRowFor(number), topRow);
+}
+
+void DriftRulesTest::tickInterval_data()
+{
+    QTest::addColumn<double>("span");
+    QTest::addColumn<double>("interval");
+    QTest::addColumn<int>("decimals");
+    QTest::newRow("±10") << 20.0 << 5.0 << 0;
+    QTest::newRow("0 to 10") << 10.0 << 2.0 << 0;
+    QTest::newRow("±30") << 60.0 << 20.0 << 0;
+    QTest::newRow("0 to 50.08") << 50.08 << 20.0 << 0;
+    QTest::newRow("0 to 5.1") << 5.1 << 2.0 << 0;
+    QTest::newRow("small") << 2.0 << 0.5 << 1;
+    QTest::newRow("none") << 0.0 << 1.0 << 0;
+}
+
+void DriftRulesTest::tickInterval()
+{
+    QFETCH(double, span);
+    QFETCH(double, interval);
+    QFETCH(int, decimals);
+    const TickInterval ticks = tickIntervalFor(span);
+    QCOMPARE(ticks.interval, interval);
+    QCOMPARE(ticks.decimals, decimals);
+}
+
+QTEST_MAIN(DriftRulesTest)
+#include "tst_driftrules.moc"

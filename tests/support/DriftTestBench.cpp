@@ -1,0 +1,100 @@
+#include "support/DriftTestBench.h"
+
+#include "datafile/DataFileWiring.h"
+#include "drifttest/DriftTestSetupDialog.h"
+#include "drifttest/DriftTestWindow.h"
+#include "drifttest/DriftTestWiring.h"
+#include "sample/DataGrid.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+void DriftTestBench::makeWindow(Meter *link)
+{
+    window = makeTestMainWindow(appContext());
+    installDriftTest(*window);
+    const QDateTime at = savedAt;
+    installDataFileCommands(*window, [at] { return at; });
+    window->setMeter(link ? link : &meter);
+    window->show();
+}
+
+QString DriftTestBench::menus() const
+{
+    QString s;
+    for (const char *name : { "mnuOpen", "mnuNew", "mnuSerialPort", "mnuCheck", "mnuClose",
+             "mnuSave", "mnuSaveAs", "mnuPrint", "mnuPrintPlot" })
+        s += window->menuItem(QString::fromLatin1(name))->isEnabled() ? QLatin1Char('1')
+                                                                      : QLatin1Char('0');
+    return s;
+}
+
+QString DriftTestBench::controls() const
+{
+    DriftTestWindow *w = test();
+    if (!w)
+        return QStringLiteral("no window");
+    QString s;
+    for (const char *name : { "Command2", "Command1", "Command3" })
+        s += in<QPushButton>(w, name)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+    s += w->tableTakesInput() ? QLatin1Char('1') : QLatin1Char('0');
+    return s;
+}
+
+DriftTestSetupDialog *DriftTestBench::setup() const
+{
+    return window->findChild<DriftTestSetupDialog *>();
+}
+
+DriftTestWindow *DriftTestBench::test() const
+{
+    return window->findChild<DriftTestWindow *>();
+}
+
+DataGrid *DriftTestBench::table() const
+{
+    return test()->table();
+}
+
+DriftTestWindow *DriftTestBench::openTest(const char *entry)
+{
+    prompter.answer(PromptAnswer::Ok); // connect the meter
+    window->menuItem(QString::fromLatin1(entry))->trigger();
+    DriftTestSetupDialog *dialog = setup();
+    if (!dialog)
+        return nullptr;
+    prompter.answer(PromptAnswer::Ok); // remove any sample
+    click(dialog, "Command5");
+    return test();
+}
+
+bool DriftTestBench::runToEnd()
+{
+    DriftTestWindow *w = test();
+    QSignalSpy ended(w, &DriftTestWindow::runEnded);
+    click(w, "Command2");
+    return !ended.isEmpty() || ended.wait(120000);
+}
+
+bool DriftTestBench::waitForEnd()
+{
+    QSignalSpy ended(test(), &DriftTestWindow::runEnded);
+    return ended.wait(120000);
+}
+
+void DriftTestBench::click(QWidget *w, const char *name)
+{
+    auto *button = in<QPushButton>(w, name);
+    QVERIFY2(button, name);
+    QVERIFY2(button->isEnabled(), name);
+    button->click();
+}
+
+void DriftTestBench::deleteClosed()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/MainWindow.h"
+#include "support/FakeMeter.h"
+#include "support/FakePlatform.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class DataGrid;
+class DriftTestSetupDialog;
+class DriftTestWindow;
+class Meter;
+
+// The main window with the drift-test windows and the data-file commands
+// installed, a scripted meter, prompts, clock and file dialogs: a drift test is
+// run the way a user runs it, from the Check Drift menu. A test sets the state
+// it depends on and calls makeWindow().
+struct DriftTestBench : FakePlatform {
+    FakeMeter meter { &clock };
+    std::unique_ptr<MainWindow> window;
+    // Written into line 3 of saved files.
+    QDateTime savedAt { QDate(2024, 7, 23), QTime(0, 0) };
+
+    // The main window on the fakes with the drift test and the file commands
+    // installed, shown; `link` replaces the scripted meter.
+    void makeWindow(Meter *link = nullptr);
+
+    // Open..., New Data File, Serial Port, Check Drift, Close, Save, Save As...,
+    // Print Data, Print Plot, as 1 and 0.
+    QString menus() const;
+    // Start, Stop, Close of the test window and whether its table takes input,
+    // as 1 and 0.
+    QString controls() const;
+    DriftTestSetupDialog *setup() const;
+    DriftTestWindow *test() const;
+    DataGrid *table() const;
+    template <typename T> T *in(QWidget *w, const char *name) const
+    {
+        return w->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    // Check Drift, `entry` (mnuDriftQM5D ...), through the connect prompt and
+    // the setup dialog's OK and its warning to an open test window.
+    DriftTestWindow *openTest(const char *entry = "mnuDriftQM5D");
+    // Presses Start and waits until the run has ended; false if it did not end.
+    bool runToEnd();
+    // Waits until a run already going has ended.
+    bool waitForEnd();
+    void click(QWidget *w, const char *name);
+
+    // Deletes the windows that have closed (they delete themselves later).
+    void deleteClosed();
+};
