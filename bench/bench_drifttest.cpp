@@ -9,14 +9,16 @@
 //                 buffer right after "MR"; see the figure "replies lost")
 //   --readings N  stop the run after N readings (default: let it complete, 1500)
 //   --hold S      keep the windows open S seconds after the run (for a look or
-//                 a screenshot when run on a display)
+//                 a screenshot when run on a display: QT_QPA_PLATFORM=xcb)
 //
 // Figures: the run's wall time against the ideal of one 20 ms pause plus the
 // reply delay per reading (goal: at most 1.10 times), the process's CPU time,
 // and the cost per reading early and late in the run (goal: readings
 // 1401–1500 no more than 1.2 times readings 1–100): the interval from one
-// reading's start to the next, the window's own work between the end of one
-// reading and the start of the next, and the CPU time per reading.
+// reading's start to the next, the part of it spent in the meter link's
+// MeasureMeter (the pause, the reply and the port's opening and closing), the
+// window's own work between the end of one reading and the start of the next,
+// and the CPU time per reading (painting included).
 //
 // The platform is offscreen unless QT_QPA_PLATFORM says otherwise; painting is
 // done either way.
@@ -254,7 +256,9 @@ int main(int argc, char *argv[])
                        .arg(late, 0, 'f', 3)
                        .arg(late / early, 0, 'f', 3);
         };
+        auto inMeter = [&](int i) { return meter.ends[i - 1] - meter.starts[i - 1]; };
         line("interval between reading starts", interval);
+        line("time inside MeasureMeter       ", inMeter);
         line("window's work between readings ", between);
         line("CPU time per reading           ", cpuPer);
     }

@@ -5,6 +5,7 @@
 #include "app/NumberText.h"
 #include "app/Settings.h"
 #include "app/WindowPlacement.h"
+#include "drifttest/SegmentedLineSeries.h"
 #include "meter/Meter.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -15,13 +16,12 @@
 #include <QChartView>
 #include <QCloseEvent>
 #include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLineSeries>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <cmath>
@@ -143,12 +143,7 @@ void DriftTestWindow::buildWindow()
     m_table->horizontalHeader()->viewport()->installEventFilter(lock);
     connect(m_table, &DataGrid::rowClicked, this, [this](int) { stopRun(); });
 
-    m_series = new QLineSeries;
-    QPen pen(QColor(0, 70, 160));
-    pen.setWidthF(1.5);
-    m_series->setPen(pen);
     m_chart = new QChart;
-    m_chart->addSeries(m_series);
     m_chart->legend()->hide();
     m_chart->setMargins(QMargins(4, 4, 8, 4));
     m_chart->setBackgroundRoundness(0);
@@ -158,12 +153,12 @@ void DriftTestWindow::buildWindow()
     m_valueAxis->setTitleText(QStringLiteral("Value"));
     m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
     m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
-    m_series->attachAxis(m_timeAxis);
-    m_series->attachAxis(m_valueAxis);
+    QPen pen(QColor(0, 70, 160));
+    pen.setWidthF(1.5);
+    m_line = std::make_unique<SegmentedLineSeries>(m_chart, m_timeAxis, m_valueAxis, pen);
     m_chart->setLocalizeNumbers(true);
     m_chartView = new QChartView(m_chart, this);
     m_chartView->setObjectName(QStringLiteral("MSChart1"));
-    m_chartView->setMinimumSize(560, 320);
     m_chartView->setRenderHint(QPainter::Antialiasing);
     setTimeAxisMax(DriftTest::InitialTimeAxisMax);
     setVerticalLimit(DriftTest::InitialVerticalLimit);
@@ -188,12 +183,18 @@ void DriftTestWindow::buildWindow()
     buttons->addStretch(1);
     buttons->addWidget(m_closeButton);
 
-    auto *layout = new QGridLayout(this);
-    layout->addWidget(m_table, 0, 0, Qt::AlignTop);
-    layout->addLayout(buttons, 1, 0, Qt::AlignBottom);
-    layout->addWidget(m_chartView, 0, 1, 2, 1);
-    layout->setColumnStretch(1, 1);
-    layout->setRowStretch(0, 1);
+    // The buttons under the table, the chart beside both; a larger window gives
+    // the chart the room.
+    auto *left = new QVBoxLayout;
+    left->addWidget(m_table);
+    left->addSpacing(6);
+    left->addLayout(buttons);
+    left->addStretch(1);
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(left);
+    layout->addSpacing(6);
+    layout->addWidget(m_chartView, 1);
+    m_chartView->setMinimumSize(600, 330);
 }
 
 bool DriftTestWindow::tableTakesInput() const
@@ -292,7 +293,7 @@ void DriftTestWindow::fillFromLoadedData()
             DriftTest::chartNumber(s, m_table->text(row, 2)));
         s.DriftChartData.append(point);
         if (std::isfinite(point.x()) && std::isfinite(point.y()))
-            m_plotted.append(point);
+            m_line->append(point);
         verticalLimit = DriftTest::widenedVerticalLimit(verticalLimit, point.y());
         if (std::isfinite(point.x()))
             largestTime = qMax(largestTime, std::abs(point.x()));
@@ -348,8 +349,7 @@ void DriftTestWindow::startRun()
     setVerticalLimit(DriftTest::InitialVerticalLimit);
     setTimeAxisMax(DriftTest::InitialTimeAxisMax);
     s.DriftChartData.clear();
-    m_plotted.clear();
-    refreshChart();
+    m_line->clear();
     resetTable();
     m_run->start();
 }
@@ -380,7 +380,7 @@ void DriftTestWindow::readingTaken(int number, std::optional<double> value)
     QPointF &point = s.DriftChartData[number - 1];
     point.setY(DriftTest::chartNumber(s, m_table->text(number, 2)));
     if (std::isfinite(point.x()) && std::isfinite(point.y())) {
-        m_plotted.append(point);
+        m_line->append(point);
         scheduleChartRefresh();
     }
     const double limit = DriftTest::widenedVerticalLimit(m_verticalLimit, point.y());
@@ -442,7 +442,12 @@ void DriftTestWindow::scheduleChartRefresh()
 void DriftTestWindow::refreshChart()
 {
     m_chartRefresh.stop();
-    m_series->replace(m_plotted);
+    m_line->flush();
+}
+
+QList<QPointF> DriftTestWindow::plottedPoints() const
+{
+    return m_line->plottedPoints();
 }
 
 void DriftTestWindow::closeCommand()

@@ -10,12 +10,13 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class DataGrid;
 class MainWindow;
 class QChart;
 class QChartView;
-class QLineSeries;
+class SegmentedLineSeries;
 class QPushButton;
 class QValueAxis;
 struct AppState;
@@ -47,9 +48,9 @@ public:
     bool tableTakesInput() const;
     QValueAxis *timeAxis() const { return m_timeAxis; }
     QValueAxis *valueAxis() const { return m_valueAxis; }
-    // The plotted series; it is handed the new points at most ten times a
-    // second while a run goes on, and at once when a run ends.
-    QLineSeries *series() const { return m_series; }
+    // The points the chart has been handed: new points reach it at most ten
+    // times a second while a run goes on, and at once when a run ends.
+    QList<QPointF> plottedPoints() const;
 
 public Q_SLOTS:
     void startRun(); // Command2
@@ -100,17 +101,15 @@ private:
     DataGrid *m_table = nullptr; // DataTable
     QChartView *m_chartView = nullptr; // MSChart1
     QChart *m_chart = nullptr;
-    QLineSeries *m_series = nullptr;
+    std::unique_ptr<SegmentedLineSeries> m_line;
     QValueAxis *m_timeAxis = nullptr;
     QValueAxis *m_valueAxis = nullptr;
     QPushButton *m_startButton = nullptr; // Command2
     QPushButton *m_stopButton = nullptr; // Command1
     QPushButton *m_closeButton = nullptr; // Command3
 
-    // The points the series shows: those of DriftChartData that have both
-    // numbers. Appended to per reading and handed to the series as a whole,
-    // since a series' own append costs time in the points it already has.
-    QList<QPointF> m_plotted;
+    // New points of the line (those of DriftChartData that have both numbers)
+    // reach the chart when this fires.
     QTimer m_chartRefresh;
     double m_timeAxisMax = DriftTest::InitialTimeAxisMax;
     double m_verticalLimit = DriftTest::InitialVerticalLimit;

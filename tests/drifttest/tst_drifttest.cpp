@@ -11,7 +11,6 @@
 
 #include <QAction>
 #include <QFile>
-#include <QLineSeries>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -359,7 +358,11 @@ void DriftTestTest::runLeftAloneCompletes()
     QCOMPARE(table->text(1500, 2), QStringLiteral("2.5"));
     QCOMPARE(b.state.DriftChartData.size(), 1500);
     QCOMPARE(b.state.DriftChartData.last(), QPointF(45.0, 2.5));
-    QCOMPARE(test->series()->count(), 1500);
+    // The whole line has reached the chart, in order, across its segments.
+    const QList<QPointF> plotted = test->plottedPoints();
+    QCOMPARE(plotted.size(), 1500);
+    for (int i = 0; i < 1500; ++i)
+        QCOMPARE(plotted.at(i), b.state.DriftChartData.at(i));
     // The time axis widened by steps: past 10 s to 20.02, ... past 40.06 s to 50.08.
     QVERIFY2(qAbs(test->timeAxis()->max() - 50.08) < 1e-6,
         qPrintable(QString::number(test->timeAxis()->max())));
@@ -520,7 +523,7 @@ void DriftTestTest::failedReadingRecordsNoValue()
     QCOMPARE(b.state.DriftChartData.size(), 3);
     QVERIFY(std::isnan(b.state.DriftChartData.at(1).y()));
     QCOMPARE(b.state.DriftChartData.at(1).x(), 0.0);
-    QCOMPARE(test->series()->points(), (QList<QPointF> { QPointF(0, 5), QPointF(0.1, 7) }));
+    QCOMPARE(test->plottedPoints(), (QList<QPointF> { QPointF(0, 5), QPointF(0.1, 7) }));
     QCOMPARE(b.state.AvgResult, 7.0f);
     QCOMPARE(b.window->instructions(), QStringLiteral("Drift test completed"));
     QCOMPARE(b.controls(), Stopped);
@@ -542,7 +545,7 @@ void DriftTestTest::failedReadingRecordsNoValue()
     QVERIFY(opened);
     QCOMPARE(column(b.table(), 2, 3), (QStringList { "5.0", "", "7.0" }));
     QVERIFY(std::isnan(b.state.DriftChartData.at(1).y()));
-    QCOMPARE(opened->series()->count(), 2);
+    QCOMPARE(opened->plottedPoints().size(), 2);
     QCOMPARE(opened->valueAxis()->max(), 10.0);
 }
 
@@ -635,7 +638,7 @@ void DriftTestTest::goldenFileThroughWindow()
     QCOMPARE(column(b.table(), 0, 3), (QStringList { "1", "2", "3" }));
     QCOMPARE(b.state.DriftChartData,
         (QList<QPointF> { QPointF(0.0, 0.1), QPointF(2.6, 0.3), QPointF(5.1, -0.2) }));
-    QCOMPARE(test->series()->count(), 3);
+    QCOMPARE(test->plottedPoints().size(), 3);
     QVERIFY(b.state.DataSaved);
 
     // Saved again from the window, the file is the same but for its new path.
