@@ -236,7 +236,8 @@ int main(int argc, char *argv[])
                .arg(cpu, 0, 'f', 3)
                .arg(100 * cpu / seconds, 0, 'f', 1);
     out << QStringLiteral("  replies lost                %1\n").arg(meter.failed);
-    out << QStringLiteral("  message boxes               %1\n").arg(prompter.texts.size() - promptsBefore);
+    out << QStringLiteral("  message boxes               %1\n")
+               .arg(prompter.texts.size() - promptsBefore);
     out << QStringLiteral("  status line at the end      %1\n").arg(window.instructions());
 
     if (n >= 200) {

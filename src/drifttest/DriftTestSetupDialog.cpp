@@ -28,8 +28,8 @@ void checkOne(QRadioButton *first, QRadioButton *second, bool firstOn, bool seco
 }
 
 // A framed pair of options.
-QGroupBox *optionFrame(const QString &title, QRadioButton *first, QRadioButton *second,
-    QWidget *parent)
+QGroupBox *optionFrame(
+    const QString &title, QRadioButton *first, QRadioButton *second, QWidget *parent)
 {
     auto *frame = new QGroupBox(title, parent);
     first->setParent(frame);
@@ -63,8 +63,10 @@ DriftTestSetupDialog::DriftTestSetupDialog(MainWindow &window)
     m_range10 = new QRadioButton(QStringLiteral("1.0"));
     m_range10->setObjectName(QStringLiteral("OptionR2"));
     auto *frames = new QHBoxLayout;
-    frames->addWidget(optionFrame(QStringLiteral("QM5 Meter Units"), m_unitsSI, m_unitsCGS, this), 1);
-    frames->addWidget(optionFrame(QStringLiteral("QM5 Meter Range"), m_range01, m_range10, this), 1);
+    frames->addWidget(
+        optionFrame(QStringLiteral("QM5 Meter Units"), m_unitsSI, m_unitsCGS, this), 1);
+    frames->addWidget(
+        optionFrame(QStringLiteral("QM5 Meter Range"), m_range01, m_range10, this), 1);
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("Command5"));

@@ -88,8 +88,7 @@ void setTicks(QValueAxis *axis, double span)
     axis->setTickType(QValueAxis::TicksDynamic);
     axis->setTickAnchor(0);
     axis->setTickInterval(ticks.interval);
-    axis->setLabelFormat(QStringLiteral("%.") + QString::number(ticks.decimals)
-        + QLatin1Char('f'));
+    axis->setLabelFormat(QStringLiteral("%.") + QString::number(ticks.decimals) + QLatin1Char('f'));
 }
 
 } // namespace
@@ -318,7 +317,7 @@ void DriftTestWindow::markMissingReading(int row)
     // back empty); its colour tells it from a reading still under way.
     m_table->setText(row, 2, QString());
     m_table->item(row - 1, 2)->setBackground(QColor(255, 225, 225));
-    m_table->item(row - 1, 2)->setToolTip(QStringLiteral("No reading: the meter did not answer"));
+    m_table->item(row - 1, 2)->setToolTip(QStringLiteral("No reading: the measurement failed"));
 }
 
 void DriftTestWindow::startRun()
@@ -351,6 +350,7 @@ void DriftTestWindow::startRun()
     s.DriftChartData.clear();
     m_line->clear();
     resetTable();
+    m_stopButton->setFocus();
     m_run->start();
 }
 
@@ -374,7 +374,7 @@ void DriftTestWindow::readingTaken(int number, std::optional<double> value)
 {
     AppState &s = state();
     if (value)
-        setNumberCell(number, 2, DriftTest::readingNumberText(s, s.AvgResult));
+        setNumberCell(number, 2, DriftTest::readingNumberText(s, float(*value)));
     else
         markMissingReading(number);
     QPointF &point = s.DriftChartData[number - 1];
@@ -402,6 +402,7 @@ void DriftTestWindow::runFinished(DriftTestRun::End end)
         // last reading and Stop stays enabled, the table locked, until Stop.
         applyPhase(m_phase == Phase::Stopping ? Phase::Stopped : Phase::Completed);
     }
+    m_startButton->setFocus();
     Q_EMIT runEnded();
 }
 

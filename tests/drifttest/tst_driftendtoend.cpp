@@ -61,8 +61,8 @@ QList<QStringList> fileLines(const QByteArray &bytes)
         QByteArray text = line;
         if (text.endsWith('\r'))
             text.chop(1);
-        QStringList fields = QString::fromLatin1(text.mid(1, text.size() - 2))
-                                 .split(QStringLiteral("\",\""));
+        QStringList fields
+            = QString::fromLatin1(text.mid(1, text.size() - 2)).split(QStringLiteral("\",\""));
         lines << fields;
     }
     return lines;

@@ -46,7 +46,9 @@ struct Bench : DriftTestBench {
         QObject::connect(table()->model(), &QAbstractItemModel::dataChanged, table(),
             [this](const QModelIndex &from) {
                 if (from.column() == 0)
-                    port.replyTo("MR", silent.contains(from.row() + 1) ? QList<ScriptedSerialPort::Chunk> {} : Reply);
+                    port.replyTo("MR",
+                        silent.contains(from.row() + 1) ? QList<ScriptedSerialPort::Chunk> {}
+                                                        : Reply);
             });
     }
     // Presses Stop while reading `number` is under way.
@@ -85,7 +87,8 @@ void DriftMeterLinkTest::qm5wEntryUsesDriftTestSettings()
     // Reset and zero each waited 12 × 1.256 s and one more second, as "DTUnits"
     // and "DTRange" say (the QM5W's own settings would have waited 1.75 s).
     const double opening = b.clock.now() - before;
-    QVERIFY2(opening >= 2 * 16.072 && opening < 2 * 16.072 + 0.1, qPrintable(QString::number(opening)));
+    QVERIFY2(
+        opening >= 2 * 16.072 && opening < 2 * 16.072 + 0.1, qPrintable(QString::number(opening)));
     QCOMPARE(b.writes("TR"), 1);
     QCOMPARE(b.writes("ZR"), 1);
 
@@ -111,7 +114,8 @@ void DriftMeterLinkTest::failedReadingsShowOneMessageEach()
     const auto timeOut = [](const Prompt &p) {
         QCOMPARE(p.title, QStringLiteral("Communications Error"));
         QCOMPARE(p.text,
-            QStringLiteral("No response from meter (time expiry)\r\n\r\nCheck connections and try again"));
+            QStringLiteral(
+                "No response from meter (time expiry)\r\n\r\nCheck connections and try again"));
     };
     for (int i = 0; i < 3; ++i)
         b.prompter.answer(PromptAnswer::Ok, timeOut);
@@ -126,7 +130,8 @@ void DriftMeterLinkTest::failedReadingsShowOneMessageEach()
         values << b.table()->text(row, 2);
     QCOMPARE(values, (QStringList { "12.3", "", "12.3", "", "" }));
     QCOMPARE(b.writes("MR"), 5);
-    QCOMPARE(b.window->instructions(), QStringLiteral("Drift test stopped after two failed readings"));
+    QCOMPARE(
+        b.window->instructions(), QStringLiteral("Drift test stopped after two failed readings"));
     QCOMPARE(test->phase(), DriftTest::Phase::Stopped);
     QVERIFY(!b.port.isOpen());
 }

@@ -106,13 +106,19 @@ void DriftRulesTest::cellTexts_data()
     QTest::addColumn<double>("seconds");
     QTest::addColumn<QString>("timeText");
     QTest::addColumn<double>("timeOnChart");
-    QTest::newRow("start") << "." << "." << 0.0 << "0.0" << 0.0;
-    QTest::newRow("half goes up") << "." << "." << 1.25 << "1.3" << 1.3;
+    QTest::newRow("start") << "."
+                           << "." << 0.0 << "0.0" << 0.0;
+    QTest::newRow("half goes up") << "."
+                                  << "." << 1.25 << "1.3" << 1.3;
     // In single precision 0.05 is a hair above 0.05 and reads as 0.05.
-    QTest::newRow("single precision") << "." << "." << 0.05 << "0.1" << 0.1;
-    QTest::newRow("long run") << "." << "." << 3599.96 << "3600.0" << 3600.0;
-    QTest::newRow("screen comma") << "." << "," << 1.5 << "1.5" << 1.5;
-    QTest::newRow("locale comma") << "," << "." << 1.5 << "1,5" << 1.5;
+    QTest::newRow("single precision") << "."
+                                      << "." << 0.05 << "0.1" << 0.1;
+    QTest::newRow("long run") << "."
+                              << "." << 3599.96 << "3600.0" << 3600.0;
+    QTest::newRow("screen comma") << "."
+                                  << "," << 1.5 << "1.5" << 1.5;
+    QTest::newRow("locale comma") << ","
+                                  << "." << 1.5 << "1,5" << 1.5;
 }
 
 void DriftRulesTest::cellTexts()

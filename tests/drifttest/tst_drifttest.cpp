@@ -200,11 +200,14 @@ void DriftTestTest::setupOptions_data()
     // OptionR1 (0.1), OptionR2 (1.0), OptionU1 (SI), OptionU2 (CGS) checked.
     QTest::addColumn<QString>("checked");
     QTest::newRow("0.1 SI") << 0.1f << "SI"
-                            << "." << "1010";
+                            << "."
+                            << "1010";
     QTest::newRow("1.0 CGS, comma") << 1.0f << "CGS"
-                                    << "," << "0101";
+                                    << ","
+                                    << "0101";
     QTest::newRow("neither") << 0.5f << "cgs"
-                             << "." << "0000";
+                             << "."
+                             << "0000";
 }
 
 void DriftTestTest::setupOptions()
@@ -468,9 +471,18 @@ void DriftTestTest::screenSeparator_data()
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QString>("time");
     QTest::addColumn<QString>("value");
-    QTest::newRow("locale . screen ,") << "." << "," << "1,5" << "-12,3";
-    QTest::newRow("locale , screen .") << "," << "." << "1.5" << "-12.3";
-    QTest::newRow("both ,") << "," << "," << "1,5" << "-12,3";
+    QTest::newRow("locale . screen ,") << "."
+                                       << ","
+                                       << "1,5"
+                                       << "-12,3";
+    QTest::newRow("locale , screen .") << ","
+                                       << "."
+                                       << "1.5"
+                                       << "-12.3";
+    QTest::newRow("both ,") << ","
+                            << ","
+                            << "1,5"
+                            << "-12,3";
 }
 
 void DriftTestTest::screenSeparator()
@@ -494,8 +506,7 @@ void DriftTestTest::screenSeparator()
     QCOMPARE(b.table()->text(2, 1), time);
     QCOMPARE(b.table()->text(2, 2), value);
     // The chart holds the numbers the cells show.
-    QCOMPARE(b.state.DriftChartData,
-        (QList<QPointF> { QPointF(0.0, 0.0), QPointF(1.5, -12.3) }));
+    QCOMPARE(b.state.DriftChartData, (QList<QPointF> { QPointF(0.0, 0.0), QPointF(1.5, -12.3) }));
 }
 
 void DriftTestTest::failedReadingRecordsNoValue()
@@ -566,7 +577,8 @@ void DriftTestTest::twoFailedReadingsInARowEndRun()
     QCOMPARE(b.measures(), 5);
     QCOMPARE(b.state.MeasurementCount, qint16(5));
     QCOMPARE(column(b.table(), 2, 5), (QStringList { "5.0", "", "6.0", "", "" }));
-    QCOMPARE(b.window->instructions(), QStringLiteral("Drift test stopped after two failed readings"));
+    QCOMPARE(
+        b.window->instructions(), QStringLiteral("Drift test stopped after two failed readings"));
     QCOMPARE(test->phase(), DriftTest::Phase::Stopped);
     QCOMPARE(b.controls(), Stopped);
     QCOMPARE(b.menus(), DataState);
