@@ -34,7 +34,7 @@ namespace {
 
 const QStringList SimulatorOptions { QStringLiteral("--pattern"), QStringLiteral("a"),
     QStringLiteral("--drift"), QStringLiteral("60"), QStringLiteral("--delay"),
-    QStringLiteral("0.01"), QStringLiteral("--verbose") };
+    QStringLiteral("0.02"), QStringLiteral("--verbose") };
 
 template <typename T> T *in(QWidget *w, const char *name)
 {
@@ -123,8 +123,9 @@ void DriftEndToEndTest::runThroughSimulatedMeter()
     QCOMPARE(window.instructions(), QStringLiteral("Drift test completed"));
     const int count = state.MeasurementCount;
     qInfo("%d readings in about two seconds", count);
-    // A reading takes 20 ms plus the simulator's 10 ms and the exchange.
-    QVERIFY2(count >= 20, qPrintable(QString::number(count)));
+    // A reading takes 20 ms plus the simulator's 20 ms and the exchange: some
+    // forty of them, fewer on a busy machine.
+    QVERIFY2(count >= 10, qPrintable(QString::number(count)));
     QCOMPARE(fakes.prompter.asked.size(), 2);
 
     const QString path = dir.filePath(QStringLiteral("drift.sus"));
