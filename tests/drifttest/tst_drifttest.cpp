@@ -635,6 +635,7 @@ void DriftTestTest::openedFileStartsWithZeroQuestion()
     QCOMPARE(b.table()->text(4, 0), QString());
     QCOMPARE(b.state.MeasurementCount, qint16(2));
     QCOMPARE(b.state.DriftChartData.size(), 2);
+    QCOMPARE(test->plottedPoints(), b.state.DriftChartData);
     QCOMPARE(test->valueAxis()->max(), 10.0);
 }
 
