@@ -4,9 +4,10 @@
 //
 //   bench_drifttest [--delay S] [--readings N] [--hold S]
 //
-//   --delay S     the simulator's reply delay in seconds (default 0.002, the
-//                 shortest that loses no reply to the clearing of the receive
-//                 buffer right after "MR"; see the figure "replies lost")
+//   --delay S     the simulator's reply delay in seconds (default 0.005: with
+//                 1 to 3 ms some replies are lost to the meter link's clearing
+//                 of its receive buffer right after "MR", each costing the 20 s
+//                 time-out; see the figure "replies lost")
 //   --readings N  stop the run after N readings (default: let it complete, 1500)
 //   --hold S      keep the windows open S seconds after the run (for a look or
 //                 a screenshot when run on a display: QT_QPA_PLATFORM=xcb)
@@ -100,14 +101,17 @@ public:
         cpuAtStart.push_back(processCpuSeconds() * 1000.0);
         const std::optional<double> reading = m_inner.MeasureMeter();
         ends.push_back(timer.nsecsElapsed() / 1e6);
-        if (!reading)
+        if (!reading) {
             ++failed;
+            failedMs += ends.back() - starts.back();
+        }
         return reading;
     }
 
     QElapsedTimer timer;
     std::vector<double> starts, ends, cpuAtStart;
     int failed = 0;
+    double failedMs = 0; // time spent in the readings that failed
 
 private:
     Meter &m_inner;
@@ -139,7 +143,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QTextStream out(stdout);
 
-    double delay = 0.002;
+    double delay = 0.005;
     int stopAfter = 0;
     double hold = 0;
     const QStringList args = QCoreApplication::arguments();
@@ -236,6 +240,13 @@ int main(int argc, char *argv[])
                .arg(cpu, 0, 'f', 3)
                .arg(100 * cpu / seconds, 0, 'f', 1);
     out << QStringLiteral("  replies lost                %1\n").arg(meter.failed);
+    if (meter.failed > 0) {
+        // A reply lost to the meter link waits out its 20 s time-out.
+        const double rest = seconds - meter.failedMs / 1000.0;
+        out << QStringLiteral("  wall time less their waits  %1 s, %2 of the ideal\n")
+                   .arg(rest, 0, 'f', 3)
+                   .arg(rest / ideal, 0, 'f', 3);
+    }
     out << QStringLiteral("  message boxes               %1\n")
                .arg(prompter.texts.size() - promptsBefore);
     out << QStringLiteral("  status line at the end      %1\n").arg(window.instructions());
