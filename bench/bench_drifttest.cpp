@@ -93,8 +93,8 @@ public:
     {
         timer.start();
     }
-    void ResetMeter() override { m_inner.ResetMeter(); }
-    void ZeroMeter() override { m_inner.ZeroMeter(); }
+    bool ResetMeter() override { return m_inner.ResetMeter(); }
+    bool ZeroMeter() override { return m_inner.ZeroMeter(); }
     std::optional<double> MeasureMeter() override
     {
         starts.push_back(timer.nsecsElapsed() / 1e6);

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "app/NumberText.h"
+#include "app/WindowKind.h"
 #include "app/WindowPlacement.h"
 #include "drifttest/DriftTestWindow.h"
 #include "platform/Prompter.h"
@@ -51,7 +52,7 @@ DriftTestSetupDialog::DriftTestSetupDialog(MainWindow &window)
 {
     setObjectName(QStringLiteral("frmDriftTestSetup"));
     setWindowTitle(QStringLiteral("Drift Test Setup"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    makeDataSetWindow(*this, window);
     setAttribute(Qt::WA_DeleteOnClose);
 
     m_unitsSI = new QRadioButton(QStringLiteral("SI"));

@@ -4,11 +4,13 @@
 #include "app/MainWindow.h"
 #include "app/NumberText.h"
 #include "app/Settings.h"
+#include "app/WindowKind.h"
 #include "app/WindowPlacement.h"
 #include "drifttest/SegmentedLineSeries.h"
 #include "meter/Meter.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
+#include "printing/OpenedTable.h"
 #include "sample/DataGrid.h"
 
 #include <QAction>
@@ -25,7 +27,6 @@
 #include <QValueAxis>
 
 #include <cmath>
-#include <limits>
 
 using DriftTest::Phase;
 
@@ -99,7 +100,7 @@ DriftTestWindow::DriftTestWindow(MainWindow &window)
 {
     setObjectName(QStringLiteral("frmDriftTest"));
     setWindowTitle(QStringLiteral("Drift Test"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    makeDataSetWindow(*this, window);
     setAttribute(Qt::WA_DeleteOnClose);
     buildWindow();
     centreOnFirstShow(this);
@@ -232,12 +233,15 @@ bool DriftTestWindow::resetAndZero()
     meter->ResetMeter();
     if (!self || m_closed)
         return false;
-    meter->ZeroMeter();
+    // Zeroed even after a failed reset (which has told the user): the zero is
+    // what the readings are measured from.
+    const bool zeroed = meter->ZeroMeter();
     if (!self || m_closed)
         return false;
     m_meterBusy = false;
     setEnabled(true);
-    state().MeterZeroed = true;
+    // A zero that failed leaves the meter unzeroed: the next Start offers it.
+    state().MeterZeroed = zeroed;
     return true;
 }
 
@@ -274,28 +278,27 @@ void DriftTestWindow::openDataSet()
 void DriftTestWindow::fillFromLoadedData()
 {
     AppState &s = state();
-    const int count = qBound(0, int(s.MeasurementCount), DriftTest::MaxReadings);
+    const OpenedTable opened = openedTable(s);
+    const int count = int(opened.rows.size());
     s.MeasurementCount = qint16(count);
     m_table->clearContents();
     m_table->setRows(qMax(8, count + 1));
-    double verticalLimit = DriftTest::InitialVerticalLimit;
     double largestTime = 0;
     for (int row = 1; row <= count; ++row) {
-        const auto &loaded = s.LoadedData[size_t(row)];
-        m_table->setText(row, 0, loaded[0]);
-        setNumberCell(row, 1, loaded[1]);
-        if (loaded[2].isEmpty())
+        m_table->setText(row, 0, opened.shownText(row, 0));
+        setNumberCell(row, 1, opened.numberForm(row, 1));
+        if (opened.numberForm(row, 2).isEmpty())
             markMissingReading(row);
         else
-            setNumberCell(row, 2, loaded[2]);
-        const QPointF point(DriftTest::chartNumber(s, m_table->text(row, 1)),
-            DriftTest::chartNumber(s, m_table->text(row, 2)));
-        s.DriftChartData.append(point);
-        if (std::isfinite(point.x()) && std::isfinite(point.y()))
-            m_line->append(point);
+            setNumberCell(row, 2, opened.numberForm(row, 2));
+        const double time = DriftTest::chartNumber(s, m_table->text(row, 1));
+        if (std::isfinite(time))
+            largestTime = qMax(largestTime, std::abs(time));
+    }
+    double verticalLimit = DriftTest::InitialVerticalLimit;
+    for (const QPointF &point : opened.chartPoints) {
+        plot(point);
         verticalLimit = DriftTest::widenedVerticalLimit(verticalLimit, point.y());
-        if (std::isfinite(point.x()))
-            largestTime = qMax(largestTime, std::abs(point.x()));
     }
     setVerticalLimit(verticalLimit);
     // With no time above 0 the axis keeps its first range rather than none.
@@ -306,9 +309,15 @@ void DriftTestWindow::fillFromLoadedData()
     s.MeterZeroed = false;
 }
 
-void DriftTestWindow::setNumberCell(int row, int column, const QString &numberText)
+void DriftTestWindow::setNumberCell(int row, int column, const QString &numberForm)
 {
-    m_table->setText(row, column, ToScreenText(state(), numberText));
+    m_table->setNumber(row, column, numberForm, ToScreenText(state(), numberForm));
+}
+
+void DriftTestWindow::plot(const QPointF &point)
+{
+    state().DriftChartData.append(point);
+    m_line->append(point);
 }
 
 void DriftTestWindow::markMissingReading(int row)
@@ -363,8 +372,6 @@ void DriftTestWindow::readingBegun(int number, double elapsed)
         m_table->setTopRow(DriftTest::topRowFor(number));
     }
     setNumberCell(number, 1, DriftTest::elapsedTimeNumberText(s, elapsed));
-    s.DriftChartData.append(QPointF(DriftTest::chartNumber(s, m_table->text(number, 1)),
-        std::numeric_limits<double>::quiet_NaN()));
     const double timeMax = DriftTest::widenedTimeAxisMax(m_timeAxisMax, elapsed);
     if (timeMax != m_timeAxisMax)
         setTimeAxisMax(timeMax);
@@ -373,16 +380,17 @@ void DriftTestWindow::readingBegun(int number, double elapsed)
 void DriftTestWindow::readingTaken(int number, std::optional<double> value)
 {
     AppState &s = state();
-    if (value)
-        setNumberCell(number, 2, DriftTest::readingNumberText(s, float(*value)));
-    else
+    if (!value) {
+        // No value: not a 0 in the table, the chart or the file.
         markMissingReading(number);
-    QPointF &point = s.DriftChartData[number - 1];
-    point.setY(DriftTest::chartNumber(s, m_table->text(number, 2)));
-    if (std::isfinite(point.x()) && std::isfinite(point.y())) {
-        m_line->append(point);
-        scheduleChartRefresh();
+        return;
     }
+    setNumberCell(number, 2, DriftTest::readingNumberText(s, float(*value)));
+    // The chart takes the numbers the cells show.
+    const QPointF point(DriftTest::chartNumber(s, m_table->text(number, 1)),
+        DriftTest::chartNumber(s, m_table->text(number, 2)));
+    plot(point);
+    scheduleChartRefresh();
     const double limit = DriftTest::widenedVerticalLimit(m_verticalLimit, point.y());
     if (limit != m_verticalLimit)
         setVerticalLimit(limit);
@@ -466,6 +474,14 @@ void DriftTestWindow::reject()
 
 void DriftTestWindow::closeEvent(QCloseEvent *event)
 {
+    if (m_meterBusy) {
+        // A reset or zero is in progress: the window stays, and the close loop
+        // stops here (saying why, while the meter works). A run is different:
+        // it stops after its reading under way, below.
+        m_window.refuseCloseDuringMeterCommand();
+        event->ignore();
+        return;
+    }
     if (event->spontaneous()) {
         // Asked by the window system: only the Close button closes the window,
         // so the request takes its way when Close is available.
@@ -493,9 +509,9 @@ void DriftTestWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-QString DriftTestWindow::cellText(int row, int column) const
+QString DriftTestWindow::cellInNumberForm(int row, int column) const
 {
-    return m_table->text(row, column);
+    return m_table->numberForm(row, column);
 }
 
 void DriftTestWindow::focusDataWindow()

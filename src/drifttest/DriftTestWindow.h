@@ -24,8 +24,8 @@ struct AppState;
 // The drift-test window. Its table is the data set: one row per reading with
 // its number, the seconds elapsed since the start of the run and the reading.
 // Beside it the chart plots the readings against time as the run goes on.
-// DriftChartData of the state record holds the plotted points in step with the
-// table (index i − 1 for row i; a missing reading has NaN as its value).
+// DriftChartData of the state record holds the plotted points in table order:
+// one per reading with a value (a reading that failed has none).
 class DriftTestWindow : public QDialog, public DataSetWindow {
     Q_OBJECT
 public:
@@ -38,7 +38,7 @@ public:
     void openDataSet();
 
     // DataSetWindow
-    QString cellText(int row, int column) const override;
+    QString cellInNumberForm(int row, int column) const override;
     void focusDataWindow() override;
 
     DriftTest::Phase phase() const { return m_phase; }
@@ -48,8 +48,9 @@ public:
     bool tableTakesInput() const;
     QValueAxis *timeAxis() const { return m_timeAxis; }
     QValueAxis *valueAxis() const { return m_valueAxis; }
-    // The points the chart has been handed: new points reach it at most ten
-    // times a second while a run goes on, and at once when a run ends.
+    // The points the chart has been handed (DriftChartData once it is up to
+    // date): new points reach it at most ten times a second while a run goes
+    // on, and at once when a run ends.
     QList<QPointF> plottedPoints() const;
 
 public Q_SLOTS:
@@ -78,8 +79,9 @@ private:
     void resetTable();
     void fillFromLoadedData();
     // Writes a number cell from its number form (LocaleSeparator), shown with
-    // the screen separator.
-    void setNumberCell(int row, int column, const QString &numberText);
+    // the screen separator and kept in number form for the file and printouts.
+    void setNumberCell(int row, int column, const QString &numberForm);
+    void plot(const QPointF &point);
     void markMissingReading(int row);
     void readingBegun(int number, double elapsed);
     void readingTaken(int number, std::optional<double> value);

@@ -6,8 +6,10 @@
 #include "app/MainWindow.h"
 #include "drifttest/DriftTestSetupDialog.h"
 #include "drifttest/DriftTestWindow.h"
+#include "printing/PrintingWiring.h"
 #include "sample/DataGrid.h"
 #include "support/DriftTestBench.h"
+#include "support/PdfText.h"
 
 #include <QAction>
 #include <QFile>
@@ -19,7 +21,6 @@
 #include <QTest>
 #include <QValueAxis>
 
-#include <cmath>
 
 namespace {
 
@@ -135,6 +136,9 @@ private Q_SLOTS:
     void twoFailedReadingsInARowEndRun();
     void openedFileStartsWithZeroQuestion();
     void goldenFileThroughWindow();
+    void exportsFromWindow();
+    void failedOpeningZeroIsOfferedAgain();
+    void closeDuringOpeningZeroIsRefused();
     void closeDuringRun();
     void deletedDuringReading();
 };
@@ -505,8 +509,12 @@ void DriftTestTest::screenSeparator()
     QCOMPARE(b.table()->text(1, 2), QStringLiteral("0") + screen + "0");
     QCOMPARE(b.table()->text(2, 1), time);
     QCOMPARE(b.table()->text(2, 2), value);
-    // The chart holds the numbers the cells show.
+    // The chart holds the numbers the cells show; the file writer and the
+    // printouts get them in number form.
     QCOMPARE(b.state.DriftChartData, (QList<QPointF> { QPointF(0.0, 0.0), QPointF(1.5, -12.3) }));
+    QCOMPARE(test->cellInNumberForm(2, 1), QStringLiteral("1") + locale + "5");
+    QCOMPARE(test->cellInNumberForm(2, 2), QStringLiteral("-12") + locale + "3");
+    QCOMPARE(test->cellInNumberForm(2, 0), QStringLiteral("2"));
 }
 
 void DriftTestTest::failedReadingRecordsNoValue()
@@ -531,10 +539,9 @@ void DriftTestTest::failedReadingRecordsNoValue()
     QCOMPARE(b.state.MeasurementCount, qint16(3));
     QCOMPARE(column(b.table(), 2, 3), (QStringList { "5.0", "", "7.0" }));
     QCOMPARE(b.table()->text(2, 1), QStringLiteral("0.0"));
-    QCOMPARE(b.state.DriftChartData.size(), 3);
-    QVERIFY(std::isnan(b.state.DriftChartData.at(1).y()));
-    QCOMPARE(b.state.DriftChartData.at(1).x(), 0.0);
-    QCOMPARE(test->plottedPoints(), (QList<QPointF> { QPointF(0, 5), QPointF(0.1, 7) }));
+    QCOMPARE(b.state.DriftChartData, (QList<QPointF> { QPointF(0, 5), QPointF(0.1, 7) }));
+    QCOMPARE(test->plottedPoints(), b.state.DriftChartData);
+    QCOMPARE(test->cellInNumberForm(2, 2), QString());
     QCOMPARE(b.state.AvgResult, 7.0f);
     QCOMPARE(b.window->instructions(), QStringLiteral("Drift test completed"));
     QCOMPARE(b.controls(), Stopped);
@@ -555,8 +562,8 @@ void DriftTestTest::failedReadingRecordsNoValue()
     DriftTestWindow *opened = b.openFile(path, bytes);
     QVERIFY(opened);
     QCOMPARE(column(b.table(), 2, 3), (QStringList { "5.0", "", "7.0" }));
-    QVERIFY(std::isnan(b.state.DriftChartData.at(1).y()));
-    QCOMPARE(opened->plottedPoints().size(), 2);
+    QCOMPARE(b.state.DriftChartData, (QList<QPointF> { QPointF(0, 5), QPointF(0.1, 7) }));
+    QCOMPARE(opened->plottedPoints(), b.state.DriftChartData);
     QCOMPARE(opened->valueAxis()->max(), 10.0);
 }
 
@@ -662,6 +669,78 @@ void DriftTestTest::goldenFileThroughWindow()
     QByteArray expected = original;
     expected.replace("C:\\drift\\qm5l.sus", path.toLatin1());
     QCOMPARE(fileBytes(path), expected);
+}
+
+void DriftTestTest::failedOpeningZeroIsOfferedAgain()
+{
+    Bench b;
+    b.meter.zeroFails = true;
+    b.makeWindow();
+    DriftTestWindow *test = b.openTest();
+    // The zero failed (the meter has said so): the window opens all the same,
+    // but the meter does not count as zeroed, so Start offers the zero.
+    QCOMPARE(b.meter.calls, (QStringList { "reset", "zero" }));
+    QVERIFY(!b.state.MeterZeroed);
+    QCOMPARE(b.controls(), Ready);
+    b.meter.zeroFails = false;
+    b.prompter.answer(PromptAnswer::Ok, [](const Prompt &p) { QCOMPARE(p.text, ZeroOfferText); });
+    b.click(test, "Command2");
+    QCOMPARE(b.meter.calls, (QStringList { "reset", "zero", "reset", "zero" }));
+    QVERIFY(b.state.MeterZeroed);
+    QCOMPARE(b.controls(), Ready);
+}
+
+void DriftTestTest::closeDuringOpeningZeroIsRefused()
+{
+    Bench b;
+    b.makeWindow();
+    b.meter.duringCall = [&](const QString &call) {
+        if (call == QLatin1String("zero"))
+            b.window->CloseAllWindows();
+    };
+    QPointer<DriftTestWindow> test = b.openTest();
+    b.deleteClosed();
+    // The window stayed through its zero and opened as usual; the close loop
+    // stopped at it and said why.
+    QVERIFY(test);
+    QVERIFY(b.setup());
+    QVERIFY(b.state.CloseCancelled);
+    QVERIFY(b.state.MeterZeroed);
+    QCOMPARE(b.controls(), Ready);
+    QCOMPARE(b.menus(), DataState);
+    QVERIFY(test->isEnabled());
+}
+
+void DriftTestTest::exportsFromWindow()
+{
+    QTemporaryDir dir;
+    Bench b;
+    b.makeWindow();
+    installPrintCommands(*b.window, [] { return QDateTime(QDate(2024, 7, 23), QTime(9, 30)); });
+    DriftTestWindow *test = b.openTest("mnuDriftQM5S");
+    b.meter.queue(5.0);
+    b.meter.queueFailure();
+    b.meter.queue(-7.25);
+    b.duringMeasure(3, [&] { b.click(test, "Command1"); });
+    QVERIFY(b.runToEnd());
+
+    // The listing reads the window's cells: the failed reading has no value.
+    const QString data = dir.filePath(QStringLiteral("data.pdf"));
+    b.files.saveAnswers.enqueue(data);
+    b.window->menuItem(QStringLiteral("mnuExportPdf"))->trigger();
+    QCOMPARE(b.window->instructions(), QStringLiteral("Data exported to PDF"));
+    const QStringList lines = wordLines(pdfPages(data).join(QLatin1Char('\n')));
+    const int first = int(lines.indexOf(QStringLiteral("1 0.0 5.0")));
+    QVERIFY2(first > 0, qPrintable(lines.join(QLatin1Char('|'))));
+    QCOMPARE(lines.mid(first, 3), (QStringList { "1 0.0 5.0", "2 0.0", "3 0.1 -7.3" }));
+
+    // The plot page reads DriftChartData.
+    const QString plot = dir.filePath(QStringLiteral("plot.pdf"));
+    b.files.saveAnswers.enqueue(plot);
+    b.window->menuItem(QStringLiteral("mnuExportPlotPdf"))->trigger();
+    const QStringList pages = pdfPages(plot);
+    QCOMPARE(pages.size(), 1);
+    QVERIFY(wordLines(pages.first()).contains(QStringLiteral("Ferrodex Drift Test")));
 }
 
 void DriftTestTest::closeDuringRun()
