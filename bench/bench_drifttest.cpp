@@ -4,10 +4,9 @@
 //
 //   bench_drifttest [--delay S] [--readings N] [--hold S]
 //
-//   --delay S     the simulator's reply delay in seconds (default 0.005: with
-//                 1 to 3 ms some replies are lost to the meter link's clearing
-//                 of its receive buffer right after "MR", each costing the 20 s
-//                 time-out; see the figure "replies lost")
+//   --delay S     the simulator's reply delay in seconds, passed to it
+//                 explicitly (default 0: it answers at once, the shortest delay,
+//                 and no reply is lost; see the figure "replies lost")
 //   --readings N  stop the run after N readings (default: let it complete, 1500)
 //   --hold S      keep the windows open S seconds after the run (for a look or
 //                 a screenshot when run on a display: QT_QPA_PLATFORM=xcb)
@@ -143,7 +142,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QTextStream out(stdout);
 
-    double delay = 0.005;
+    double delay = 0.0;
     int stopAfter = 0;
     double hold = 0;
     const QStringList args = QCoreApplication::arguments();
