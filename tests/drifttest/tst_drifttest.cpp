@@ -21,7 +21,6 @@
 #include <QTest>
 #include <QValueAxis>
 
-
 namespace {
 
 const QString StartState = QStringLiteral("111100000");
