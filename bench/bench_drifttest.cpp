@@ -2,7 +2,7 @@
 // against ferrodex-meter-sim on a pseudo-terminal. It prints figures; it asserts
 // nothing.
 //
-//   bench_drifttest [--delay S] [--readings N] [--hold S]
+//   bench_drifttest [--delay S] [--readings N] [--hold S] [--no-log]
 //
 //   --delay S     the simulator's reply delay in seconds, passed to it
 //                 explicitly (default 0: it answers at once, the shortest delay,
@@ -10,6 +10,13 @@
 //   --readings N  stop the run after N readings (default: let it complete, 1500)
 //   --hold S      keep the windows open S seconds after the run (for a look or
 //                 a screenshot when run on a display: QT_QPA_PLATFORM=xcb)
+//   --no-log      without the activity log, which the application keeps (a
+//                 status text and the meter trace, some eight lines a reading),
+//                 to show what the log costs
+//   --window-only a stand-in meter instead of the meter link: each reading
+//                 waits 20 ms in the event loop (where the window repaints, as
+//                 during a real reading) and gives a number; what remains of
+//                 the cost per reading is the window's own
 //
 // Figures: the run's wall time against the ideal of one 20 ms pause plus the
 // reply delay per reading (goal: at most 1.10 times), the process's CPU time,
@@ -84,6 +91,25 @@ public:
     QMap<QString, QString> values;
 };
 
+// A meter without a port: each reading waits its 20 ms in the event loop and
+// gives a number, so the window's own costs can be told from the link's.
+class PacedMeter : public Meter {
+public:
+    bool ResetMeter() override { return true; }
+    bool ZeroMeter() override { return true; }
+    std::optional<double> MeasureMeter() override
+    {
+        QEventLoop loop;
+        QTimer::singleShot(20, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
+        ++m_count;
+        return 0.1 * double(m_count % 17) - 0.8;
+    }
+
+private:
+    int m_count = 0;
+};
+
 // Notes when each reading starts and ends, on the wall clock and in CPU time.
 class TimingMeter : public Meter {
 public:
@@ -146,13 +172,28 @@ int main(int argc, char *argv[])
     int stopAfter = 0;
     double hold = 0;
     const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args.at(i) == QLatin1String("--delay"))
-            delay = args.at(i + 1).toDouble();
-        else if (args.at(i) == QLatin1String("--readings"))
-            stopAfter = args.at(i + 1).toInt();
-        else if (args.at(i) == QLatin1String("--hold"))
-            hold = args.at(i + 1).toDouble();
+    bool withLog = true;
+    bool windowOnly = false;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        const QString value = i + 1 < args.size() ? args.at(i + 1) : QString();
+        if (arg == QLatin1String("--no-log")) {
+            withLog = false;
+        } else if (arg == QLatin1String("--window-only")) {
+            windowOnly = true;
+        } else if (arg == QLatin1String("--delay")) {
+            delay = value.toDouble();
+            ++i;
+        } else if (arg == QLatin1String("--readings")) {
+            stopAfter = value.toInt();
+            ++i;
+        } else if (arg == QLatin1String("--hold")) {
+            hold = value.toDouble();
+            ++i;
+        } else {
+            out << "unknown option " << arg << "\n";
+            return 64;
+        }
     }
 
     // Air only, a zero that drifts and a little noise, so the chart has a shape.
@@ -183,12 +224,13 @@ int main(int argc, char *argv[])
     context.clock = &clock;
     context.prompter = &prompter;
     context.busy = &busy;
-    context.log = &log;
+    context.log = withLog ? &log : nullptr;
 
     MainWindow window(context);
     window.setQuitFunction([] {});
     wireApplication(window);
-    TimingMeter meter(*window.context().meter);
+    PacedMeter paced;
+    TimingMeter meter(windowOnly ? static_cast<Meter &>(paced) : *window.context().meter);
     window.setMeter(&meter);
     window.show();
 
@@ -230,7 +272,12 @@ int main(int argc, char *argv[])
     out << QStringLiteral("drift test: %1 readings through the window, platform %2\n")
                .arg(n)
                .arg(QGuiApplication::platformName());
-    out << QStringLiteral("  simulator reply delay       %1 ms\n").arg(delay * 1000, 0, 'f', 1);
+    if (windowOnly)
+        out << QStringLiteral("  meter                       stand-in, 20 ms a reading\n");
+    else
+        out << QStringLiteral("  simulator reply delay       %1 ms\n").arg(delay * 1000, 0, 'f', 1);
+    out << QStringLiteral("  activity log                %1\n")
+               .arg(withLog ? QStringLiteral("kept") : QStringLiteral("off"));
     out << QStringLiteral("  wall time                   %1 s\n").arg(seconds, 0, 'f', 3);
     out << QStringLiteral("  ideal (20 ms + delay each)  %1 s\n").arg(ideal, 0, 'f', 3);
     out << QStringLiteral("  wall / ideal                %1  (goal <= 1.10)\n")
