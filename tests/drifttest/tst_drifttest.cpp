@@ -337,13 +337,17 @@ void DriftTestTest::runLeftAloneCompletes()
     DriftTestWindow *test = b.openTest();
     QString duringRun;
     Qt::CursorShape pointerDuringRun = Qt::ArrowCursor;
+    bool exportsDuringRun = true;
     b.duringMeasure(1, [&] {
         duringRun = b.controls() + QLatin1Char(' ') + b.menus();
         pointerDuringRun = b.table()->viewport()->cursor().shape();
+        // The exports follow Save and Print Data.
+        exportsDuringRun = b.window->menuItem(QStringLiteral("mnuExportCsv"))->isEnabled();
     });
     QVERIFY(b.runToEnd());
     QCOMPARE(duringRun, Running + QLatin1Char(' ') + RunState);
     QCOMPARE(pointerDuringRun, Qt::ForbiddenCursor);
+    QVERIFY(!exportsDuringRun);
 
     QCOMPARE(b.measures(), 1500);
     QCOMPARE(b.state.MeasurementCount, qint16(1500));
