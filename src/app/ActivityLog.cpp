@@ -22,6 +22,8 @@ ActivityLog::ActivityLog(QString path, qint64 rotateSize)
     , m_rotateSize(rotateSize)
 { }
 
+ActivityLog::~ActivityLog() = default;
+
 QString ActivityLog::escaped(const QString &text)
 {
     QString out;
@@ -57,19 +59,34 @@ void ActivityLog::rotateIfFull()
     QFile::rename(m_path, previous);
 }
 
-void ActivityLog::append(const QString &category, const QString &text)
+bool ActivityLog::openFile()
 {
-    if (m_path.isEmpty())
-        return;
     if (!m_folderReady) {
         QDir().mkpath(QFileInfo(m_path).absolutePath());
         m_folderReady = true;
     }
     rotateIfFull();
-    QFile file(m_path);
-    if (FileAccess::open(file, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    auto file = std::make_unique<QFile>(m_path);
+    if (FileAccess::open(*file,
+            QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered))
+        return false;
+    m_size = file->size();
+    m_file = std::move(file);
+    return true;
+}
+
+void ActivityLog::append(const QString &category, const QString &text)
+{
+    if (m_path.isEmpty())
+        return;
+    if (m_file && m_size >= m_rotateSize)
+        m_file.reset();
+    // A log that cannot be opened is tried again at the next line.
+    if (!m_file && !openFile())
         return;
     const QString line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + QLatin1Char(' ')
         + category + QLatin1String(": ") + escaped(text) + QLatin1Char('\n');
-    file.write(line.toUtf8());
+    const qint64 written = m_file->write(line.toUtf8());
+    if (written > 0)
+        m_size += written;
 }

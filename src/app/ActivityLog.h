@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class QFile;
+
 // Plain-text activity log for support and diagnosis: one timestamped line per
 // status text, message box and meter trace entry. Writing it never disturbs the
 // application: failures are ignored, and a log path that is not a regular file
@@ -14,6 +18,7 @@ public:
     static constexpr qint64 DefaultRotateSize = 4 * 1024 * 1024;
 
     explicit ActivityLog(QString path, qint64 rotateSize = DefaultRotateSize);
+    ~ActivityLog();
     // Appends one line. Line breaks and other characters that are not printable
     // (bytes from the meter among them) are written as escapes, so the log stays
     // one line per entry and plain text: "\r", "\n", "\t", "\x1B", "\u{200B}".
@@ -28,8 +33,14 @@ public:
 
 private:
     void rotateIfFull();
+    bool openFile();
 
     QString m_path;
     qint64 m_rotateSize;
     bool m_folderReady = false;
+    // The log stays open between lines: a drift test or a reset writes several
+    // lines a second, and opening the file for each cost more than the line.
+    // Unbuffered, every line reaches the system at once, so a crash loses none.
+    std::unique_ptr<QFile> m_file;
+    qint64 m_size = 0;
 };
