@@ -107,21 +107,25 @@ void BatchMeasureWindow::buildWindow()
     m_closeButton->setAutoDefault(false);
     connect(m_closeButton, &QPushButton::clicked, this, &BatchMeasureWindow::closeCommand);
 
-    m_side = new QVBoxLayout;
-    m_side->addWidget(meter);
-    m_side->addWidget(settings);
-    m_side->addWidget(control);
+    auto *side = new QVBoxLayout;
+    side->addWidget(meter);
+    side->addWidget(settings);
+    side->addWidget(control);
     auto *closeRow = new QHBoxLayout;
     closeRow->addStretch(1);
     closeRow->addWidget(m_closeButton);
 
     auto *right = new QVBoxLayout;
-    right->addLayout(m_side);
+    right->addLayout(side);
     right->addStretch(1);
     right->addLayout(closeRow);
 
+    m_left = new QVBoxLayout;
+    m_left->addWidget(m_table);
+    m_left->addStretch(1);
+
     auto *layout = new QHBoxLayout(this);
-    layout->addWidget(m_table, 0, Qt::AlignTop);
+    layout->addLayout(m_left);
     layout->addSpacing(6);
     layout->addLayout(right);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -149,6 +153,12 @@ QLineEdit *BatchMeasureWindow::addEntryRow(
         labels[1] = unitLabel;
     }
     return box;
+}
+
+void BatchMeasureWindow::addBelowTable(QWidget *widget)
+{
+    // Before the stretch that keeps the table at the top.
+    m_left->insertWidget(m_left->count() - 1, widget);
 }
 
 QLabel *BatchMeasureWindow::addSettingsLine(const QString &name)

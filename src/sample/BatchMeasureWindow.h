@@ -134,9 +134,8 @@ protected:
         const QString &label, const QString &boxName, const QString &unit, QLabel **labels);
     // A line of the "Settings and Adjustments" frame.
     QLabel *addSettingsLine(const QString &name);
-    // The column right of the table, where the frames stand; a sensor may add
-    // widgets at its end.
-    QVBoxLayout *sideColumn() const { return m_side; }
+    // A widget under the table, as wide as the table.
+    void addBelowTable(QWidget *widget);
 
     // Asks through the prompter; empty when the window went away meanwhile.
     std::optional<PromptAnswer> ask(const Prompt &prompt);
@@ -177,7 +176,7 @@ private:
     QGridLayout *m_meterGrid = nullptr;
     QGridLayout *m_entryGrid = nullptr;
     QVBoxLayout *m_settingsLines = nullptr;
-    QVBoxLayout *m_side = nullptr;
+    QVBoxLayout *m_left = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -5,6 +5,7 @@
 #include "sample/CorrectionInputs.h"
 #include "sample/DataGrid.h"
 #include "sample/FillHeightGuide.h"
+#include "sample/ReferenceBox.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,6 +25,11 @@ QM5FMeasureWindow::QM5FMeasureWindow(MainWindow &window)
         { QStringLiteral("frmQM5FMeasure"), QStringLiteral("QM5F Batch "), &AppState::QM5FRange,
             &AppState::QM5FUnits, 3 })
 {
+    // Three columns as wide as a whole reference would fill a screen: the
+    // reference column takes a whole reference, the other two a long number.
+    const QString number = QStringLiteral("-00000.00");
+    table()->fitColumnsTo(QStringList { ReferenceBox::widest(), number, number });
+
     m_fill = addEntryRow(
         QStringLiteral("Fill height"), QStringLiteral("SFill"), QStringLiteral("mm"), nullptr);
     m_fill->setText(QStringLiteral("25"));
@@ -47,7 +53,7 @@ QM5FMeasureWindow::QM5FMeasureWindow(MainWindow &window)
                                              "to the bottom of the fluid meniscus."),
         guide);
     advice->setWordWrap(true);
-    advice->setFixedWidth(advice->fontMetrics().averageCharWidth() * 24);
+    advice->setFixedWidth(advice->fontMetrics().averageCharWidth() * 30);
     auto *words = new QVBoxLayout;
     words->addWidget(caption);
     words->addWidget(advice);
@@ -55,7 +61,7 @@ QM5FMeasureWindow::QM5FMeasureWindow(MainWindow &window)
     auto *guideLayout = new QHBoxLayout(guide);
     guideLayout->addWidget(new FillHeightGuide(guide));
     guideLayout->addLayout(words);
-    sideColumn()->addWidget(guide);
+    addBelowTable(guide);
 }
 
 void QM5FMeasureWindow::showSensorSettings()
