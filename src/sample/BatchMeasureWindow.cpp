@@ -406,13 +406,12 @@ void BatchMeasureWindow::startMeasurement()
     m_reference->setFocus();
 }
 
-bool BatchMeasureWindow::reachMaximum()
+void BatchMeasureWindow::reachMaximum()
 {
     if (!ask({ QStringLiteral("Warning"), maximumText(), PromptButtons::Ok, PromptAnswer::Ok }))
-        return false;
+        return;
     m_startButton->setEnabled(false);
     m_window.setInstructions(QStringLiteral("Maximum number of samples reached"));
-    return true;
 }
 
 void BatchMeasureWindow::finishStart(bool focusReference)

@@ -85,6 +85,8 @@ protected:
         QWidget *focus;
     };
 
+    void closeEvent(QCloseEvent *event) override;
+
     // --- the sensor's rules ---
 
     // Headings, settings lines and the sensor's own controls, from the state.
@@ -122,14 +124,12 @@ protected:
     AppState &state() const;
     MainWindow &mainWindow() const { return m_window; }
     QLineEdit *referenceBox() const { return m_reference; }
-    QPushButton *startButton() const { return m_startButton; }
     // The "QM5 Meter" frame's grid: row 0 units, row 1 range; a sensor adds
     // rows below.
     QGridLayout *meterGrid() const { return m_meterGrid; }
-    // The "Measurement Control" frame's grid: row 0 the sample reference; a
-    // sensor adds rows below with addEntryRow.
-    QGridLayout *entryGrid() const { return m_entryGrid; }
-    // A labelled box under the reference box, with a unit label after it.
+    // A labelled box under the reference box in the "Measurement Control"
+    // frame, with a unit label after it; `labels`, when given, receives the
+    // caption and the unit label.
     QLineEdit *addEntryRow(
         const QString &label, const QString &boxName, const QString &unit, QLabel **labels);
     // A line of the "Settings and Adjustments" frame.
@@ -155,9 +155,8 @@ private:
     void referenceChanged(const QString &text);
     void rangeClicked(float range);
     void finishStart(bool focusReference);
-    // The 1500-sample message, then Start Measurement stays off. False when the
-    // window went away meanwhile.
-    bool reachMaximum();
+    // The 1500-sample message, then Start Measurement stays off.
+    void reachMaximum();
     void refuse(const Refusal &refusal);
 
     MainWindow &m_window;
@@ -177,7 +176,4 @@ private:
     QGridLayout *m_entryGrid = nullptr;
     QVBoxLayout *m_settingsLines = nullptr;
     QVBoxLayout *m_left = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
 };
