@@ -383,6 +383,13 @@ DataFileLines dataFileLines(
             label = QStringLiteral("Container volume");
             field = &AppState::ContainerVolume;
         }
+        // The flag is written as the label says, 1 or 0: the reader takes any
+        // other number for mass-specific, which a data set whose flag is not 1
+        // was not.
+        if (field == SettingField(&AppState::Weight)) {
+            lines.append({ label, settingValue(state, qint16(massSpecific ? 1 : 0)) });
+            continue;
+        }
         lines.append({ label, settingValue(state, field) });
     }
     lines.append({ DataFile::Hyphens });
@@ -503,12 +510,19 @@ DataFileContent parseDataFile(const QByteArray &bytes, const AppState &state)
         SettingField field = p.field;
         if (p.containerAmount && weight == 0)
             field = &AppState::ContainerVolume;
-        const auto change = readSetting(state, field, *value);
+        auto change = readSetting(state, field, *value);
         if (!change)
             return content;
-        if (const auto *w = std::get_if<std::pair<qint16 AppState::*, qint16>>(&*change);
-            w && w->first == &AppState::Weight)
+        if (auto *w = std::get_if<std::pair<qint16 AppState::*, qint16>>(&*change);
+            w && w->first == &AppState::Weight) {
+            // Any flag but 0 makes the data set mass-specific (the container
+            // weight and the sample weights are read); it is kept as 1, the
+            // flag the windows and the writer know as mass-specific, so the
+            // data set is written back as it was read.
+            if (w->second != 0)
+                w->second = 1;
             weight = w->second;
+        }
         content.settings.push_back(*change);
     }
 

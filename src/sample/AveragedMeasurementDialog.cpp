@@ -77,8 +77,10 @@ AveragedMeasurementDialog::AveragedMeasurementDialog(
     m_firstAirValue->setText(reading(s.BaselineAir));
     if (s.ContainerMode)
         m_sample->setText(QStringLiteral("Container (F9)"));
+    // A fill height outside the curve's range has no factor: no value of such
+    // a sample is taken (see lastAir).
     if (s.ActiveSensor == SensorCode::QM5F && !s.ContainerMode)
-        m_fillFactor = float(SampleCorrections::fillFactor(s.FillHeight));
+        m_fillFactor = float(SampleCorrections::checkedFillFactor(s.FillHeight).value_or(qQNaN()));
     fillHeading();
     status(QString());
 }
@@ -510,11 +512,16 @@ void AveragedMeasurementDialog::lastAir()
         m_settingLine1->setText(QStringLiteral("Apply corrections: Invalid Sensor type"));
         break;
     case SampleCorrections::Outcome::NoMassDivisor:
-    case SampleCorrections::Outcome::NoVolumeDivisor: {
+    case SampleCorrections::Outcome::NoVolumeDivisor:
+    case SampleCorrections::Outcome::NoFillFactor: {
         // Dividing by zero or a negative amount would list a meaningless value.
-        const QString why = corrected.outcome == SampleCorrections::Outcome::NoMassDivisor
-            ? QStringLiteral("the sample weight is not greater than the container weight.")
-            : QStringLiteral("the container volume is not greater than 0.");
+        QString why;
+        if (corrected.outcome == SampleCorrections::Outcome::NoMassDivisor)
+            why = QStringLiteral("the sample weight is not greater than the container weight.");
+        else if (corrected.outcome == SampleCorrections::Outcome::NoVolumeDivisor)
+            why = QStringLiteral("the container volume is not greater than 0.");
+        else
+            why = QStringLiteral("the fill height is not between 1 and 25 mm.");
         m_context.prompter->ask({ QStringLiteral("Error"),
             QStringLiteral("The corrected reading cannot be worked out: ") + why
                 + QStringLiteral("\n\nThe value is not accepted."),

@@ -39,14 +39,37 @@ void DataGrid::fitHeight()
     setFixedHeight(height);
 }
 
-void DataGrid::fitColumnsTo(const QString &widest)
+int DataGrid::columnWidthFor(const QString &text) const
 {
     // A cell's text keeps a margin on each side; a grid line takes a pixel, and
     // one more covers the rounding of stretched columns.
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    const int column = fontMetrics().horizontalAdvance(widest) + 2 * margin + 2;
-    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
-    setFixedWidth(columnCount() * column + bar + 2 * frameWidth());
+    return fontMetrics().horizontalAdvance(text) + 2 * margin + 2;
+}
+
+int DataGrid::scrollBarWidth() const
+{
+    return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+}
+
+void DataGrid::fitColumnsTo(const QString &widest)
+{
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    setFixedWidth(columnCount() * columnWidthFor(widest) + scrollBarWidth() + 2 * frameWidth());
+}
+
+void DataGrid::fitColumnsTo(const QStringList &widest)
+{
+    QHeaderView *header = horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setStretchLastSection(true);
+    int total = 0;
+    for (int c = 0; c < columnCount(); ++c) {
+        const int width = columnWidthFor(widest.value(c));
+        header->resizeSection(c, width);
+        total += width;
+    }
+    setFixedWidth(total + scrollBarWidth() + 2 * frameWidth());
 }
 
 void DataGrid::setRows(int rows)

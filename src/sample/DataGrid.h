@@ -45,6 +45,9 @@ public:
     // the vertical scroll bar has appeared (it shows only while rows are out of
     // sight).
     void fitColumnsTo(const QString &widest);
+    // The same with a text for each column: each column is as wide as its own
+    // text (the last one takes what the scroll bar leaves).
+    void fitColumnsTo(const QStringList &widest);
 
 Q_SIGNALS:
     // The row under the mouse on a click: 0 for the heading, rows() for the empty
@@ -56,6 +59,8 @@ protected:
 
 private:
     void fitHeight();
+    int columnWidthFor(const QString &text) const;
+    int scrollBarWidth() const;
     // The item of a data cell, made when missing.
     QTableWidgetItem *dataCell(int row, int column);
 

@@ -1,5 +1,6 @@
 #include "sample/KeyPreview.h"
 
+#include <QChildEvent>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -17,5 +18,12 @@ bool KeyPreview::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress)
         return m_handler(static_cast<QKeyEvent *>(event));
+    // A control added later (a window built in steps, a box a layout takes in)
+    // is watched as well; its own children follow the same way.
+    if (event->type() == QEvent::ChildAdded) {
+        QObject *child = static_cast<QChildEvent *>(event)->child();
+        if (child != this)
+            child->installEventFilter(this);
+    }
     return QObject::eventFilter(watched, event);
 }

@@ -3,6 +3,8 @@
 #include "app/AppState.h"
 #include "app/NumberText.h"
 
+#include <cmath>
+
 double SampleCorrections::fillFactor(double fillHeight)
 {
     const double x = 25.0 - fillHeight;
@@ -10,9 +12,35 @@ double SampleCorrections::fillFactor(double fillHeight)
         + 0.000013608799 * x * x * x * x;
 }
 
+std::optional<double> SampleCorrections::checkedFillFactor(double fillHeight)
+{
+    if (!(fillHeight >= MinFillHeight && fillHeight <= MaxFillHeight))
+        return std::nullopt;
+    return fillFactor(fillHeight);
+}
+
 QString SampleCorrections::fillFactorText(float factor, const QString &separator)
 {
+    if (!std::isfinite(factor))
+        return QStringLiteral("-");
     return NumberText::format(factor, factor < 1.3f ? FillFactorFormat : VolumeFormat, separator);
+}
+
+SampleCorrections::ContainerK SampleCorrections::containerValues(double value, const QString &units)
+{
+    if (units == QLatin1String("CGS"))
+        return { float(SiPerCgs * value), float(value) };
+    return { float(value), float(value / SiPerCgs) };
+}
+
+std::optional<double> SampleCorrections::frequencyDependence(double lf, double hf)
+{
+    if (lf == 0)
+        return std::nullopt;
+    const double percent = 100 * (lf - hf) / lf;
+    if (!std::isfinite(percent))
+        return std::nullopt;
+    return percent;
 }
 
 double SampleCorrections::containerSusceptibility(const AppState &state)
@@ -49,7 +77,11 @@ SampleCorrections::Corrected SampleCorrections::apply(
             return { value, Outcome::NoVolumeDivisor };
         return { value * 10 / state.ContainerVolume, Outcome::Applied };
     }
-    if (state.ActiveSensor == SensorCode::QM5F)
-        return { (reading - containerSusceptibility(state)) * fillFactor, Outcome::Applied };
+    if (state.ActiveSensor == SensorCode::QM5F) {
+        const double value = reading - containerSusceptibility(state);
+        if (!(std::isfinite(fillFactor) && fillFactor > 0))
+            return { value, Outcome::NoFillFactor };
+        return { value * fillFactor, Outcome::Applied };
+    }
     return { reading, Outcome::InvalidSensor };
 }

@@ -1,26 +1,37 @@
 #include "sample/SampleWiring.h"
 
+#include "app/AppState.h"
 #include "app/MainWindow.h"
-#include "sample/QM5TMeasureWindow.h"
+#include "sample/QM5DSetupDialog.h"
+#include "sample/QM5FSetupDialog.h"
 #include "sample/QM5TSetupDialog.h"
 
-void installSampleWindows(MainWindow &window)
+namespace {
+
+// The New Data File entry and the file opener of one batch sensor. A data set
+// read from a file opens with the setup dialog loaded but never shown, and the
+// measurement window filled from LoadedData.
+template <typename SetupDialog> void installBatchSensor(MainWindow &window, const QString &code)
 {
-    window.setSetupOpener(QStringLiteral("QM5T"), [&window]() -> QWidget * {
-        auto *setup = new QM5TSetupDialog(window);
+    window.setSetupOpener(code, [&window]() -> QWidget * {
+        auto *setup = new SetupDialog(window);
         setup->prepare();
         setup->show();
         return setup;
     });
-    // A QM5T data set read from a file: the setup dialog loaded but never shown,
-    // and the measurement window filled from LoadedData.
-    window.setFileOpener(QStringLiteral("QM5T"), [&window] {
-        auto *setup = new QM5TSetupDialog(window);
+    window.setFileOpener(code, [&window] {
+        auto *setup = new SetupDialog(window);
         setup->prepare();
         window.registerWindow(setup);
-        auto *measure = new QM5TMeasureWindow(window);
-        window.registerWindow(measure);
-        measure->show();
-        measure->openDataSet();
+        setup->showMeasureWindow();
     });
+}
+
+} // namespace
+
+void installSampleWindows(MainWindow &window)
+{
+    installBatchSensor<QM5TSetupDialog>(window, SensorCode::QM5T);
+    installBatchSensor<QM5DSetupDialog>(window, SensorCode::QM5D);
+    installBatchSensor<QM5FSetupDialog>(window, SensorCode::QM5F);
 }

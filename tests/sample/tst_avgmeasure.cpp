@@ -1,7 +1,7 @@
 #include "app/AppState.h"
 #include "app/StatusLine.h"
-#include "sample/DataGrid.h"
 #include "sample/AveragedMeasurementDialog.h"
+#include "sample/DataGrid.h"
 #include "support/FakeMeter.h"
 #include "support/FakePlatform.h"
 
@@ -129,6 +129,7 @@ private Q_SLOTS:
     void qm5dVolumeAndMassSpecific();
     void qm5dWithoutDivisorRefusesValue();
     void qm5fFillFactor();
+    void qm5fFillHeightOutsideRange();
     void otherSensor();
     void closesOnlyBySaveOrCancel();
 };
@@ -890,6 +891,28 @@ void AvgMeasureTest::qm5fFillFactor()
     QCOMPARE(b.table()->text(1, 0), QStringLiteral("14.6"));
     QCOMPARE(b.status.instructions(),
         QStringLiteral("Air reading completed, drift and other corrections applied"));
+}
+
+void AvgMeasureTest::qm5fFillHeightOutsideRange()
+{
+    // The QM5F window refuses such a height; should one reach the dialog, no
+    // value is worked out from a curve that does not hold there.
+    Bench b(SensorCode::QM5F);
+    b.state.FillHeight = 30;
+    b.open({ QStringLiteral("F1"), {}, QStringLiteral("30") });
+    QCOMPARE(b.label("Setting2"), QStringLiteral("Fill correction factor is -"));
+    b.meter.queue(5.0);
+    b.meter.queue(1.0, 30.0);
+    b.prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Error"));
+        QVERIFY2(p.text.contains(QStringLiteral("fill height is not between 1 and 25 mm")),
+            qPrintable(p.text));
+    });
+    b.sample();
+    b.lastAir();
+    QCOMPARE(b.dialog->sampleCount(), 0);
+    QCOMPARE(b.table()->text(1, 0), QString());
+    QCOMPARE(b.state.BaselineAir, 1.0f);
 }
 
 void AvgMeasureTest::otherSensor()

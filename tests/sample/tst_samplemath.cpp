@@ -1,5 +1,7 @@
 #include "app/AppState.h"
+#include "app/NumberText.h"
 #include "sample/AvgMeasureHeading.h"
+#include "sample/CorrectionInputs.h"
 #include "sample/DriftCorrection.h"
 #include "sample/SampleCorrections.h"
 #include "sample/SampleStatistics.h"
@@ -30,6 +32,16 @@ private Q_SLOTS:
     void sampleRowSearch();
     void tableRows_data();
     void tableRows();
+    void frequencyDependence_data();
+    void frequencyDependence();
+    void fillFactorOutsideItsRange_data();
+    void fillFactorOutsideItsRange();
+    void standardContainers_data();
+    void standardContainers();
+    void correctionEntries_data();
+    void correctionEntries();
+    void sampleEntries_data();
+    void sampleEntries();
 };
 
 void SampleMathTest::driftCorrection_data()
@@ -368,6 +380,278 @@ void SampleMathTest::tableRows()
     QFETCH(int, topRow);
     QCOMPARE(SampleTable::rowsFor(count), rows);
     QCOMPARE(SampleTable::topRowFor(count), topRow);
+}
+
+void SampleMathTest::frequencyDependence_data()
+{
+    QTest::addColumn<double>("lf");
+    QTest::addColumn<double>("hf");
+    QTest::addColumn<QString>("shown"); // FrequencyDependenceFormat; empty: none
+    QTest::newRow("LF 12.0, HF 11.4") << 12.0 << 11.4 << "5.00";
+    QTest::newRow("golden row") << 123.4 << 120.1 << "2.67";
+    QTest::newRow("no dependence") << 45.6 << 45.6 << "0.00";
+    QTest::newRow("HF above LF") << 10.0 << 10.3 << "-3.00";
+    QTest::newRow("diamagnetic sample") << -2.0 << -1.9 << "5.00";
+    QTest::newRow("LF zero") << 0.0 << 11.4 << "";
+    QTest::newRow("both zero") << 0.0 << 0.0 << "";
+    QTest::newRow("LF minus zero") << -0.0 << 1.0 << "";
+}
+
+void SampleMathTest::frequencyDependence()
+{
+    QFETCH(double, lf);
+    QFETCH(double, hf);
+    QFETCH(QString, shown);
+    const std::optional<double> fd = SampleCorrections::frequencyDependence(lf, hf);
+    QCOMPARE(fd.has_value(), !shown.isEmpty());
+    if (fd)
+        QCOMPARE(NumberText::format(*fd, FrequencyDependenceFormat, QStringLiteral(".")), shown);
+}
+
+void SampleMathTest::fillFactorOutsideItsRange_data()
+{
+    QTest::addColumn<double>("fillHeight");
+    QTest::addColumn<bool>("hasFactor");
+    QTest::newRow("1 mm") << 1.0 << true;
+    QTest::newRow("25 mm") << 25.0 << true;
+    QTest::newRow("0.5 mm") << 0.5 << false;
+    QTest::newRow("25.5 mm") << 25.5 << false;
+    QTest::newRow("0") << 0.0 << false;
+    QTest::newRow("negative") << -3.0 << false;
+    QTest::newRow("not a number") << qQNaN() << false;
+}
+
+void SampleMathTest::fillFactorOutsideItsRange()
+{
+    QFETCH(double, fillHeight);
+    QFETCH(bool, hasFactor);
+    const std::optional<double> factor = SampleCorrections::checkedFillFactor(fillHeight);
+    QCOMPARE(factor.has_value(), hasFactor);
+    AppState state;
+    state.ActiveSensor = SensorCode::QM5F;
+    // The averaged measurement hands over no factor (NaN) for such a height: no
+    // value is worked out, and nothing that is not a number is shown.
+    const double given = factor.value_or(qQNaN());
+    const auto corrected = SampleCorrections::apply(state, 100.0, given, std::nullopt);
+    QCOMPARE(corrected.outcome == SampleCorrections::Outcome::Applied, hasFactor);
+    if (!hasFactor) {
+        QCOMPARE(corrected.outcome, SampleCorrections::Outcome::NoFillFactor);
+        QCOMPARE(SampleCorrections::fillFactorText(float(given), QStringLiteral(".")),
+            QStringLiteral("-"));
+    }
+    for (double bad : { 0.0, -1.0, qInf() })
+        QCOMPARE(SampleCorrections::apply(state, 100.0, bad, std::nullopt).outcome,
+            SampleCorrections::Outcome::NoFillFactor);
+}
+
+void SampleMathTest::standardContainers_data()
+{
+    QTest::addColumn<float>("volume");
+    QTest::addColumn<int>("container");
+    QTest::newRow("10 ml bottle") << 10.0f << 0;
+    QTest::newRow("23 mm box") << 7.18f << 1;
+    QTest::newRow("1 inch cube") << 12.16f << 2;
+    QTest::newRow("1 inch core") << 12.27f << 3;
+    QTest::newRow("20 ml bottle") << 20.0f << 4;
+    QTest::newRow("typed 11") << 11.0f << -1;
+    QTest::newRow("near 12.16") << 12.1601f << -1;
+    QTest::newRow("0") << 0.0f << -1;
+}
+
+void SampleMathTest::standardContainers()
+{
+    QFETCH(float, volume);
+    QFETCH(int, container);
+    QCOMPARE(CorrectionInputs::standardContainerFor(volume), container);
+    const auto &table = CorrectionInputs::ContainerTypeTable();
+    QCOMPARE(table[2].caption, QStringLiteral("1 inch cube"));
+    QCOMPARE(table[3].status, QStringLiteral("1 inch length x 1 inch diameter selected"));
+    QCOMPARE(table[4].accuracy, QStringLiteral("1.5%"));
+}
+
+void SampleMathTest::correctionEntries_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("screen"); // separator
+    QTest::addColumn<QString>("units");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<float>("first"); // volume, mass, or SI value
+    QTest::addColumn<float>("second"); // CGS value
+    const float none = 0;
+    QTest::newRow("volume 7.5") << "volume"
+                                << "7.5"
+                                << "."
+                                << "" << true << 7.5f << none;
+    QTest::newRow("volume 7,5 on a comma screen") << "volume"
+                                                  << "7,5"
+                                                  << ","
+                                                  << "" << true << 7.5f << none;
+    QTest::newRow("volume 7,5 on a period screen") << "volume"
+                                                   << "7,5"
+                                                   << "."
+                                                   << "" << false << none << none;
+    QTest::newRow("volume 0") << "volume"
+                              << "0"
+                              << "."
+                              << "" << false << none << none;
+    QTest::newRow("volume -3") << "volume"
+                               << "-3"
+                               << "."
+                               << "" << false << none << none;
+    QTest::newRow("volume empty") << "volume"
+                                  << ""
+                                  << "."
+                                  << "" << false << none << none;
+    QTest::newRow("volume text") << "volume"
+                                 << "ten"
+                                 << "."
+                                 << "" << false << none << none;
+    QTest::newRow("volume too small for a float") << "volume"
+                                                  << "1e-50"
+                                                  << "."
+                                                  << "" << false << none << none;
+    QTest::newRow("volume too large for a float") << "volume"
+                                                  << "1e39"
+                                                  << "."
+                                                  << "" << false << none << none;
+    QTest::newRow("mass 0") << "mass"
+                            << "0"
+                            << "."
+                            << "" << false << none << none;
+    QTest::newRow("mass -2") << "mass"
+                             << "-2"
+                             << "."
+                             << "" << true << -2.0f << none;
+    QTest::newRow("mass 4.25") << "mass"
+                               << "4.25"
+                               << "."
+                               << "" << true << 4.25f << none;
+    QTest::newRow("mass empty") << "mass"
+                                << ""
+                                << "."
+                                << "" << false << none << none;
+    QTest::newRow("mass text") << "mass"
+                               << "abc"
+                               << "."
+                               << "" << false << none << none;
+    QTest::newRow("container -0.69 SI") << "container"
+                                        << "-0.69"
+                                        << "."
+                                        << "SI" << true << -0.69f << float(-0.69 / 1.256);
+    QTest::newRow("container -0.55 CGS") << "container"
+                                         << "-0.55"
+                                         << "."
+                                         << "CGS" << true << float(-0.55 * 1.256) << -0.55f;
+    QTest::newRow("container -0,55 CGS on a comma screen")
+        << "container"
+        << "-0,55"
+        << ","
+        << "CGS" << true << float(-0.55 * 1.256) << -0.55f;
+    QTest::newRow("container 0") << "container"
+                                 << "0"
+                                 << "."
+                                 << "SI" << true << 0.0f << 0.0f;
+    QTest::newRow("container 0.0") << "container"
+                                   << "0.0"
+                                   << "."
+                                   << "SI" << false << none << none;
+    QTest::newRow("container -0") << "container"
+                                  << "-0"
+                                  << "."
+                                  << "SI" << false << none << none;
+    QTest::newRow("container empty") << "container"
+                                     << ""
+                                     << "."
+                                     << "SI" << false << none << none;
+    QTest::newRow("container text") << "container"
+                                    << "x"
+                                    << "."
+                                    << "CGS" << false << none << none;
+}
+
+void SampleMathTest::correctionEntries()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, typed);
+    QFETCH(QString, screen);
+    QFETCH(QString, units);
+    QFETCH(bool, accepted);
+    QFETCH(float, first);
+    QFETCH(float, second);
+    AppState state;
+    state.DecimalSeparatorScreen = screen;
+    if (kind == QLatin1String("volume")) {
+        const auto volume = CorrectionInputs::containerVolume(state, typed);
+        QCOMPARE(volume.has_value(), accepted);
+        if (volume)
+            QCOMPARE(*volume, first);
+    } else if (kind == QLatin1String("mass")) {
+        const auto mass = CorrectionInputs::containerMass(state, typed);
+        QCOMPARE(mass.has_value(), accepted);
+        if (mass)
+            QCOMPARE(*mass, first);
+    } else {
+        const auto k = CorrectionInputs::containerSusceptibility(state, typed, units);
+        QCOMPARE(k.has_value(), accepted);
+        if (k) {
+            QCOMPARE(k->si, first);
+            QCOMPARE(k->cgs, second);
+        }
+    }
+}
+
+void SampleMathTest::sampleEntries_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("entry");
+    const int valid = int(CorrectionInputs::Entry::Valid);
+    const int empty = int(CorrectionInputs::Entry::Empty);
+    const int invalid = int(CorrectionInputs::Entry::Invalid);
+    // The container weighs 3.5 g.
+    QTest::newRow("weight above the container") << "weight"
+                                                << "3.51" << valid;
+    QTest::newRow("weight of the container") << "weight"
+                                             << "3.5" << invalid;
+    QTest::newRow("weight below the container") << "weight"
+                                                << "2" << invalid;
+    QTest::newRow("weight empty") << "weight"
+                                  << "" << empty;
+    QTest::newRow("weight text") << "weight"
+                                 << "heavy" << invalid;
+    QTest::newRow("fill 25") << "fill"
+                             << "25" << valid;
+    QTest::newRow("fill 1") << "fill"
+                            << "1" << valid;
+    QTest::newRow("fill 12.5") << "fill"
+                               << "12.5" << valid;
+    QTest::newRow("fill 25.5") << "fill"
+                               << "25.5" << invalid;
+    QTest::newRow("fill 0.5") << "fill"
+                              << "0.5" << invalid;
+    QTest::newRow("fill empty") << "fill"
+                                << "" << empty;
+    QTest::newRow("fill text") << "fill"
+                               << "full" << invalid;
+}
+
+void SampleMathTest::sampleEntries()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, typed);
+    QFETCH(int, entry);
+    AppState state;
+    state.ContainerWeight = 3.5f;
+    if (kind == QLatin1String("weight")) {
+        QCOMPARE(int(CorrectionInputs::sampleWeight(state, typed)), entry);
+        return;
+    }
+    double height = -1;
+    QCOMPARE(int(CorrectionInputs::fillHeight(state, typed, &height)), entry);
+    // The height read is handed back whenever the text is a number.
+    if (const auto number = screenToNumber(state, typed))
+        QCOMPARE(height, *number);
 }
 
 QTEST_GUILESS_MAIN(SampleMathTest)

@@ -1,0 +1,538 @@
+#include "sample/BatchMeasureWindow.h"
+
+#include "app/AppState.h"
+#include "app/MainWindow.h"
+#include "app/NumberText.h"
+#include "app/Settings.h"
+#include "app/WindowKind.h"
+#include "app/WindowPlacement.h"
+#include "datafile/ReferenceCheck.h"
+#include "printing/OpenedTable.h"
+#include "sample/AveragedMeasurementDialog.h"
+#include "sample/DataGrid.h"
+#include "sample/KeyPreview.h"
+#include "sample/MeterZero.h"
+#include "sample/OptionPair.h"
+#include "sample/ReferenceBox.h"
+#include "sample/SampleTable.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+BatchMeasureWindow::BatchMeasureWindow(MainWindow &window, const BatchSensor &sensor)
+    : QDialog(&window)
+    , m_window(window)
+    , m_sensor(sensor)
+{
+    setObjectName(sensor.windowName);
+    makeDataSetWindow(*this, window);
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildWindow();
+    new KeyPreview(this, [this](QKeyEvent *event) { return handleKey(event); });
+    centreOnFirstShow(this);
+    setWindowTitle(sensor.captionPrefix + state().BatchReference);
+}
+
+BatchMeasureWindow::~BatchMeasureWindow()
+{
+    // The main window must not keep pointing at a window that is gone.
+    if (m_window.dataSetWindow() == this)
+        m_window.setDataSetWindow(nullptr);
+}
+
+AppState &BatchMeasureWindow::state() const
+{
+    return *m_window.context().state;
+}
+
+void BatchMeasureWindow::buildWindow()
+{
+    m_table = new DataGrid(m_sensor.columns, 7, this);
+    m_table->setObjectName(QStringLiteral("DataTable"));
+    // Columns of equal width, each showing a whole reference.
+    m_table->fitColumnsTo(ReferenceBox::widest());
+    connect(m_table, &DataGrid::rowClicked, this, &BatchMeasureWindow::tableClicked);
+
+    auto *meter = new QGroupBox(QStringLiteral("QM5 Meter"), this);
+    m_unitsLabel = new QLabel(meter);
+    m_unitsLabel->setObjectName(QStringLiteral("Label9"));
+    m_range01 = new QRadioButton(QStringLiteral("0.1"), meter);
+    m_range01->setObjectName(QStringLiteral("OptionR1"));
+    m_range10 = new QRadioButton(QStringLiteral("1.0"), meter);
+    m_range10->setObjectName(QStringLiteral("OptionR2"));
+    auto *rangeGroup = new QButtonGroup(meter);
+    rangeGroup->addButton(m_range01);
+    rangeGroup->addButton(m_range10);
+    m_meterGrid = new QGridLayout(meter);
+    m_meterGrid->setHorizontalSpacing(16);
+    m_meterGrid->addWidget(new QLabel(QStringLiteral("Units"), meter), 0, 0);
+    m_meterGrid->addWidget(m_unitsLabel, 0, 1, 1, 2);
+    m_meterGrid->addWidget(new QLabel(QStringLiteral("Range"), meter), 1, 0);
+    m_meterGrid->addWidget(m_range01, 1, 1);
+    m_meterGrid->addWidget(m_range10, 1, 2);
+    m_meterGrid->setColumnStretch(3, 1);
+    connect(m_range01, &QRadioButton::clicked, this, [this] { rangeClicked(0.1f); });
+    connect(m_range10, &QRadioButton::clicked, this, [this] { rangeClicked(1.0f); });
+
+    auto *settings = new QGroupBox(QStringLiteral("Settings and Adjustments"), this);
+    m_settingsLines = new QVBoxLayout(settings);
+
+    auto *control = new QGroupBox(QStringLiteral("Measurement Control"), this);
+    m_reference = ReferenceBox::make(control);
+    connect(m_reference, &QLineEdit::textChanged, this, &BatchMeasureWindow::referenceChanged);
+    m_startButton = new QPushButton(QStringLiteral("Start &Measurement (F9)"), control);
+    m_startButton->setObjectName(QStringLiteral("Command2"));
+    m_startButton->setDefault(true);
+    connect(m_startButton, &QPushButton::clicked, this, &BatchMeasureWindow::startMeasurement);
+    m_entryGrid = new QGridLayout;
+    m_entryGrid->addWidget(new QLabel(QStringLiteral("Sample reference"), control), 0, 0);
+    m_entryGrid->addWidget(m_reference, 0, 1);
+    m_entryGrid->setColumnStretch(1, 1);
+    auto *controlLayout = new QVBoxLayout(control);
+    controlLayout->addLayout(m_entryGrid);
+    controlLayout->addWidget(m_startButton, 0, Qt::AlignRight);
+
+    m_closeButton = new QPushButton(QStringLiteral("&Close"), this);
+    m_closeButton->setObjectName(QStringLiteral("Command3"));
+    m_closeButton->setAutoDefault(false);
+    connect(m_closeButton, &QPushButton::clicked, this, &BatchMeasureWindow::closeCommand);
+
+    auto *side = new QVBoxLayout;
+    side->addWidget(meter);
+    side->addWidget(settings);
+    side->addWidget(control);
+    auto *closeRow = new QHBoxLayout;
+    closeRow->addStretch(1);
+    closeRow->addWidget(m_closeButton);
+
+    auto *right = new QVBoxLayout;
+    right->addLayout(side);
+    right->addStretch(1);
+    right->addLayout(closeRow);
+
+    m_left = new QVBoxLayout;
+    m_left->addWidget(m_table);
+    m_left->addStretch(1);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(m_left);
+    layout->addSpacing(6);
+    layout->addLayout(right);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QLineEdit *BatchMeasureWindow::addEntryRow(
+    const QString &label, const QString &boxName, const QString &unit, QLabel **labels)
+{
+    QWidget *frame = m_reference->parentWidget();
+    auto *caption = new QLabel(label, frame);
+    auto *box = new QLineEdit(frame);
+    box->setObjectName(boxName);
+    auto *unitLabel = new QLabel(unit, frame);
+    const int row = m_entryGrid->rowCount();
+    m_entryGrid->addWidget(caption, row, 0);
+    // A number box: as wide as a long number, not as a reference.
+    box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000000.00")) + 16);
+    auto *boxRow = new QHBoxLayout;
+    boxRow->addWidget(box);
+    boxRow->addWidget(unitLabel);
+    boxRow->addStretch(1);
+    m_entryGrid->addLayout(boxRow, row, 1);
+    if (labels) {
+        labels[0] = caption;
+        labels[1] = unitLabel;
+    }
+    return box;
+}
+
+void BatchMeasureWindow::addBelowTable(QWidget *widget)
+{
+    // Before the stretch that keeps the table at the top.
+    m_left->insertWidget(m_left->count() - 1, widget);
+}
+
+QLabel *BatchMeasureWindow::addSettingsLine(const QString &name)
+{
+    auto *line = new QLabel(m_settingsLines->parentWidget());
+    line->setObjectName(name);
+    m_settingsLines->addWidget(line);
+    return line;
+}
+
+bool BatchMeasureWindow::handleKey(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_F9)
+        return false;
+    if (m_startButton->isEnabled())
+        startMeasurement();
+    return true;
+}
+
+std::optional<PromptAnswer> BatchMeasureWindow::ask(const Prompt &prompt)
+{
+    QPointer<BatchMeasureWindow> self(this);
+    const PromptAnswer answer = m_window.context().prompter->ask(prompt);
+    if (!self)
+        return std::nullopt;
+    return answer;
+}
+
+BatchMeasureWindow::ZeroOutcome BatchMeasureWindow::zeroMeter(bool reset)
+{
+    QPointer<BatchMeasureWindow> self(this);
+    const AppContext &context = m_window.context();
+    setEnabled(false);
+    m_meterBusy = true;
+    const bool zeroed = zeroWithBaseline(*context.meter, *context.clock, *context.state, reset);
+    if (!self)
+        return ZeroOutcome::WindowGone;
+    m_meterBusy = false;
+    return zeroed ? ZeroOutcome::Zeroed : ZeroOutcome::Failed;
+}
+
+void BatchMeasureWindow::openDataSet()
+{
+    AppState &s = state();
+    s.ContainerMode = false;
+    s.DataSaved = true;
+    m_window.setDataSetWindow(this);
+    // Everything but the data is shown before the meter is reset and zeroed,
+    // which takes seconds.
+    showSettings();
+    bool zeroFailed = false;
+    if (s.OpeningFile) {
+        const OpenedTable opened = openedTable(s);
+        const int count = int(opened.rows.size());
+        s.MeasurementCount = qint16(count);
+        m_table->setRows(SampleTable::rowsFor(count));
+        for (int row = 1; row <= count; ++row) {
+            for (int column = 0; column < m_sensor.columns; ++column) {
+                if (opened.isNumberColumn(column))
+                    m_table->setNumber(
+                        row, column, opened.numberForm(row, column), opened.shownText(row, column));
+                else
+                    m_table->setText(row, column, opened.numberForm(row, column));
+            }
+        }
+        s.OpeningFile = false;
+        s.clearLoadedData();
+        s.MeterZeroed = false;
+    } else {
+        SaveAllSettings(s, *m_window.context().settings, m_window.context().busy);
+        s.MeasurementCount = 0;
+        m_table->setRows(8);
+        if (!s.MeterZeroed) {
+            const ZeroOutcome zero = zeroMeter(true);
+            if (zero == ZeroOutcome::WindowGone)
+                return;
+            zeroFailed = zero == ZeroOutcome::Failed;
+            setEnabled(true);
+        }
+    }
+    m_window.EnableDataMenus();
+    // A failed reset or zero leaves the meter's report in the status line; the
+    // first Start Measurement offers the zero again.
+    if (!zeroFailed)
+        m_window.setInstructions(QString());
+    // A full data set read from a file takes no more samples.
+    if (s.MeasurementCount >= MaxRows) {
+        m_startButton->setEnabled(false);
+        m_window.setInstructions(QStringLiteral("Maximum number of samples reached"));
+    }
+    m_reference->setFocus();
+}
+
+void BatchMeasureWindow::showSettings()
+{
+    const AppState &s = state();
+    m_unitsLabel->setText(s.*m_sensor.units);
+    const float range = s.*m_sensor.range;
+    selectOption(m_range01, m_range10, range == 0.1f, range == 1.0f);
+    m_range01->setText(constantToScreen(s, QStringLiteral("0.1")));
+    m_range10->setText(constantToScreen(s, QStringLiteral("1.0")));
+    showSensorSettings();
+}
+
+QString BatchMeasureWindow::zeroOfferText() const
+{
+    return QStringLiteral("The meter should be reset to zero before taking further "
+                          "measurements.\r\n\r\nPlease remove any sample and select OK to zero "
+                          "the meter\r\n\r\nor Cancel to continue without resetting zero.");
+}
+
+QString BatchMeasureWindow::maximumText() const
+{
+    return QStringLiteral("Maximum number of samples (1500) reached.\r\n"
+                          "Save your data and start a new file to continue.");
+}
+
+QString BatchMeasureWindow::rangeText(const QString &constant) const
+{
+    return constantToScreen(state(), constant);
+}
+
+AvgMeasureInput BatchMeasureWindow::averageInput(const QString &reference) const
+{
+    return { reference, {}, {} };
+}
+
+void BatchMeasureWindow::clearEntry()
+{
+    m_reference->clear();
+}
+
+void BatchMeasureWindow::refuse(const Refusal &refusal)
+{
+    if (!ask({ QStringLiteral("Error"), refusal.text, PromptButtons::Ok, PromptAnswer::Ok }))
+        return;
+    setEnabled(true);
+    refusal.focus->setFocus();
+}
+
+void BatchMeasureWindow::startMeasurement()
+{
+    if (commandRunning() || !m_startButton->isEnabled())
+        return;
+    const AppContext &context = m_window.context();
+    AppState &s = state();
+    setEnabled(false);
+
+    if (!s.MeterZeroed) {
+        const std::optional<PromptAnswer> answer = ask({ QStringLiteral("Warning"), zeroOfferText(),
+            PromptButtons::OkCancel, PromptAnswer::Ok });
+        if (!answer)
+            return;
+        if (*answer == PromptAnswer::Ok) {
+            if (zeroMeter(true) == ZeroOutcome::WindowGone)
+                return;
+            setEnabled(true);
+            return;
+        }
+    }
+
+    const QString reference = m_reference->text();
+    if (reference.isEmpty()) {
+        refuse(
+            { QStringLiteral("Enter sample reference before starting measurements"), m_reference });
+        return;
+    }
+    // A reference that a data file cannot carry is refused before a row is made
+    // for it.
+    if (const auto problem = referenceProblem(reference, QStringLiteral("sample reference"))) {
+        refuse({ *problem, m_reference });
+        return;
+    }
+    if (const std::optional<Refusal> refusal = refuseSampleEntry()) {
+        refuse(*refusal);
+        return;
+    }
+
+    m_startButton->setEnabled(false);
+    const int row = SampleTable::SampleRowSearch(
+        reference, s.MeasurementCount, [this](int r) { return m_table->text(r, 0); });
+    if (row > s.MeasurementCount) {
+        if (s.MeasurementCount >= MaxRows) {
+            // Every row is taken, the last by a measurement that was cancelled:
+            // a new reference has no row left. Its sample (and any other in the
+            // table) can still be measured again.
+            if (!ask({ QStringLiteral("Warning"), maximumText(), PromptButtons::Ok,
+                    PromptAnswer::Ok }))
+                return;
+            m_window.setInstructions(QStringLiteral("Maximum number of samples reached"));
+            finishStart(true);
+            return;
+        }
+        s.MeasurementCount = qint16(row);
+        if (row > 6)
+            m_table->setRows(SampleTable::rowsFor(row));
+        m_table->setText(row, 0, reference);
+        if (row > 6)
+            m_table->setTopRow(SampleTable::topRowFor(row));
+    } else {
+        if (scrollsToListedSample())
+            m_table->setTopRow(row);
+        if (const std::optional<QString> question = overwriteQuestion(row, reference)) {
+            const std::optional<PromptAnswer> answer = ask({ QStringLiteral("Warning"), *question,
+                PromptButtons::OkCancel, PromptAnswer::Cancel });
+            if (!answer)
+                return;
+            if (*answer != PromptAnswer::Ok) {
+                finishStart(true);
+                return;
+            }
+        }
+    }
+
+    QPointer<BatchMeasureWindow> self(this);
+    QPointer<AveragedMeasurementDialog> dialog
+        = new AveragedMeasurementDialog(context, averageInput(reference), this);
+    m_averaging = true;
+    if (m_averageDialogHook)
+        m_averageDialogHook(*dialog);
+    dialog->exec();
+    delete dialog.data();
+    if (!self)
+        return;
+    m_averaging = false;
+
+    if (s.AvgResult == NoAverage) {
+        m_window.setInstructions(QStringLiteral("No measurement made"));
+        finishStart(false);
+        m_startButton->setFocus();
+        return;
+    }
+    s.DataSaved = false;
+    s.MeterZeroed = true;
+    if (!recordReading(row, s.AvgResult))
+        return;
+    clearEntry();
+    setEnabled(true);
+    m_startButton->setEnabled(true);
+
+    if (s.MeasurementCount >= MaxRows) {
+        reachMaximum();
+        return;
+    }
+    m_reference->setFocus();
+}
+
+void BatchMeasureWindow::reachMaximum()
+{
+    if (!ask({ QStringLiteral("Warning"), maximumText(), PromptButtons::Ok, PromptAnswer::Ok }))
+        return;
+    m_startButton->setEnabled(false);
+    m_window.setInstructions(QStringLiteral("Maximum number of samples reached"));
+}
+
+void BatchMeasureWindow::finishStart(bool focusReference)
+{
+    setEnabled(true);
+    m_startButton->setEnabled(true);
+    if (focusReference)
+        m_reference->setFocus();
+}
+
+void BatchMeasureWindow::tableClicked(int row)
+{
+    const int count = state().MeasurementCount;
+    if (row > count) {
+        m_table->setCurrentGridRow(count);
+        m_reference->clear();
+        m_reference->setFocus();
+        return;
+    }
+    m_table->setCurrentGridRow(row);
+    rowClicked(row);
+    m_reference->setText(m_table->text(row, 0));
+}
+
+void BatchMeasureWindow::referenceChanged(const QString &text)
+{
+    const int count = state().MeasurementCount;
+    const int current = m_table->currentGridRow();
+    int row = 0;
+    if (current >= 1 && current <= count && m_table->text(current, 0) == text)
+        row = current;
+    else if (const int found = SampleTable::SampleRowSearch(
+                 text, count, [this](int r) { return m_table->text(r, 0); });
+             found <= count)
+        row = found;
+    referenceMatched(row);
+}
+
+void BatchMeasureWindow::rangeClicked(float range)
+{
+    AppState &s = state();
+    float &current = s.*m_sensor.range;
+    if (current == range)
+        return;
+    const bool toOne = range == 1.0f;
+    const QString now = rangeText(toOne ? QStringLiteral("1.0") : QStringLiteral("0.1"));
+    const QString before = rangeText(toOne ? QStringLiteral("0.1") : QStringLiteral("1.0"));
+    setEnabled(false);
+    const std::optional<PromptAnswer> answer = ask({ QStringLiteral("Warning"),
+        QStringLiteral("Remove sample from sensor and set Range switch on meter to ") + now
+            + QStringLiteral("\r\nThen press OK.  Zero will be reset."),
+        PromptButtons::OkCancel, PromptAnswer::Ok });
+    if (!answer)
+        return;
+    if (*answer == PromptAnswer::Ok) {
+        // The switch has been turned: the new range holds whether or not the
+        // zero works. A failed zero has been reported by the meter, and its
+        // text stays in the status line.
+        current = range;
+        const ZeroOutcome zero = zeroMeter(false);
+        if (zero == ZeroOutcome::WindowGone)
+            return;
+        if (zero == ZeroOutcome::Zeroed)
+            m_window.setInstructions(QStringLiteral("Range now set to x") + now);
+    } else {
+        selectOption(m_range01, m_range10, current == 0.1f, current == 1.0f);
+        m_window.setInstructions(QStringLiteral("Range still x") + before);
+    }
+    setEnabled(true);
+    m_reference->setFocus();
+}
+
+void BatchMeasureWindow::closeCommand()
+{
+    if (commandRunning())
+        return;
+    m_window.CloseAllWindows(this);
+}
+
+void BatchMeasureWindow::reject()
+{
+    if (isEnabled() && m_closeButton->isEnabled())
+        closeCommand();
+}
+
+void BatchMeasureWindow::closeEvent(QCloseEvent *event)
+{
+    AppState &s = state();
+    if (commandRunning()) {
+        // A meter command or a measurement is in progress: the window stays,
+        // and the close loop stops here (saying why, while the meter works).
+        if (m_meterBusy)
+            m_window.refuseCloseDuringMeterCommand();
+        else
+            s.CloseCancelled = true;
+        event->ignore();
+        return;
+    }
+    if (event->spontaneous()) {
+        // Closed by the window system: take the Close command's way, so the
+        // hidden setup dialog closes too and the menus end in their start state.
+        event->ignore();
+        QMetaObject::invokeMethod(this, &BatchMeasureWindow::closeCommand, Qt::QueuedConnection);
+        return;
+    }
+    if (!m_window.confirmDiscardUnsavedData()) {
+        event->ignore();
+        return;
+    }
+    m_window.EndDataSet();
+    m_window.activateWindow();
+    event->accept();
+}
+
+QString BatchMeasureWindow::cellInNumberForm(int row, int column) const
+{
+    return m_table->numberForm(row, column);
+}
+
+void BatchMeasureWindow::focusDataWindow()
+{
+    activateWindow();
+    m_reference->setFocus();
+}

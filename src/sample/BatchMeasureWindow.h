@@ -1,0 +1,179 @@
+#pragma once
+
+#include "app/DataSetWindow.h"
+#include "platform/Prompter.h"
+#include "sample/AvgMeasureHeading.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+
+class AveragedMeasurementDialog;
+class DataGrid;
+class MainWindow;
+class QGridLayout;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QVBoxLayout;
+struct AppState;
+
+// What a batch window needs to know of its sensor.
+struct BatchSensor {
+    // The window's objectName ("frmQM5TMeasure").
+    QString windowName;
+    // The window's caption before the batch reference ("QM5T Batch ").
+    QString captionPrefix;
+    float AppState::*range;
+    QString AppState::*units;
+    // Columns of the data table; column 0 holds the sample reference.
+    int columns;
+};
+
+// The measurement window of a batch sensor (QM5T, QM5D, QM5F). Its table is the
+// data set: one row per sample in the order of first measurement, the reference
+// in column 0. A sample is measured by typing its reference and pressing Start
+// Measurement (F9): the window finds or adds the sample's row and runs the
+// averaged-measurement dialog, whose corrected value the sensor's window writes
+// into the row.
+//
+// This class holds what the three windows do alike: the table and its growth,
+// the reference box and the sample search, the zero offered after a file was
+// opened, the overwrite question, the 1500-sample limit, the range options,
+// the window's opening and Close with its unsaved-data question. Each sensor's
+// window adds its own controls and supplies its rules through the virtual
+// functions below.
+class BatchMeasureWindow : public QDialog, public DataSetWindow {
+    Q_OBJECT
+public:
+    ~BatchMeasureWindow() override;
+
+    // The opening steps, run once the window is shown: the table from
+    // LoadedData when a file is being opened, otherwise a new data set on a
+    // freshly reset and zeroed meter (unless a container measurement has just
+    // zeroed it); then the labels and the data menus.
+    void openDataSet();
+
+    // DataSetWindow
+    QString cellInNumberForm(int row, int column) const override;
+    void focusDataWindow() override;
+
+    DataGrid *table() const { return m_table; }
+    // True while a meter command or the averaged-measurement dialog runs.
+    bool commandRunning() const { return m_meterBusy || m_averaging; }
+
+    // Called with the averaged-measurement dialog right before it runs modally.
+    using AverageDialogHook = std::function<void(AveragedMeasurementDialog &)>;
+    void setAverageDialogHook(AverageDialogHook hook) { m_averageDialogHook = std::move(hook); }
+
+public Q_SLOTS:
+    void startMeasurement();
+    void closeCommand();
+    // Escape answers Close.
+    void reject() override;
+
+protected:
+    BatchMeasureWindow(MainWindow &window, const BatchSensor &sensor);
+
+    // What a sensor's window checks before a sample is measured: the message
+    // (title "Error") and the box that gets the focus.
+    struct Refusal {
+        QString text;
+        QWidget *focus;
+    };
+
+    void closeEvent(QCloseEvent *event) override;
+
+    // --- the sensor's rules ---
+
+    // Headings, settings lines and the sensor's own controls, from the state.
+    virtual void showSensorSettings() = 0;
+    // Checks the sensor's own boxes once the reference is known to be there.
+    virtual std::optional<Refusal> refuseSampleEntry() { return std::nullopt; }
+    // The question asked before the sample in `row` is measured again, or none
+    // when the row has no value the measurement would replace.
+    virtual std::optional<QString> overwriteQuestion(int row, const QString &reference) const = 0;
+    // Whether the table scrolls a sample already listed to its top before the
+    // overwrite question.
+    virtual bool scrollsToListedSample() const { return true; }
+    // What the averaged-measurement dialog reads from this window's boxes.
+    virtual AvgMeasureInput averageInput(const QString &reference) const;
+    // Writes the accepted value (AvgResult) into `row`. Returns false when the
+    // window went away meanwhile (a message box runs an event loop).
+    virtual bool recordReading(int row, float value) = 0;
+    // Empties the boxes once a value is taken.
+    virtual void clearEntry();
+    // A click on `row` (a sample row or the heading row) before its reference
+    // is copied into the Reference box.
+    virtual void rowClicked(int row) { Q_UNUSED(row) }
+    // Every change of the Reference box, with the row whose reference it now
+    // equals (the current row first), or 0.
+    virtual void referenceMatched(int row) { Q_UNUSED(row) }
+
+    // The messages whose line breaks differ between the sensors.
+    virtual QString zeroOfferText() const;
+    virtual QString maximumText() const;
+    // A range constant ("1.0") as the range question and status line show it.
+    virtual QString rangeText(const QString &constant) const;
+
+    // --- building blocks for the sensors' windows ---
+
+    AppState &state() const;
+    MainWindow &mainWindow() const { return m_window; }
+    QLineEdit *referenceBox() const { return m_reference; }
+    // The "QM5 Meter" frame's grid: row 0 units, row 1 range; a sensor adds
+    // rows below.
+    QGridLayout *meterGrid() const { return m_meterGrid; }
+    // A labelled box under the reference box in the "Measurement Control"
+    // frame, with a unit label after it; `labels`, when given, receives the
+    // caption and the unit label.
+    QLineEdit *addEntryRow(
+        const QString &label, const QString &boxName, const QString &unit, QLabel **labels);
+    // A line of the "Settings and Adjustments" frame.
+    QLabel *addSettingsLine(const QString &name);
+    // A widget under the table, as wide as the table.
+    void addBelowTable(QWidget *widget);
+
+    // Asks through the prompter; empty when the window went away meanwhile.
+    std::optional<PromptAnswer> ask(const Prompt &prompt);
+    // Zeroes the meter with the window disabled (and resets it first when
+    // `reset`). Only a zero that worked sets the zero baseline at the current
+    // time and MeterZeroed; a failed one (reported by the meter) leaves
+    // MeterZeroed false, so the next Start Measurement offers the zero again.
+    enum class ZeroOutcome { Zeroed, Failed, WindowGone };
+    [[nodiscard]] ZeroOutcome zeroMeter(bool reset);
+
+private:
+    void buildWindow();
+    // Units, range options and the sensor's settings, from the state.
+    void showSettings();
+    bool handleKey(QKeyEvent *event);
+    void tableClicked(int row);
+    void referenceChanged(const QString &text);
+    void rangeClicked(float range);
+    void finishStart(bool focusReference);
+    // The 1500-sample message, then Start Measurement stays off.
+    void reachMaximum();
+    void refuse(const Refusal &refusal);
+
+    MainWindow &m_window;
+    BatchSensor m_sensor;
+    bool m_meterBusy = false;
+    bool m_averaging = false;
+    AverageDialogHook m_averageDialogHook;
+
+    DataGrid *m_table = nullptr;
+    QLabel *m_unitsLabel = nullptr;
+    QRadioButton *m_range01 = nullptr;
+    QRadioButton *m_range10 = nullptr;
+    QLineEdit *m_reference = nullptr;
+    QPushButton *m_startButton = nullptr; // Command2
+    QPushButton *m_closeButton = nullptr; // Command3
+    QGridLayout *m_meterGrid = nullptr;
+    QGridLayout *m_entryGrid = nullptr;
+    QVBoxLayout *m_settingsLines = nullptr;
+    QVBoxLayout *m_left = nullptr;
+};

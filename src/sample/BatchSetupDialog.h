@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class BatchMeasureWindow;
+class MainWindow;
+class QGridLayout;
+class QGroupBox;
+class QLineEdit;
+class QRadioButton;
+struct AppState;
+
+// What a batch setup dialog needs to know of its sensor.
+struct BatchSetupSensor {
+    // The dialog's objectName ("frmQM5TSetup") and caption.
+    QString dialogName;
+    QString caption;
+    // The sensor code set in ActiveSensor by OK.
+    QString code;
+    float AppState::*driftLimit;
+    float AppState::*range;
+    QString AppState::*units;
+};
+
+// The setup dialog of a batch sensor (QM5T, QM5D, QM5F): batch reference, drift
+// warning level, meter units and range, and whatever options the sensor adds.
+// Its OK stores them, runs the sensor's correction dialogs, and opens the
+// measurement window, hiding itself behind it; it stays open, hidden, until the
+// data set's windows are all closed. Options take effect the moment they are
+// clicked; Cancel does not undo them.
+class BatchSetupDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The opening steps: fills the controls from the settings (unless a file is
+    // being opened) and locks the main window's menus for the data set.
+    void prepare();
+    // Opens the sensor's measurement window in front of this dialog and hides
+    // the dialog: after OK, or (the dialog never shown) for a data set read
+    // from a file.
+    void showMeasureWindow();
+
+    // Called with each correction dialog right before it runs modally.
+    using CorrectionDialogHook = std::function<void(QDialog &)>;
+    void setCorrectionDialogHook(CorrectionDialogHook hook) { m_hook = std::move(hook); }
+
+public Q_SLOTS:
+    void confirm();
+    void cancelSetup();
+    // Escape answers Cancel.
+    void reject() override;
+
+protected:
+    BatchSetupDialog(MainWindow &window, const BatchSetupSensor &sensor);
+
+    // Selects the sensor's own options from the settings (a new data set only).
+    virtual void showSensorOptions() { }
+    // Runs the sensor's correction dialogs after OK has stored the batch
+    // reference and drift level. False when this dialog went away meanwhile.
+    virtual bool runCorrectionDialogs() { return true; }
+    // The question before the meter is reset and zeroed.
+    virtual QString removeSampleText() const;
+    virtual BatchMeasureWindow *makeMeasureWindow() = 0;
+
+    MainWindow &mainWindow() const { return m_window; }
+    AppState &state() const;
+    // Where the option frames stand, two to a row; Units and Range are placed
+    // by each sensor.
+    QGridLayout *frameGrid() const { return m_frames; }
+    QGroupBox *unitsFrame() const { return m_unitsFrame; }
+    QGroupBox *rangeFrame() const { return m_rangeFrame; }
+    // A frame of two options named and captioned as given; `first` and `second`
+    // receive them.
+    QGroupBox *makeOptionFrame(const QString &title, const QString &firstName,
+        const QString &firstCaption, const QString &secondName, const QString &secondCaption,
+        QRadioButton **first, QRadioButton **second);
+    // Runs a correction dialog modally and deletes it. False when this dialog
+    // went away meanwhile.
+    [[nodiscard]] bool runModal(QDialog *dialog);
+
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    MainWindow &m_window;
+    BatchSetupSensor m_sensor;
+    CorrectionDialogHook m_hook;
+    QLineEdit *m_batchReference = nullptr; // Refer
+    QLineEdit *m_driftLevelBox = nullptr; // dwl
+    QGridLayout *m_frames = nullptr;
+    QGroupBox *m_unitsFrame = nullptr;
+    QGroupBox *m_rangeFrame = nullptr;
+    QRadioButton *m_unitsSI = nullptr;
+    QRadioButton *m_unitsCGS = nullptr;
+    QRadioButton *m_range01 = nullptr;
+    QRadioButton *m_range10 = nullptr;
+};

@@ -1,0 +1,148 @@
+#include "support/BatchBench.h"
+
+#include "app/AppState.h"
+#include "datafile/DataFileWiring.h"
+#include "sample/AveragedMeasurementDialog.h"
+#include "sample/BatchMeasureWindow.h"
+#include "sample/BatchSetupDialog.h"
+#include "sample/ContainerCorrectionDialog.h"
+#include "sample/DataGrid.h"
+#include "sample/SampleWiring.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+void BatchBench::makeWindow(bool files)
+{
+    window = makeTestMainWindow(appContext());
+    installSampleWindows(*window);
+    window->setMeter(&meter);
+    if (files)
+        installDataFileCommands(*window, [] { return QDateTime(QDate(2024, 3, 5), QTime(10, 7)); });
+    window->show();
+}
+
+QString BatchBench::menus() const
+{
+    QString s;
+    for (const char *name : { "mnuOpen", "mnuNew", "mnuSerialPort", "mnuCheck", "mnuClose",
+             "mnuSave", "mnuSaveAs", "mnuPrint", "mnuPrintPlot" })
+        s += window->menuItem(QString::fromLatin1(name))->isEnabled() ? QLatin1Char('1')
+                                                                      : QLatin1Char('0');
+    return s;
+}
+
+void BatchBench::trigger(const char *menuItem)
+{
+    QAction *action = window->menuItem(QString::fromLatin1(menuItem));
+    QVERIFY2(action->isEnabled(), menuItem);
+    action->trigger();
+}
+
+BatchSetupDialog *BatchBench::setup() const
+{
+    return window->findChild<BatchSetupDialog *>();
+}
+
+BatchMeasureWindow *BatchBench::measure() const
+{
+    return window->findChild<BatchMeasureWindow *>();
+}
+
+DataGrid *BatchBench::table() const
+{
+    return measure()->table();
+}
+
+BatchSetupDialog *BatchBench::newDataFile(const QString &code)
+{
+    prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
+        QVERIFY(p.text.startsWith(QStringLiteral("Connect QM5 meter to port COM")));
+    });
+    window->menuItem(QStringLiteral("mnu") + code)->trigger();
+    return setup();
+}
+
+void BatchBench::onCorrectionDialogs(QList<DialogSteps> steps)
+{
+    auto queue = std::make_shared<QList<DialogSteps>>(std::move(steps));
+    setup()->setCorrectionDialogHook([queue](QDialog &dialog) {
+        if (queue->isEmpty()) {
+            QTest::qFail("a correction dialog more than expected", __FILE__, __LINE__);
+            QTimer::singleShot(0, &dialog, [&dialog] { dialog.done(QDialog::Rejected); });
+            return;
+        }
+        DialogSteps step = queue->takeFirst();
+        QTimer::singleShot(0, &dialog, [&dialog, step] {
+            step(dialog);
+            if (dialog.isVisible())
+                dialog.done(QDialog::Rejected);
+        });
+    });
+}
+
+void BatchBench::onAverageDialog(AverageSteps steps, QObject *opener)
+{
+    auto hook = [steps](AveragedMeasurementDialog &dialog) {
+        QTimer::singleShot(0, &dialog, [&dialog, steps] {
+            steps(dialog);
+            if (dialog.isVisible())
+                dialog.findChild<QPushButton *>(QStringLiteral("Command7"))->click();
+        });
+    };
+    if (auto *container = qobject_cast<ContainerCorrectionDialog *>(opener))
+        container->setAverageDialogHook(hook);
+    else
+        measure()->setAverageDialogHook(hook);
+}
+
+BatchBench::AverageSteps BatchBench::measuring(std::optional<double> value)
+{
+    return [this, value](AveragedMeasurementDialog &d) {
+        if (!value) {
+            d.cancelMeasurement();
+            return;
+        }
+        meter.queue(*value + double(state.BaselineAir));
+        meter.queue(double(state.BaselineAir));
+        d.measureSample();
+        d.lastAir();
+        d.saveValue();
+    };
+}
+
+void BatchBench::start(const QString &reference)
+{
+    in<QLineEdit>("Reference")->setText(reference);
+    in<QPushButton>("Command2")->click();
+}
+
+void BatchBench::measureSample(const QString &reference, std::optional<double> value)
+{
+    onAverageDialog(measuring(value));
+    start(reference);
+}
+
+QList<QStringList> BatchBench::shownRows() const
+{
+    QList<QStringList> rows;
+    DataGrid *grid = table();
+    for (int r = 1; r <= state.MeasurementCount; ++r) {
+        QStringList row;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            row.append(grid->text(r, c));
+        rows.append(row);
+    }
+    return rows;
+}
+
+void BatchBench::deleteClosed()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
