@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "datafile/DataFileWiring.h"
 #include "meter/MeterWiring.h"
+#include "profile/ProfileWiring.h"
 #include "sample/SampleWiring.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ void wireApplication(MainWindow &window)
 {
     installMeter(window);
     installSampleWindows(window);
+    installProfileWindows(window);
     installDataFileCommands(window);
 }
 

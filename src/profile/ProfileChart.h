@@ -1,0 +1,54 @@
+#pragma once
+
+#include "profile/ProfileMath.h"
+
+#include <QChartView>
+#include <QElapsedTimer>
+#include <QList>
+#include <QPointF>
+#include <QTimer>
+
+class QAction;
+class QScatterSeries;
+class QValueAxis;
+
+// The live chart of a profile window: reading against place, one point per table
+// row. The window owns the points (the chart table of the state record) and the
+// axis limits and tells the chart when they changed; the chart redraws from them
+// at most ten times a second, so a burst of changes costs one redraw and a
+// reading never waits for one.
+class ProfileChart : public QChartView {
+    Q_OBJECT
+public:
+    explicit ProfileChart(QWidget *parent = nullptr);
+
+    // The points drawn; must outlive the chart or be replaced before it goes.
+    void setPoints(const QList<QPointF> *points);
+    void setLimits(const ProfileMath::AxisLimits &limits);
+    void setAxisTitles(const QString &place, const QString &value);
+    // The points or the limits changed: schedules a redraw.
+    void changed();
+    // Redraws now if a change is pending (tests and the benchmark use it).
+    void refreshNow();
+
+    // What the series shows now (after the last redraw).
+    QList<QPointF> shownPoints() const;
+    ProfileMath::AxisLimits shownLimits() const;
+    // The context menu's "Save Chart as Image..." item.
+    QAction *saveImageAction() const { return m_saveImage; }
+    // The chart drawn on an image of its current size.
+    QImage image();
+
+private:
+    void refresh();
+
+    const QList<QPointF> *m_points = nullptr;
+    ProfileMath::AxisLimits m_limits;
+    QScatterSeries *m_series = nullptr;
+    QValueAxis *m_placeAxis = nullptr;
+    QValueAxis *m_valueAxis = nullptr;
+    QAction *m_saveImage = nullptr;
+    QTimer m_refreshTimer;
+    QElapsedTimer m_sinceRefresh;
+    bool m_pending = false;
+};
