@@ -272,7 +272,7 @@ void ProfileWorkflowTest::goldenSectionsThroughTheWindow_data()
     QTest::newRow("QM5S") << "qm5s.sus"
                           << "QM5S" << QStringList { "0", "2.5", "5.0" };
     QTest::newRow("QM5W") << "qm5w.sus"
-                          << "QM5W" << QStringList();
+                          << "QM5W" << QStringList { "0.5", "1" };
 }
 
 void ProfileWorkflowTest::goldenSectionsThroughTheWindow()

@@ -65,12 +65,8 @@ ProfileWindow *ProfileBench::openDataSet(
         return nullptr;
     in<QLineEdit>(dialog, "Refer")->setText(reference);
     prompter.answer(PromptAnswer::Ok); // take the sample out, the meter is reset
-    meter.duringCall = [this, zeroAt](const QString &call) {
-        if (call == QLatin1String("zero"))
-            clock.set(zeroAt);
-    };
+    clock.set(zeroAt);
     in<QPushButton>(dialog, "Command5")->click();
-    meter.duringCall = nullptr;
     return profile();
 }
 

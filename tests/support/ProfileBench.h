@@ -46,7 +46,7 @@ struct ProfileBench : FakePlatform {
     ProfileSetupDialog *newDataFile(const QString &sensorCode);
     // Through the setup dialog to an open profile window: the reference typed,
     // OK, the meter question answered OK. The opening zero completes at
-    // `zeroAt` on the clock.
+    // `zeroAt` on the clock (unless the meter moves it).
     ProfileWindow *openDataSet(
         const QString &sensorCode, const QString &reference, double zeroAt = 1000);
 
