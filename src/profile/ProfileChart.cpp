@@ -2,8 +2,8 @@
 
 #include <QAction>
 #include <QChart>
+#include <QGraphicsItem>
 #include <QPainter>
-#include <QScatterSeries>
 #include <QValueAxis>
 
 #include <cmath>
@@ -13,18 +13,9 @@ namespace {
 // Redraws are at least this far apart.
 constexpr int RefreshSpacingMs = 100;
 
-// A filled dot drawn as an image: the series paints it at every point, which
-// is far cheaper than a graphics item per point.
-QImage dotImage(const QColor &colour)
+bool finite(const QPointF &p)
 {
-    QImage image(7, 7, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.drawEllipse(QRectF(0.5, 0.5, 6, 6));
-    return image;
+    return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
 // A tick spacing of 1, 2 or 5 times a power of ten giving about five ticks.
@@ -45,11 +36,78 @@ void setAxisRange(QValueAxis *axis, double min, double max)
 {
     if (!(max > min))
         max = min + 10;
+    if (axis->min() == min && axis->max() == max)
+        return;
     axis->setRange(min, max);
     axis->setTickInterval(tickSpacing(max - min));
 }
 
 } // namespace
+
+// The dots of the chart: one small image at each point, over the plot area of
+// the chart it belongs to, scaled by that chart's two axes.
+class ProfilePoints : public QGraphicsItem {
+public:
+    ProfilePoints(QChart *chart, const QValueAxis *placeAxis, const QValueAxis *valueAxis)
+        : QGraphicsItem(chart)
+        , m_chart(chart)
+        , m_placeAxis(placeAxis)
+        , m_valueAxis(valueAxis)
+        , m_dot(7, 7, QImage::Format_ARGB32_Premultiplied)
+    {
+        m_dot.fill(Qt::transparent);
+        QPainter painter(&m_dot);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(32, 74, 135));
+        painter.drawEllipse(QRectF(0.5, 0.5, 6, 6));
+        setZValue(10);
+    }
+
+    void setPoints(const QList<QPointF> *points) { m_points = points; }
+    const QList<QPointF> *points() const { return m_points; }
+    // The plot area moved or the points or the scale changed.
+    void changed()
+    {
+        prepareGeometryChange();
+        update();
+    }
+
+    QRectF boundingRect() const override
+    {
+        // Dots on the edge of the plot area stick out by half their size.
+        return m_chart->plotArea().adjusted(-4, -4, 4, 4);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        if (!m_points)
+            return;
+        const QRectF area = m_chart->plotArea();
+        const double placeSpan = m_placeAxis->max() - m_placeAxis->min();
+        const double valueSpan = m_valueAxis->max() - m_valueAxis->min();
+        if (!(placeSpan > 0) || !(valueSpan > 0))
+            return;
+        painter->setClipRect(boundingRect());
+        const double sx = area.width() / placeSpan;
+        const double sy = area.height() / valueSpan;
+        const QPointF centre(m_dot.width() / 2.0, m_dot.height() / 2.0);
+        for (const QPointF &p : *m_points) {
+            if (!finite(p))
+                continue;
+            const QPointF at(area.left() + (p.x() - m_placeAxis->min()) * sx,
+                area.bottom() - (p.y() - m_valueAxis->min()) * sy);
+            painter->drawImage(at - centre, m_dot);
+        }
+    }
+
+private:
+    QChart *m_chart;
+    const QValueAxis *m_placeAxis;
+    const QValueAxis *m_valueAxis;
+    const QList<QPointF> *m_points = nullptr;
+    QImage m_dot;
+};
 
 ProfileChart::ProfileChart(QWidget *parent)
     : QChartView(parent)
@@ -58,12 +116,8 @@ ProfileChart::ProfileChart(QWidget *parent)
     auto *chart = new QChart;
     chart->legend()->hide();
     chart->setMargins(QMargins(4, 4, 8, 4));
-    m_series = new QScatterSeries;
-    m_series->setLightMarker(dotImage(QColor(32, 74, 135)));
-    m_series->setMarkerSize(7);
-    chart->addSeries(m_series);
-    m_placeAxis = new QValueAxis;
-    m_valueAxis = new QValueAxis;
+    m_placeAxis = new QValueAxis(chart);
+    m_valueAxis = new QValueAxis(chart);
     for (QValueAxis *axis : { m_placeAxis, m_valueAxis }) {
         axis->setLabelFormat(QStringLiteral("%g"));
         axis->setTickType(QValueAxis::TicksDynamic);
@@ -71,10 +125,9 @@ ProfileChart::ProfileChart(QWidget *parent)
     }
     chart->addAxis(m_placeAxis, Qt::AlignBottom);
     chart->addAxis(m_valueAxis, Qt::AlignLeft);
-    m_series->attachAxis(m_placeAxis);
-    m_series->attachAxis(m_valueAxis);
+    m_dots = new ProfilePoints(chart, m_placeAxis, m_valueAxis);
+    connect(chart, &QChart::plotAreaChanged, this, [this] { m_dots->changed(); });
     setChart(chart);
-    setLimits(m_limits);
     refresh();
 
     m_refreshTimer.setSingleShot(true);
@@ -124,37 +177,20 @@ void ProfileChart::refresh()
     m_refreshTimer.stop();
     m_pending = false;
     m_sinceRefresh.start();
-    // The axes first, so the points are laid out once on the new scale by the
-    // replace that follows.
     setAxisRange(m_placeAxis, m_limits.placeMin, m_limits.placeMax);
     setAxisRange(m_valueAxis, m_limits.valueMin, m_limits.valueMax);
-    if (!m_points) {
-        m_series->clear();
-        return;
-    }
-    // A row read from a file whose place or value is not a number has no point.
-    bool allFinite = true;
-    for (const QPointF &p : *m_points) {
-        if (!std::isfinite(p.x()) || !std::isfinite(p.y())) {
-            allFinite = false;
-            break;
-        }
-    }
-    if (allFinite) {
-        m_series->replace(*m_points);
-        return;
-    }
-    QList<QPointF> drawn;
-    drawn.reserve(m_points->size());
-    for (const QPointF &p : *m_points)
-        if (std::isfinite(p.x()) && std::isfinite(p.y()))
-            drawn.append(p);
-    m_series->replace(drawn);
+    m_dots->setPoints(m_points);
+    m_dots->changed();
 }
 
 QList<QPointF> ProfileChart::shownPoints() const
 {
-    return m_series->points();
+    QList<QPointF> shown;
+    if (const QList<QPointF> *points = m_dots->points())
+        for (const QPointF &p : *points)
+            if (finite(p))
+                shown.append(p);
+    return shown;
 }
 
 ProfileMath::AxisLimits ProfileChart::shownLimits() const

@@ -9,14 +9,20 @@
 #include <QTimer>
 
 class QAction;
-class QScatterSeries;
 class QValueAxis;
+class ProfilePoints;
 
-// The live chart of a profile window: reading against place, one point per table
-// row. The window owns the points (the chart table of the state record) and the
-// axis limits and tells the chart when they changed; the chart redraws from them
-// at most ten times a second, so a burst of changes costs one redraw and a
-// reading never waits for one.
+// The live chart of a profile window: reading against place, one dot per table
+// row that holds numbers. The window owns the points (the chart table of the
+// state record) and the axis limits and tells the chart when they changed; the
+// chart redraws from them at most ten times a second, so a burst of changes
+// costs one redraw and a reading never waits for one.
+//
+// The axes, grid and titles are a QChart's; the dots are drawn by one graphics
+// item straight from the points. Every reading that widens the place axis moves
+// every dot, and a chart series recomputes its geometry on each such change and
+// on each point added (about 2 ms at 1500 points here, against 0.3 ms for the
+// item).
 class ProfileChart : public QChartView {
     Q_OBJECT
 public:
@@ -31,7 +37,7 @@ public:
     // Redraws now if a change is pending (tests and the benchmark use it).
     void refreshNow();
 
-    // What the series shows now (after the last redraw).
+    // The points drawn at the last redraw, those that are not numbers left out.
     QList<QPointF> shownPoints() const;
     ProfileMath::AxisLimits shownLimits() const;
     // The context menu's "Save Chart as Image..." item.
@@ -44,9 +50,9 @@ private:
 
     const QList<QPointF> *m_points = nullptr;
     ProfileMath::AxisLimits m_limits;
-    QScatterSeries *m_series = nullptr;
     QValueAxis *m_placeAxis = nullptr;
     QValueAxis *m_valueAxis = nullptr;
+    ProfilePoints *m_dots = nullptr;
     QAction *m_saveImage = nullptr;
     QTimer m_refreshTimer;
     QElapsedTimer m_sinceRefresh;
