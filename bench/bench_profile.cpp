@@ -79,10 +79,7 @@ public:
 
 class MemoryStore : public SettingsStore {
 public:
-    QString read(const QString &, const QString &defaultText) const override
-    {
-        return defaultText;
-    }
+    QString read(const QString &, const QString &defaultText) const override { return defaultText; }
     void write(const QString &, const QString &) override { }
 };
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QChart>
 #include <QGraphicsItem>
+#include <QLocale>
 #include <QPainter>
 #include <QValueAxis>
 
@@ -119,7 +120,7 @@ ProfileChart::ProfileChart(QWidget *parent)
     m_placeAxis = new QValueAxis(chart);
     m_valueAxis = new QValueAxis(chart);
     for (QValueAxis *axis : { m_placeAxis, m_valueAxis }) {
-        axis->setLabelFormat(QStringLiteral("%g"));
+        axis->setLabelFormat(QStringLiteral("%.6g"));
         axis->setTickType(QValueAxis::TicksDynamic);
         axis->setTickAnchor(0);
     }
@@ -155,6 +156,15 @@ void ProfileChart::setAxisTitles(const QString &place, const QString &value)
 {
     m_placeAxis->setTitleText(place);
     m_valueAxis->setTitleText(value);
+}
+
+void ProfileChart::setDecimalSeparator(const QString &separator)
+{
+    // A locale that writes the separator and never groups thousands.
+    QLocale locale = separator == QLatin1String(",") ? QLocale(QLocale::German) : QLocale::c();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    chart()->setLocale(locale);
+    chart()->setLocalizeNumbers(true);
 }
 
 void ProfileChart::changed()

@@ -32,6 +32,8 @@ public:
     void setPoints(const QList<QPointF> *points);
     void setLimits(const ProfileMath::AxisLimits &limits);
     void setAxisTitles(const QString &place, const QString &value);
+    // The decimal separator of the axis labels ("." or ",").
+    void setDecimalSeparator(const QString &separator);
     // The points or the limits changed: schedules a redraw.
     void changed();
     // Redraws now if a change is pending (tests and the benchmark use it).

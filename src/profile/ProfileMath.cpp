@@ -17,8 +17,8 @@ long long roundedMod10(double x)
 
 bool AxisLimits::operator==(const AxisLimits &other) const
 {
-    return placeMin == other.placeMin && placeMax == other.placeMax
-        && valueMin == other.valueMin && valueMax == other.valueMax;
+    return placeMin == other.placeMin && placeMax == other.placeMax && valueMin == other.valueMin
+        && valueMax == other.valueMax;
 }
 
 namespace {
@@ -121,8 +121,8 @@ double asShown(double value)
 
 float DriftLine::airAt(double time) const
 {
-    return float(DriftCorrection::interpolatedAir(
-        baselineAir, baselineTime, airDrift, driftInterval, time));
+    return float(
+        DriftCorrection::interpolatedAir(baselineAir, baselineTime, airDrift, driftInterval, time));
 }
 
 std::vector<int> correctRows(

@@ -38,8 +38,8 @@ const QString PlainLastLine
 const QString DriftRejected
     = QStringLiteral("Air measurement rejected - no drift correction applied");
 const QString DriftApplied = QStringLiteral("Air reading completed and drift correction applied");
-const QString HoleInAir = QStringLiteral(
-    "Please remove the sensor from the auger hole, clean the tip, hold in air.");
+const QString HoleInAir
+    = QStringLiteral("Please remove the sensor from the auger hole, clean the tip, hold in air.");
 
 ProfileMembers makeQM5L()
 {

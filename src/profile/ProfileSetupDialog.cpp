@@ -125,7 +125,8 @@ void ProfileSetupDialog::build()
     // Each option takes effect when clicked; Cancel does not undo it.
     AppState &s = state();
     const ProfileMembers &m = m_members;
-    connect(m_unitsSI, &QRadioButton::clicked, this, [&s, &m] { s.*m.units = QStringLiteral("SI"); });
+    connect(
+        m_unitsSI, &QRadioButton::clicked, this, [&s, &m] { s.*m.units = QStringLiteral("SI"); });
     connect(
         m_unitsCGS, &QRadioButton::clicked, this, [&s, &m] { s.*m.units = QStringLiteral("CGS"); });
     connect(m_range01, &QRadioButton::clicked, this, [&s, &m] { s.*m.range = 0.1f; });
@@ -187,8 +188,8 @@ void ProfileSetupDialog::confirm()
     AppState &s = state();
     // The reference and the units go into every data file of the data set:
     // texts a file cannot carry are refused here.
-    if (const auto problem = referenceProblem(
-            m_reference->text(), m_texts.referenceLabel.toLower())) {
+    if (const auto problem
+        = referenceProblem(m_reference->text(), m_texts.referenceLabel.toLower())) {
         refuse(*problem, m_reference);
         return;
     }

@@ -127,8 +127,8 @@ void ProfileWindow::buildWindow()
     m_measureButton = new QPushButton(m_members.measureCaption, control);
     m_measureButton->setObjectName(QStringLiteral("Command2"));
     m_measureButton->setDefault(true);
-    m_measureButton->setMinimumSize(m_measureButton->sizeHint().width() + 40,
-        2 * m_measureButton->sizeHint().height());
+    m_measureButton->setMinimumSize(
+        m_measureButton->sizeHint().width() + 40, 2 * m_measureButton->sizeHint().height());
     m_applyButton = new QPushButton(QStringLiteral("&Apply Corrections (F10)"), control);
     m_applyButton->setObjectName(QStringLiteral("Command4"));
     m_applyButton->setAutoDefault(false);
@@ -137,6 +137,7 @@ void ProfileWindow::buildWindow()
     m_zeroButton->setObjectName(QStringLiteral("Command1"));
     m_zeroButton->setAutoDefault(false);
     auto *controlGrid = new QGridLayout(control);
+    controlGrid->setRowStretch(2, 1);
     controlGrid->addWidget(m_placeLabel, 0, 0);
     controlGrid->addWidget(m_placeBox, 0, 1);
     controlGrid->addWidget(m_placeUnits, 0, 2);
@@ -320,9 +321,10 @@ void ProfileWindow::openDataSet()
     m_intervalBox->setText(screenGeneral(s, s.*m_members.interval));
     writeAdjustmentLines();
     setWindowTitle(m_members.captionPrefix + s.BatchReference);
-    m_chart->setAxisTitles(m_members.place + QStringLiteral(" (") + s.*m_members.intervalUnits
-            + QLatin1Char(')'),
+    m_chart->setAxisTitles(
+        m_members.place + QStringLiteral(" (") + s.*m_members.intervalUnits + QLatin1Char(')'),
         s.*m_members.units + QStringLiteral(" Sus"));
+    m_chart->setDecimalSeparator(s.DecimalSeparatorScreen);
     m_window.EnableDataMenus();
     selectRange(s.*m_members.range);
     m_range01->setText(constantToScreen(s, QStringLiteral("0.1")));
@@ -370,8 +372,8 @@ void ProfileWindow::openFromFile()
     for (int row = 1; row <= count; ++row) {
         const auto &loaded = s.LoadedData[size_t(row)];
         const QString &placeKey = loaded[0];
-        m_table->setText(row, 0, ToScreenText(s, placeKey));
-        m_table->setText(row, 1, ToScreenText(s, loaded[1]));
+        writeCell(row, 0, placeKey);
+        writeCell(row, 1, loaded[1]);
         const std::optional<double> place = NumberText::toNumber(placeKey, s.LocaleSeparator);
         const std::optional<double> value = NumberText::toNumber(loaded[1], s.LocaleSeparator);
         m_rows.push_back({ placeKey, value, RowMark::None });
@@ -410,17 +412,23 @@ void ProfileWindow::selectRange(float range)
     group->setExclusive(true);
 }
 
-int ProfileWindow::addRow(const QString &placeText, const QString &placeKey)
+void ProfileWindow::writeCell(int row, int column, const QString &numberText)
+{
+    m_table->setText(row, column, ToScreenText(state(), numberText));
+}
+
+int ProfileWindow::addRow(const QString &placeKey)
 {
     AppState &s = state();
     const int row = s.MeasurementCount + 1;
     s.MeasurementCount = qint16(row);
     if (row > 6)
         m_table->setRows(SampleTable::rowsFor(row));
-    m_table->setText(row, 0, placeText);
+    writeCell(row, 0, placeKey);
     m_rows.push_back({ placeKey, std::nullopt, RowMark::None });
     m_rowOfPlace.insert(placeKey, row);
-    chartData().append(QPointF(NumberText::toNumber(placeKey, s.LocaleSeparator).value_or(0), NotANumber));
+    chartData().append(QPointF(
+        NumberText::toNumber(placeKey, s.LocaleSeparator).value_or(NotANumber), NotANumber));
     if (row > 7)
         m_table->setTopRow(row - 6);
     return row;
@@ -431,7 +439,8 @@ void ProfileWindow::setValueCell(int row, std::optional<double> value, RowMark m
     AppState &s = state();
     Row &entry = m_rows[size_t(row - 1)];
     entry.value = value;
-    m_table->setText(row, 1, value ? screenNumber(s, *value, ReadingFormat) : QString());
+    writeCell(
+        row, 1, value ? NumberText::format(*value, ReadingFormat, s.LocaleSeparator) : QString());
     setMark(row, mark);
     QPointF &point = chartData()[row - 1];
     point.setY(value.value_or(NotANumber));
@@ -531,13 +540,13 @@ void ProfileWindow::measure()
     }
     const double readAt = context.clock->now();
     if (row == 0)
-        row = addRow(ToScreenText(s, placeKey), placeKey);
+        row = addRow(placeKey);
     s.ReadingTimes[size_t(row)][1] = readAt;
     s.DataSaved = false;
     s.UncorrectedReadings = true;
     setValueCell(row, ProfileMath::asShown(*reading), RowMark::Uncorrected);
-    m_placeBox->setText(ToScreenText(
-        s, ProfileMath::nextPlace(*place, s.*m_members.interval, s.LocaleSeparator)));
+    m_placeBox->setText(
+        ToScreenText(s, ProfileMath::nextPlace(*place, s.*m_members.interval, s.LocaleSeparator)));
     m_applyButton->setEnabled(true);
     finishMeasure(false);
 
@@ -687,8 +696,8 @@ void ProfileWindow::rangeClicked(float range)
     const bool wasOne = previous == 1.0f;
     setEnabled(false);
     if (s.UncorrectedReadings) {
-        const Prompt uncorrected = warning(QStringLiteral("This operation will reset zero.\r\n")
-                + m_members.rangeWarningLine,
+        const Prompt uncorrected = warning(
+            QStringLiteral("This operation will reset zero.\r\n") + m_members.rangeWarningLine,
             PromptAnswer::Cancel);
         if (context.prompter->ask(uncorrected) != PromptAnswer::Ok) {
             selectRange(previous);
@@ -746,8 +755,8 @@ void ProfileWindow::saveChartImage()
     // PNG whatever the name ends with: the name is used as typed.
     m_chart->image().save(&buffer, "PNG");
     if (const std::optional<QString> failure = writeFileSafely(*path, bytes)) {
-        context.prompter->ask(error(QStringLiteral("File access error ") + *failure
-            + QStringLiteral("\r\n\r\n") + *path));
+        context.prompter->ask(error(
+            QStringLiteral("File access error ") + *failure + QStringLiteral("\r\n\r\n") + *path));
         m_window.setInstructions(QStringLiteral("Chart image not saved"));
         return;
     }

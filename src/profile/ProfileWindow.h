@@ -92,10 +92,12 @@ private:
     // at the time the zero completed, and every row becomes final.
     bool zeroAndRestartBaseline(bool reset);
     void markAllCorrected();
-    // Adds a row for a new place; returns its number.
-    int addRow(const QString &placeText, const QString &placeKey);
-    // Writes the value cell, its mark and the row's chart point. The one place
-    // where the window fills a number cell.
+    // Shows a number text (LocaleSeparator) in a cell with the screen's
+    // separator: every number cell of the table is filled here.
+    void writeCell(int row, int column, const QString &numberText);
+    // Adds a row for a new place (its text in number form); returns its number.
+    int addRow(const QString &placeKey);
+    // Writes the value cell, its mark and the row's chart point.
     void setValueCell(int row, std::optional<double> value, ProfileMath::RowMark mark);
     void setMark(int row, ProfileMath::RowMark mark);
     void finishMeasure(bool focusPlace);

@@ -37,7 +37,8 @@ void QM5SSetupDialog::addOwnFrames(QVBoxLayout *layout)
     AppState &s = state();
     connect(m_coreAxis, &QRadioButton::clicked, this,
         [&s] { s.Alignment = QStringLiteral("Core axis"); });
-    connect(m_strata, &QRadioButton::clicked, this, [&s] { s.Alignment = QStringLiteral("Strata"); });
+    connect(
+        m_strata, &QRadioButton::clicked, this, [&s] { s.Alignment = QStringLiteral("Strata"); });
 }
 
 void QM5SSetupDialog::showOwnSettings(AppState &s)

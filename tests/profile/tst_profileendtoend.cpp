@@ -181,13 +181,14 @@ void ProfileEndToEndTest::coreLoggedThroughSimulatedMeter()
     QByteArray expected = "\"Kestrand Instruments Ferrodex File\"\r\n" + hyphens + "\""
         + written.toLatin1() + "\",\"" + path.toUtf8() + "\",\"Ferrodex 32/2.44\"\r\n" + hyphens
         + "\"Sim core\"\r\n" + hyphens
-        + "\"Sensor\",\"QM5L\"\r\n\"Range\",\"1\"\r\n\"Units\",\"CGS\"\r\n\"Drift Limit\",\"50\"\r\n"
+        + "\"Sensor\",\"QM5L\"\r\n\"Range\",\"1\"\r\n\"Units\",\"CGS\"\r\n\"Drift "
+          "Limit\",\"50\"\r\n"
           "\"DiameterCorrection\",\"1\"\r\n\"Core Diameter\",\"100\"\r\n"
           "\"Sensor Diameter\",\"125\"\r\n\"Interval\",\"25\"\r\n\"IntervalUnits\",\"mm\"\r\n"
         + hyphens + "\"Depth\",\"Value\"\r\n";
     for (int i = 0; i < Readings; ++i)
-        expected += "\"" + QByteArray::number(25 * i) + "\",\"" + corrected.at(i).toLatin1()
-            + "\"\r\n";
+        expected
+            += "\"" + QByteArray::number(25 * i) + "\",\"" + corrected.at(i).toLatin1() + "\"\r\n";
     QCOMPARE(bytes, expected);
 
     // Close: every window goes, the menus are back at their start.

@@ -72,21 +72,19 @@ void ProfileMathTest::widening_data()
     const AxisLimits fresh = newDataSetLimits();
     QTest::newRow("23.2 raises the maximum to 30.2")
         << fresh << QPointF(0, 23.2) << AxisLimits { 0, 10, 0, 30.2 } << true;
-    QTest::newRow("29.6 gives 39.6") << fresh << QPointF(0, 29.6) << AxisLimits { 0, 10, 0, 39.6 }
-                                     << true;
+    QTest::newRow("29.6 gives 39.6")
+        << fresh << QPointF(0, 29.6) << AxisLimits { 0, 10, 0, 39.6 } << true;
     QTest::newRow("-23.2 lowers the minimum to -30.2")
         << fresh << QPointF(0, -23.2) << AxisLimits { 0, 10, -30.2, 10 } << true;
     QTest::newRow("-5 gives -10") << fresh << QPointF(0, -5) << AxisLimits { 0, 10, -10, 10 }
                                   << true;
     QTest::newRow("a place of 120 gives 130")
         << fresh << QPointF(120, 5) << AxisLimits { 0, 130, 0, 10 } << true;
-    QTest::newRow("inside: nothing moves")
-        << AxisLimits { 0, 130, -10, 30.2 } << QPointF(100, 30.2) << AxisLimits { 0, 130, -10, 30.2 }
-        << false;
+    QTest::newRow("inside: nothing moves") << AxisLimits { 0, 130, -10, 30.2 } << QPointF(100, 30.2)
+                                           << AxisLimits { 0, 130, -10, 30.2 } << false;
     QTest::newRow("never shrinks") << AxisLimits { 0, 500, -40, 90 } << QPointF(10, 1)
                                    << AxisLimits { 0, 500, -40, 90 } << false;
-    QTest::newRow("no number: nothing moves")
-        << fresh << QPointF(NaN, 50) << fresh << false;
+    QTest::newRow("no number: nothing moves") << fresh << QPointF(NaN, 50) << fresh << false;
 }
 
 void ProfileMathTest::widening()
@@ -108,8 +106,8 @@ void ProfileMathTest::limitsOfLoadedData_data()
     QTest::addColumn<QList<QPointF>>("points");
     QTest::addColumn<AxisLimits>("expected");
     QTest::newRow("no rows") << QList<QPointF>() << AxisLimits { 0, 0, 0, 10 };
-    QTest::newRow("small values")
-        << QList<QPointF> { { 0, 1.5 }, { 25, 9.9 } } << AxisLimits { 0, 25, 0, 10 };
+    QTest::newRow("small values") << QList<QPointF> { { 0, 1.5 }, { 25, 9.9 } }
+                                  << AxisLimits { 0, 25, 0, 10 };
     QTest::newRow("largest above 10")
         << QList<QPointF> { { 0, 23.2 }, { 50, 4 } } << AxisLimits { 0, 50, 0, 30.2 };
     // The lowest value gets the same margin as a new reading would.
@@ -208,9 +206,9 @@ void ProfileMathTest::correctionPass_data()
     // After a zero at 1000 s, readings of 12.0 at 1100 s and 13.0 at 1200 s,
     // and air 0.8 at 1400 s: corrections 0.2 and 0.4.
     const DriftLine example { 0, 1000, 0.8, 400 };
-    QTest::newRow("worked example") << example << QList<double> { 12.0, 13.0 }
-                                    << QList<double> { 1100, 1200 } << 0.0
-                                    << QList<double> { 11.8, 12.6 };
+    QTest::newRow("worked example")
+        << example << QList<double> { 12.0, 13.0 } << QList<double> { 1100, 1200 } << 0.0
+        << QList<double> { 11.8, 12.6 };
     // 11.8 / 1.46644 = 8.0467 and 12.6 / 1.46644 = 8.5922.
     QTest::newRow("diameter correction after the drift")
         << example << QList<double> { 12.0, 13.0 } << QList<double> { 1100, 1200 }
@@ -220,25 +218,24 @@ void ProfileMathTest::correctionPass_data()
         << DriftLine { 2.5, 500, -1.0, 1000 } << QList<double> { 10.0, -3.0 }
         << QList<double> { 750, 1250 } << 0.0 << QList<double> { 7.8, -4.8 };
     // Seconds of a clock that runs on past midnight (86400 s) without wrapping.
-    QTest::newRow("across midnight") << DriftLine { 0, 86000, 1.0, 800 }
-                                     << QList<double> { 20.0, 20.0 }
-                                     << QList<double> { 86300, 86700 } << 0.0
-                                     << QList<double> { 19.6, 19.1 };
+    QTest::newRow("across midnight")
+        << DriftLine { 0, 86000, 1.0, 800 } << QList<double> { 20.0, 20.0 }
+        << QList<double> { 86300, 86700 } << 0.0 << QList<double> { 19.6, 19.1 };
     // Everything inside one tick of the clock: the line has no slope, the
     // mean of the two air readings is taken.
     QTest::newRow("no time between the air readings")
-        << DriftLine { 1.0, 700, 2.0, 0 } << QList<double> { 10.0 } << QList<double> { 700 }
-        << 0.0 << QList<double> { 8.0 };
+        << DriftLine { 1.0, 700, 2.0, 0 } << QList<double> { 10.0 } << QList<double> { 700 } << 0.0
+        << QList<double> { 8.0 };
     // The shown difference is rounded to one decimal, halves away from zero:
     // 5.2 − 0.25 = 4.95 shows 5.0, −5.2 − 0.25 = −5.45 shows −5.5.
     QTest::newRow("halves away from zero")
-        << DriftLine { 0, 0, 0.5, 100 } << QList<double> { 5.2, -5.2 }
-        << QList<double> { 50, 50 } << 0.0 << QList<double> { 5.0, -5.5 };
+        << DriftLine { 0, 0, 0.5, 100 } << QList<double> { 5.2, -5.2 } << QList<double> { 50, 50 }
+        << 0.0 << QList<double> { 5.0, -5.5 };
     // The interpolated air is rounded to single precision before it is taken
     // off: 0.05f lies just above 0.05, so 5.2 − 0.05f shows 5.1, not 5.2.
     QTest::newRow("air in single precision")
-        << DriftLine { 0, 0, 0.1, 100 } << QList<double> { 5.2 } << QList<double> { 50 }
-        << 0.0 << QList<double> { 5.1 };
+        << DriftLine { 0, 0, 0.1, 100 } << QList<double> { 5.2 } << QList<double> { 50 } << 0.0
+        << QList<double> { 5.1 };
 }
 
 void ProfileMathTest::correctionPass()

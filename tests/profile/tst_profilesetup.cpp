@@ -298,9 +298,8 @@ void ProfileSetupTest::diameters()
         QCOMPARE(d->focusWidget(), b.in<QLineEdit>(d, "Text3"));
         return;
     }
-    b.prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
-        QCOMPARE(p.text, removalQuestion(QStringLiteral("QM5L")));
-    });
+    b.prompter.answer(PromptAnswer::Ok,
+        [](const Prompt &p) { QCOMPARE(p.text, removalQuestion(QStringLiteral("QM5L"))); });
     b.ok(d);
     QVERIFY(b.profile());
     QCOMPARE(b.state.CoreDiameter, 124.9f);

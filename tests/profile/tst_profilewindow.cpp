@@ -69,12 +69,13 @@ struct Bench : ProfileBench {
     // Opens a data file of the sensor holding `rows` readings at places 1, 2, ...
     ProfileWindow *openFileWithRows(const QTemporaryDir &dir, int rows)
     {
-        QByteArray bytes = "\"Kestrand Instruments Ferrodex File\"\r\n\"-\"\r\n\"d\",\"p\",\"v\"\r\n"
-                           "\"-\"\r\n\"Long core\"\r\n\"-\"\r\n\"Sensor\",\"QM5L\"\r\n\"Range\",\"1\"\r\n"
-                           "\"Units\",\"SI\"\r\n\"Drift Limit\",\"5\"\r\n\"DiameterCorrection\",\"0\"\r\n"
-                           "\"Core Diameter\",\"100\"\r\n\"Sensor Diameter\",\"125\"\r\n"
-                           "\"Interval\",\"1\"\r\n\"IntervalUnits\",\"cm\"\r\n\"-\"\r\n"
-                           "\"Depth\",\"Value\"\r\n";
+        QByteArray bytes
+            = "\"Kestrand Instruments Ferrodex File\"\r\n\"-\"\r\n\"d\",\"p\",\"v\"\r\n"
+              "\"-\"\r\n\"Long core\"\r\n\"-\"\r\n\"Sensor\",\"QM5L\"\r\n\"Range\",\"1\"\r\n"
+              "\"Units\",\"SI\"\r\n\"Drift Limit\",\"5\"\r\n\"DiameterCorrection\",\"0\"\r\n"
+              "\"Core Diameter\",\"100\"\r\n\"Sensor Diameter\",\"125\"\r\n"
+              "\"Interval\",\"1\"\r\n\"IntervalUnits\",\"cm\"\r\n\"-\"\r\n"
+              "\"Depth\",\"Value\"\r\n";
         for (int i = 1; i <= rows; ++i)
             bytes += "\"" + QByteArray::number(i) + "\",\"1.0\"\r\n";
         const QString path = dir.filePath(QStringLiteral("long.sus"));
@@ -513,8 +514,8 @@ void ProfileWindowTest::tableClicks()
     QCOMPARE(b.placeBox()->text(), QString());
     QCOMPARE(table->currentGridRow(), 2);
     QCOMPARE(w->focusWidget(), b.placeBox());
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-        QPoint(10, table->viewport()->height() - 2));
+    QTest::mouseClick(
+        table->viewport(), Qt::LeftButton, {}, QPoint(10, table->viewport()->height() - 2));
     QCOMPARE(table->currentGridRow(), 2);
     // The title row puts its title into the box.
     QTest::mouseClick(table->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
@@ -575,18 +576,18 @@ void ProfileWindowTest::driftWarning_data()
     // −6.0 × 200 / 600 = −2.
     QTest::newRow("first air accepted") << "QM5S" << 0 << "ok" << none << ""
                                         << "17.5" << drift;
-    QTest::newRow("second air within the level")
-        << "QM5W" << 0 << "cancel" << 1.0 << ""
-        << "19.7" << drift;
-    QTest::newRow("second air above the level, accepted")
-        << "QM5L" << 0 << "cancel" << -6.0 << "ok"
-        << "22.0" << drift;
+    QTest::newRow("second air within the level") << "QM5W" << 0 << "cancel" << 1.0 << ""
+                                                 << "19.7" << drift;
+    QTest::newRow("second air above the level, accepted") << "QM5L" << 0 << "cancel" << -6.0 << "ok"
+                                                          << "22.0" << drift;
     QTest::newRow("second air rejected, QM5L")
         << "QM5L" << 1 << "cancel" << 6.0 << "cancel"
-        << "" << "Air measurement rejected - no corrections applied";
+        << ""
+        << "Air measurement rejected - no corrections applied";
     QTest::newRow("second air rejected, QM5S")
         << "QM5S" << 0 << "cancel" << 6.0 << "cancel"
-        << "" << "Air measurement rejected - no drift correction applied";
+        << ""
+        << "Air measurement rejected - no drift correction applied";
 }
 
 void ProfileWindowTest::driftWarning()

@@ -60,8 +60,9 @@ const QByteArray Hyphens = "\"--------------------------------------------------
 // defaults, the QM5L's diameter correction as chosen.
 QByteArray sectionLines(const QString &sensor, int diameterCorrection)
 {
-    QByteArray s = "\"Sensor\",\"" + sensor.toLatin1() + "\"\r\n\"Range\",\"1\"\r\n"
-                   "\"Units\",\"SI\"\r\n\"Drift Limit\",\"5\"\r\n";
+    QByteArray s = "\"Sensor\",\"" + sensor.toLatin1()
+        + "\"\r\n\"Range\",\"1\"\r\n"
+          "\"Units\",\"SI\"\r\n\"Drift Limit\",\"5\"\r\n";
     if (sensor == QLatin1String("QM5L"))
         s += "\"DiameterCorrection\",\"" + QByteArray::number(diameterCorrection)
             + "\"\r\n\"Core Diameter\",\"100\"\r\n\"Sensor Diameter\",\"125\"\r\n";
@@ -75,9 +76,9 @@ QByteArray sectionLines(const QString &sensor, int diameterCorrection)
 QByteArray expectedFile(
     const QString &path, const QString &sensor, int diameterCorrection, const QStringList &values)
 {
-    QByteArray bytes = "\"Kestrand Instruments Ferrodex File\"\r\n" + Hyphens + "\"05-03-2024 10:07\",\""
-        + path.toUtf8() + "\",\"Ferrodex 32/2.44\"\r\n" + Hyphens + "\"Core 7\"\r\n" + Hyphens
-        + sectionLines(sensor, diameterCorrection);
+    QByteArray bytes = "\"Kestrand Instruments Ferrodex File\"\r\n" + Hyphens
+        + "\"05-03-2024 10:07\",\"" + path.toUtf8() + "\",\"Ferrodex 32/2.44\"\r\n" + Hyphens
+        + "\"Core 7\"\r\n" + Hyphens + sectionLines(sensor, diameterCorrection);
     const QStringList places { QStringLiteral("0"), QStringLiteral("25"), QStringLiteral("50") };
     for (int i = 0; i < values.size(); ++i)
         bytes += "\"" + places.at(i).toLatin1() + "\",\"" + values.at(i).toLatin1() + "\"\r\n";
@@ -166,8 +167,8 @@ void ProfileWorkflowTest::loggedCorrectedSavedAndOpenedAgain()
     b.measure(std::nullopt, 13.0, 1200);
     b.measure(std::nullopt, 5.0, 1300);
     QCOMPARE(b.in<QLineEdit>(window, "Reference")->text(), QStringLiteral("75"));
-    QCOMPARE(b.shownRows(),
-        QList<QStringList>({ { "0", "12.0" }, { "25", "13.0" }, { "50", "5.0" } }));
+    QCOMPARE(
+        b.shownRows(), QList<QStringList>({ { "0", "12.0" }, { "25", "13.0" }, { "50", "5.0" } }));
     QCOMPARE(b.marks(), QStringLiteral("uuu"));
     QCOMPARE(b.table()->item(0, 1)->background().color(), QColor(255, 204, 204));
     QCOMPARE(s.ReadingTimes[2][1], 1200.0);
@@ -178,8 +179,8 @@ void ProfileWorkflowTest::loggedCorrectedSavedAndOpenedAgain()
     // Apply Corrections: one air reading, every row corrected in one pass.
     b.applyCorrections(0.8, 1400);
     QCOMPARE(b.shownRows(),
-        QList<QStringList>({ { "0", corrected.at(0) }, { "25", corrected.at(1) },
-            { "50", corrected.at(2) } }));
+        QList<QStringList>(
+            { { "0", corrected.at(0) }, { "25", corrected.at(1) }, { "50", corrected.at(2) } }));
     QCOMPARE(b.marks(), QStringLiteral("ccc"));
     QCOMPARE(b.table()->item(2, 1)->background().color(), QColor(255, 255, 255));
     QCOMPARE(b.window->instructions(), endStatus);
@@ -221,8 +222,8 @@ void ProfileWorkflowTest::loggedCorrectedSavedAndOpenedAgain()
     QCOMPARE(s.ActiveSensor, sensor);
     QCOMPARE(s.DiameterCorrection, qint16(diameterCorrection));
     QCOMPARE(b.shownRows(),
-        QList<QStringList>({ { "0", corrected.at(0) }, { "25", corrected.at(1) },
-            { "50", corrected.at(2) } }));
+        QList<QStringList>(
+            { { "0", corrected.at(0) }, { "25", corrected.at(1) }, { "50", corrected.at(2) } }));
     QCOMPARE(b.marks(), QStringLiteral("---"));
     QCOMPARE(b.table()->item(0, 1)->background().style(), Qt::NoBrush);
     QCOMPARE(b.in<QLineEdit>(window, "Reference")->text(), QString());
@@ -357,8 +358,8 @@ void ProfileWorkflowTest::fileWithUnreadableCellsOpens()
     b.trigger("mnuOpen");
     ProfileWindow *window = b.profile();
     QVERIFY(window);
-    QCOMPARE(b.shownRows(),
-        QList<QStringList>({ { "0", "4.4" }, { "2.5", "" }, { "5.0", "0.0" } }));
+    QCOMPARE(
+        b.shownRows(), QList<QStringList>({ { "0", "4.4" }, { "2.5", "" }, { "5.0", "0.0" } }));
     const QList<QPointF> &points = b.state.QM5SChartData;
     QCOMPARE(points.size(), 3);
     QVERIFY(std::isnan(points.at(1).y()));

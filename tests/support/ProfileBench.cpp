@@ -80,9 +80,8 @@ void ProfileBench::measure(std::optional<QString> place, double reading, double 
 
 void ProfileBench::applyCorrections(double air, double at)
 {
-    prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
-        QCOMPARE(p.title, QStringLiteral("Warning"));
-    });
+    prompter.answer(
+        PromptAnswer::Ok, [](const Prompt &p) { QCOMPARE(p.title, QStringLiteral("Warning")); });
     meter.queue(air, at);
     in<QPushButton>(profile(), "Command4")->click();
 }
