@@ -137,7 +137,6 @@ void ProfileWindow::buildWindow()
     m_zeroButton->setObjectName(QStringLiteral("Command1"));
     m_zeroButton->setAutoDefault(false);
     auto *controlGrid = new QGridLayout(control);
-    controlGrid->setRowStretch(2, 1);
     controlGrid->addWidget(m_placeLabel, 0, 0);
     controlGrid->addWidget(m_placeBox, 0, 1);
     controlGrid->addWidget(m_placeUnits, 0, 2);
