@@ -20,9 +20,9 @@ class ProfilePoints;
 //
 // The axes, grid and titles are a QChart's; the dots are drawn by one graphics
 // item straight from the points. Every reading that widens the place axis moves
-// every dot, and a chart series recomputes its geometry on each such change and
-// on each point added (about 2 ms at 1500 points here, against 0.3 ms for the
-// item).
+// every dot, and a chart series recomputes (and strokes) its whole geometry on
+// each such change and on each point added: in a trial here, a redraw with 1500
+// points cost about 2.3 ms of CPU with a line series and 0.9 ms with the item.
 class ProfileChart : public QChartView {
     Q_OBJECT
 public:
