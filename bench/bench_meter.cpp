@@ -4,7 +4,11 @@
 //   bench_meter wait      CPU time spent during a QM5W SI range 0.1 reset (about
 //                         10.5 s of wall time); goal: under 1 % of the wall time.
 //   bench_meter measure   time one measure takes beyond its 0.02 s pause against a
-//                         meter answering at once; goal: under 2 ms.
+//                         meter answering at once; goal: under 2 ms. Counts the
+//                         replies lost (a measure that found no reply); goal: none.
+//   bench_meter flood     memory taken while a zero runs against a line that never
+//                         stops sending; goal: a few kilobytes, not growing with
+//                         the length of the wait.
 
 #include "SimulatedMeter.h"
 
@@ -20,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTextStream>
 
 #include <algorithm>
@@ -34,6 +39,19 @@ double processCpuSeconds()
     timespec ts {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// A field of /proc/self/status ("VmHWM", "VmRSS"), in kB; -1 when unknown.
+long statusKb(const char *field)
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
+    return -1;
 }
 
 class CountingPrompter : public Prompter {
@@ -130,9 +148,9 @@ int benchWait(QTextStream &out)
 
 int benchMeasure(QTextStream &out, int count)
 {
-    // --delay 0: the simulator writes its reply as soon as "MR" arrives.
-    SimulatedMeter sim({ QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("--air"),
-        QStringLiteral("12.3"), QStringLiteral("--pattern"), QStringLiteral("a") });
+    // The simulator writes its reply as soon as "MR" arrives.
+    SimulatedMeter sim({ QStringLiteral("--air"), QStringLiteral("12.3"),
+        QStringLiteral("--pattern"), QStringLiteral("a") });
     if (!sim.started()) {
         out << "measure: the simulated meter did not start\n";
         return 1;
@@ -192,7 +210,37 @@ int benchMeasure(QTextStream &out, int count)
                .arg(median(toReply), 0, 'f', 3)
                .arg(median(after), 0, 'f', 3);
     out << QStringLiteral("  CPU time per measure: %1 ms\n").arg(cpuMs, 0, 'f', 3);
-    out << QStringLiteral("  replies lost: %1\n").arg(lost);
+    out << QStringLiteral("  replies lost: %1 of %2 (goal: none)\n").arg(lost).arg(count);
+    return 0;
+}
+
+int benchFlood(QTextStream &out)
+{
+    SimulatedMeter sim({ QStringLiteral("--flood") });
+    if (!sim.started()) {
+        out << "flood: the simulated meter did not start\n";
+        return 1;
+    }
+    Link link(sim.device());
+    link.state.ActiveSensor = QStringLiteral("QM5D");
+    link.state.QM5DUnits = QStringLiteral("SI"); // range 1.0: 1.5072 s, 2.5 s in all
+    const long rssBefore = statusKb("VmRSS");
+    const long peakBefore = statusKb("VmHWM");
+    QElapsedTimer wall;
+    wall.start();
+    const bool zeroed = link.meter->ZeroMeter();
+    const double seconds = wall.nsecsElapsed() / 1e9;
+    const long peakAfter = statusKb("VmHWM");
+    out << "flood: QM5D SI range 1.0 zero against a line that never stops sending\n";
+    out << QStringLiteral("  wall time      %1 s (expected 2.507 s)\n").arg(seconds, 0, 'f', 3);
+    out << QStringLiteral("  memory         %1 kB resident before, peak %2 kB after; growth "
+                          "of the peak %3 kB\n")
+               .arg(rssBefore)
+               .arg(peakAfter)
+               .arg(peakAfter - std::max(rssBefore, peakBefore));
+    out << QStringLiteral("  zeroed         %1, failures %2\n")
+               .arg(zeroed ? "yes" : "no")
+               .arg(link.prompter.count);
     return 0;
 }
 
@@ -205,6 +253,10 @@ int main(int argc, char *argv[])
     const QStringList args = QCoreApplication::arguments().mid(1);
     const bool all = args.isEmpty();
     int rc = 0;
+    // First: the peak memory of the process is measured.
+    if (all || args.contains(QLatin1String("flood")))
+        rc |= benchFlood(out);
+    out.flush();
     if (all || args.contains(QLatin1String("measure")))
         rc |= benchMeasure(out, 200);
     out.flush();

@@ -52,8 +52,8 @@ public:
     explicit InstantMeter(BenchClock &clock)
         : m_clock(clock)
     { }
-    void ResetMeter() override { }
-    void ZeroMeter() override { }
+    bool ResetMeter() override { return true; }
+    bool ZeroMeter() override { return true; }
     std::optional<double> MeasureMeter() override
     {
         m_clock.seconds += 1;

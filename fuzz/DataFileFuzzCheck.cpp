@@ -34,14 +34,13 @@ AppState withRows(const AppState &reading, size_t rows)
     return state;
 }
 
-// The state after reading: the table as a window shows it (screen separator =
-// LocaleSeparator, so the cells are LoadedData as they are) and the file-write
-// separator equal to the file-read one.
+// The state after reading: the cells as a window hands them to the writer (in
+// number form, so LoadedData as they are) and the file-write separator equal to
+// the file-read one.
 QByteArray writeBack(const DataFileContent &content, const AppState &reading)
 {
     AppState state = withRows(reading, content.rows.size());
     content.applyTo(state);
-    state.DecimalSeparatorScreen = state.LocaleSeparator;
     state.DecimalSeparatorFileWrite = state.DecimalSeparatorFileRead;
     state.DataFilePath = QStringLiteral("/data/fuzz.sus");
     return dataFileBytes(

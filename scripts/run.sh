@@ -7,7 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+# Only what this script runs: the tests and benchmarks are built by scripts/test.sh.
+bash scripts/build.sh ferrodex ferrodex-meter-sim ferrodex-cli
 build="${FERRODEX_BUILD_DIR:-build}"
 cli="$build/tools/ferrodex-cli"
 sim="$build/tools/meter-sim/ferrodex-meter-sim"

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "datafile/DataFileWiring.h"
 #include "meter/MeterWiring.h"
+#include "printing/PrintingWiring.h"
 #include "profile/ProfileWiring.h"
 #include "sample/SampleWiring.h"
 
@@ -14,6 +15,7 @@ void wireApplication(MainWindow &window)
     installSampleWindows(window);
     installProfileWindows(window);
     installDataFileCommands(window);
+    installPrintCommands(window);
 }
 
 int runWiredApplication(MainWindow &window)

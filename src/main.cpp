@@ -1,28 +1,34 @@
+#include "Wiring.h"
 #include "app/ActivityLog.h"
 #include "app/AppContext.h"
 #include "app/AppState.h"
 #include "app/MainWindow.h"
+#include "app/ReportingSettingsStore.h"
 #include "app/Startup.h"
 #include "platform/BusyPointer.h"
 #include "platform/Clock.h"
+#include "platform/FileAccess.h"
 #include "platform/LoggingPrompter.h"
 #include "platform/QtFileDialogs.h"
 #include "platform/QtPrintDialog.h"
 #include "platform/QtPrompter.h"
 #include "platform/SettingsStore.h"
-#include "Wiring.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    FileAccess::ignoreFileSizeSignal();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Ferrodex"));
 
     AppState state;
-    QtSettingsStore settings;
-    SteadyClock clock;
+    QtSettingsStore userSettings;
     ActivityLog log(ActivityLog::defaultPath());
+    log.append(QStringLiteral("start"), QStringLiteral("Ferrodex " FERRODEX_VERSION));
+    log.append(QStringLiteral("settings"), userSettings.fileName());
+    ReportingSettingsStore settings(userSettings, userSettings.fileName(), &log);
+    SteadyClock clock;
     QtPrompter dialogs;
     LoggingPrompter prompter(dialogs, &log);
     QtBusyPointer busy;
@@ -41,5 +47,6 @@ int main(int argc, char *argv[])
 
     StartUp(state, settings);
     MainWindow window(context);
+    settings.setStatusLine(&window);
     return runWiredApplication(window);
 }

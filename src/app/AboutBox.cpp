@@ -1,5 +1,7 @@
 #include "app/AboutBox.h"
 
+#include "app/WindowKind.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -105,7 +107,7 @@ AboutBox::AboutBox(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About Ferrodex"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    makeFixedDialog(*this);
 
     auto *name = new QLabel(QStringLiteral("Ferrodex"), this);
     QFont big = name->font();

@@ -5,11 +5,24 @@
 // The window that owns the open data set (a measurement window or the drift-test
 // window). The file writer and the printouts read its table through this; Save
 // gives the focus back to it.
+//
+// Cells are handed over in number form, not as shown. A window shows a number
+// with the screen separator in force when the cell was filled, and the user may
+// change that separator while the data set is open, so one column can show
+// "24,7" above "24.7". Read back through the current screen separator, such a
+// column would reach a file with two separators. So every window keeps beside
+// each number cell its number form (LocaleSeparator, fixed for the whole run):
+// DataGrid::setNumber takes both texts, DataGrid::numberForm gives the number
+// form back, and a window implements cellInNumberForm with it. The writer and
+// the printouts convert number forms to their own separator (ToFileText,
+// ToPrintText); the screen separator never reaches them.
 class DataSetWindow {
 public:
     virtual ~DataSetWindow() = default;
-    // Display text of a data cell: rows 1 to MeasurementCount, columns from 0.
-    virtual QString cellText(int row, int column) const = 0;
+    // A data cell, rows 1 to MeasurementCount, columns from 0, in number form: a
+    // number with LocaleSeparator whatever the screen showed when it was
+    // written; any other text (a reference, a mark such as "-") as shown.
+    virtual QString cellInNumberForm(int row, int column) const = 0;
     // Gives the keyboard focus back to the window.
     virtual void focusDataWindow() = 0;
 };

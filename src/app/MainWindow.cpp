@@ -101,6 +101,18 @@ void MainWindow::buildMenus()
     QAction *printPlot = addItem(file, QStringLiteral("mnuPrintPlot"), QStringLiteral("&Print Plot"));
     connect(printPlot, &QAction::triggered, this,
             [this] { runCommand(QStringLiteral("mnuPrintPlot")); });
+    // The exports write the pages the printer gets, so they are available
+    // exactly when printing is.
+    QAction *exportPdf = addItem(file, QStringLiteral("mnuExportPdf"),
+                                 QStringLiteral("Export Data as PDF..."));
+    connect(exportPdf, &QAction::triggered, this,
+            [this] { runCommand(QStringLiteral("mnuExportPdf")); });
+    connect(print, &QAction::enabledChanged, exportPdf, &QAction::setEnabled);
+    QAction *exportPlotPdf = addItem(file, QStringLiteral("mnuExportPlotPdf"),
+                                     QStringLiteral("Export Plot as PDF..."));
+    connect(exportPlotPdf, &QAction::triggered, this,
+            [this] { runCommand(QStringLiteral("mnuExportPlotPdf")); });
+    connect(printPlot, &QAction::enabledChanged, exportPlotPdf, &QAction::setEnabled);
     file->addSeparator();
     QAction *exit = addItem(file, QStringLiteral("mnuExit"), QStringLiteral("E&xit"),
                             QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -139,7 +151,8 @@ void MainWindow::buildMenus()
     connect(about, &QAction::triggered, this, &MainWindow::showAbout);
 
     // Start state of the menus.
-    for (const char *name : {"mnuClose", "mnuSave", "mnuSaveAs", "mnuPrint", "mnuPrintPlot"})
+    for (const char *name : {"mnuClose", "mnuSave", "mnuSaveAs", "mnuPrint", "mnuPrintPlot",
+                             "mnuExportPdf", "mnuExportPlotPdf"})
         m_items.value(QString::fromLatin1(name))->setEnabled(false);
 }
 
@@ -328,6 +341,17 @@ bool MainWindow::confirmDiscardUnsavedData()
     return false;
 }
 
+void MainWindow::refuseCloseDuringMeterCommand()
+{
+    m_context.state->CloseCancelled = true;
+    const QString reason
+        = QStringLiteral("The data set cannot be closed until the meter has finished.");
+    const QString shown = instructions();
+    if (shown.endsWith(reason))
+        return;
+    setInstructions(shown.isEmpty() ? reason : shown + QLatin1Char('\n') + reason);
+}
+
 void MainWindow::CloseAllWindows(QWidget *origin)
 {
     AppState &state = *m_context.state;
@@ -406,6 +430,15 @@ void MainWindow::setCommand(const QString &menuItem, std::function<void()> comma
 QAction *MainWindow::menuItem(const QString &name) const
 {
     return m_items.value(name);
+}
+
+QList<QAction *> MainWindow::menuShortcutActions() const
+{
+    QList<QAction *> actions;
+    for (QAction *item : m_items)
+        if (!item->shortcut().isEmpty())
+            actions.append(item);
+    return actions;
 }
 
 QString MainWindow::connectPromptText(bool finalPeriod) const

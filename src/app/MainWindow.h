@@ -50,6 +50,10 @@ public:
     // Asks the unsaved-data question when DataSaved is false. Returns true when
     // the window may close; on No sets CloseCancelled and returns false.
     bool confirmDiscardUnsavedData();
+    // A window whose meter command is running refuses to close: the close loop
+    // stops (CloseCancelled) and the status line says why, below the command's
+    // own progress text, which the command replaces when it goes on.
+    void refuseCloseDuringMeterCommand();
 
     // Windows that belong to a data set (setup dialogs, measurement windows)
     // register when they open, so CloseAllWindows finds them in opening order.
@@ -81,12 +85,16 @@ public:
     void setDriftTestOpener(WindowOpener opener);
     // Runs a command of another subsystem when its menu item is chosen (after the
     // main window's own prompt, where the item has one). Names are the menu item
-    // names: mnuOpen, mnuSave, mnuSaveAs, mnuPrint, mnuPrintPlot, mnuSerialSetup,
-    // mnuSerialTest.
+    // names: mnuOpen, mnuSave, mnuSaveAs, mnuPrint, mnuPrintPlot, mnuExportPdf,
+    // mnuExportPlotPdf, mnuSerialSetup, mnuSerialTest. The two PDF exports follow
+    // the enabled state of Print Data and Print Plot.
     void setCommand(const QString &menuItem, std::function<void()> command);
 
     // The menu item with the given name (mnuSave, mnuQM5T, ...).
     QAction *menuItem(const QString &name) const;
+    // The menu items that have a keyboard shortcut (Close, Open..., Save, Exit),
+    // which the windows of a data set take on (makeDataSetWindow).
+    QList<QAction *> menuShortcutActions() const;
 
     // The context the windows of a data set use: the one given, with this window
     // as the status line and the meter set by setMeter.

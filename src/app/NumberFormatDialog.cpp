@@ -1,6 +1,7 @@
 #include "app/NumberFormatDialog.h"
 
 #include "app/AppState.h"
+#include "app/WindowKind.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -49,7 +50,7 @@ NumberFormatDialog::NumberFormatDialog(AppState &state, QWidget *parent)
     setObjectName(QStringLiteral("frmNumberFormat"));
     setWindowTitle(QStringLiteral("Change Number Format"));
     // Closes only by its buttons: no window-menu box.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    makeFixedDialog(*this);
 
     auto *intro = new QLabel(QStringLiteral("Select the decimal separator for screen "
                                             "input/output, print output, file reading and "

@@ -111,7 +111,13 @@ void setSettingFromText(AppState &state, const SettingKey &key, const QString &t
     std::visit(Overloaded{
                    [&](QString AppState::*f) { state.*f = text; },
                    [&](float AppState::*f) {
-                       state.*f = float(NumberText::leadingNumber(text));
+                       // A number beyond single precision (a hand-edited
+                       // "1" followed by forty zeros) would become infinity,
+                       // which no window can use: the default stands instead.
+                       const float value = float(NumberText::leadingNumber(text));
+                       const QString fallback = QString::fromLatin1(key.defaultText);
+                       state.*f = std::isfinite(value) ? value
+                                                       : float(NumberText::leadingNumber(fallback));
                    },
                    [&](qint16 AppState::*f) {
                        double v = std::round(NumberText::leadingNumber(text));
@@ -141,14 +147,25 @@ void LoadAllSettings(AppState &state, const SettingsStore &store)
     }
 }
 
-void SaveAllSettings(const AppState &state, SettingsStore &store, BusyPointer *busy)
+bool isStorable(const AppState &state, const SettingKey &key)
+{
+    const auto *real = std::get_if<float AppState::*>(&key.field);
+    return !real || std::isfinite(state.**real);
+}
+
+bool SaveAllSettings(const AppState &state, SettingsStore &store, BusyPointer *busy)
 {
     if (busy)
         busy->setBusy(true);
-    for (const auto *table : {&settingKeys(), &portDeviceKeys()})
-        for (const SettingKey &key : *table)
-            store.write(QString::fromLatin1(key.key), settingText(state, key));
-    store.sync();
+    for (const auto *table : { &settingKeys(), &portDeviceKeys() }) {
+        for (const SettingKey &key : *table) {
+            // "inf" or "nan" would read back as 0: the stored value stays.
+            if (isStorable(state, key))
+                store.write(QString::fromLatin1(key.key), settingText(state, key));
+        }
+    }
+    const bool stored = store.sync();
     if (busy)
         busy->setBusy(false);
+    return stored;
 }

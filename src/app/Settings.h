@@ -34,6 +34,12 @@ void setSettingFromText(AppState &state, const SettingKey &key, const QString &t
 
 // Reads every key with its default, in table order, then the port devices.
 void LoadAllSettings(AppState &state, const SettingsStore &store);
+// False for a real setting that is infinite or not a number: its text could not
+// be read back.
+bool isStorable(const AppState &state, const SettingKey &key);
+
 // Writes every key and the port devices, then syncs the store; the busy pointer
-// shows while it does.
-void SaveAllSettings(const AppState &state, SettingsStore &store, BusyPointer *busy = nullptr);
+// shows while it does. A key whose value is not storable is not written, so the
+// store keeps the value it held. Returns false when the store could not keep the
+// values (see ReportingSettingsStore for telling the user).
+bool SaveAllSettings(const AppState &state, SettingsStore &store, BusyPointer *busy = nullptr);

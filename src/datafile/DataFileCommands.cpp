@@ -1,5 +1,6 @@
 #include "datafile/DataFileCommands.h"
 
+#include "app/ActivityLog.h"
 #include "app/AppState.h"
 #include "app/DataSetWindow.h"
 #include "app/MainWindow.h"
@@ -67,6 +68,11 @@ void DataFileCommands::OpenDataFile(const QString &path)
             PromptButtons::OkCancel, PromptAnswer::Ok });
         return;
     case ReadOutcome::HeaderError:
+        // The status line keeps to "File open error"; why the file could not be
+        // opened (a named pipe, a folder, no permission) goes to the log.
+        if (context.log && !content->accessProblem.isEmpty())
+            context.log->append(
+                QStringLiteral("file"), path + QStringLiteral(": ") + content->accessProblem);
         context.status->setInstructions(content->failureText());
         return;
     case ReadOutcome::Ok:
@@ -146,7 +152,8 @@ void DataFileCommands::saveToPath()
         BusyGuard busy(*context.busy);
         failure = WriteDataFile(
             state.DataFilePath, state,
-            [window](int row, int column) { return window->cellText(row, column); }, m_now());
+            [window](int row, int column) { return window->cellInNumberForm(row, column); },
+            m_now());
         if (!failure) {
             context.status->setInstructions(QStringLiteral("Data saved"));
             window->focusDataWindow();

@@ -124,23 +124,26 @@ QString settingValue(const AppState &state, const SettingField &field)
         field);
 }
 
-// A cell in screen form written as a number of the column's format; a cell that
+// A cell in number form written as a number of the column's format; a cell that
 // is not a number (empty, "-", "?") keeps its text.
 QString formattedCell(const AppState &state, const QString &cell, NumberFormat format)
 {
-    QString text = FromScreenText(state, cell);
+    QString text = cell;
     if (const auto value = NumberText::toNumber(text, state.LocaleSeparator))
         text = NumberText::format(*value, format, state.LocaleSeparator);
     return ToFileText(state, text);
 }
 
+// Cells come in number form, not as shown: the screen separator may have changed
+// since a cell was filled, and every number must reach the file with the
+// file-write separator.
 QString cellField(const AppState &state, const Column &column, const QString &cell)
 {
     switch (column.kind) {
     case ColumnKind::Verbatim:
         return cell;
     case ColumnKind::Converted:
-        return ToFileText(state, FromScreenText(state, cell));
+        return ToFileText(state, cell);
     case ColumnKind::Formatted:
         return formattedCell(state, cell, column.format);
     }
@@ -460,12 +463,14 @@ DataFileContent parseDataFile(const QByteArray &bytes, const AppState &state)
     DataFileContent content;
     FieldReader reader(bytes);
 
-    const auto first = reader.nextText();
-    if (!first) {
+    if (reader.atEnd()) {
         content.outcome = ReadOutcome::HeaderError;
         return content;
     }
-    if (*first != DataFile::Identification) {
+    // A first field whose quote is never closed is not the identification
+    // either.
+    const auto first = reader.nextText();
+    if (!first || *first != DataFile::Identification) {
         content.outcome = ReadOutcome::NotDataFile;
         return content;
     }
@@ -522,6 +527,22 @@ DataFileContent parseDataFile(const QByteArray &bytes, const AppState &state)
         if (section == DataSection::QM5D && weight == 0)
             row[1].clear();
         content.rows.push_back(row);
+    }
+    // Counted, not read, so that a caller can say what was left out. A last row
+    // cut short counts when it holds any text (a blank last line does not).
+    while (!reader.atEnd()) {
+        int fields = 0;
+        bool anyText = false;
+        for (; fields < int(cols.size()); ++fields) {
+            const auto field = reader.next();
+            if (!field)
+                break;
+            anyText = anyText || !field->isEmpty();
+        }
+        if (fields == int(cols.size()) || anyText)
+            ++content.rowsBeyondLimit;
+        if (fields < int(cols.size()))
+            break;
     }
     content.outcome = ReadOutcome::Ok;
     return content;

@@ -19,8 +19,9 @@
 // reading is a pure function of the bytes and the separators in the state record,
 // so the command-line tool and the fuzzer use it without a window or a file.
 
-// Display text of a data cell of the open data set: rows from 1, columns from 0.
-// Measurement windows hand over DataSetWindow::cellText.
+// A data cell of the open data set in number form: rows from 1, columns from 0;
+// numbers with LocaleSeparator, other texts as they are. Measurement windows hand
+// over DataSetWindow::cellInNumberForm; LoadedData is in this form too.
 using CellText = std::function<QString(int row, int column)>;
 
 namespace DataFile {
@@ -91,6 +92,12 @@ struct DataFileContent {
     // columns as the section's table gives them). A row cut short by a reading
     // error is not included.
     std::vector<std::array<QString, 5>> rows;
+    // Rows that follow the 1500th in the file and were not read (a last row cut
+    // short counts as one).
+    int rowsBeyondLimit = 0;
+    // Why the file could not be opened or read, in the system's words; empty
+    // when the bytes were read.
+    QString accessProblem;
 
     DataSection section() const { return sectionOf(activeSensor); }
     // "This is not a valid Ferrodex file", "File open error", the section's

@@ -1,14 +1,35 @@
 #include "datafile/DataFileIO.h"
 
+#include "platform/FileAccess.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+std::optional<QString> writeFileInPlace(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (const auto failure = FileAccess::open(file, QIODevice::WriteOnly))
+        return failure;
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return file.errorString();
+    return FileAccess::syncFile(file);
+}
+
 std::optional<QString> writeFileSafely(const QString &path, const QByteArray &bytes)
 {
+    // QSaveFile would rename its new file over a named pipe or a device node.
+    if (const auto problem = FileAccess::notRegularFile(path))
+        return problem;
+    // No temporary file can be made beside the target (a folder without write
+    // permission, or a name with no room for the temporary suffix), but the file
+    // itself may be writable: it is emptied and written in place. Found out
+    // before QSaveFile starts, which would fail only at its commit on a long name.
+    if (FileAccess::cannotCreateBeside(path))
+        return writeFileInPlace(path, bytes);
     QSaveFile file(path);
-    // Never fall back to writing over the target in place: the old file must
-    // survive a failure.
+    // Qt's own fallback writes in place on any refusal; ours only where the
+    // folder is the obstacle, as found above.
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
@@ -21,6 +42,12 @@ std::optional<QString> writeFileSafely(const QString &path, const QByteArray &by
     }
     if (!file.commit())
         return file.errorString();
+    // The new file is on disk (commit syncs it); its name is in the folder only
+    // once the folder is synced too, or a power cut could bring the old file back.
+    // QSaveFile replaces the file a symbolic link points to, in that file's folder.
+    const QFileInfo written(path);
+    const QString target = written.isSymLink() ? written.canonicalFilePath() : path;
+    FileAccess::syncFolder(QFileInfo(target).absolutePath());
     return std::nullopt;
 }
 
@@ -33,18 +60,19 @@ std::optional<QString> WriteDataFile(
 DataFileContent readDataFile(const QString &path, const AppState &state)
 {
     QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+    if (const auto failure = FileAccess::open(file, QIODevice::ReadOnly)) {
         DataFileContent failed;
         failed.outcome = ReadOutcome::HeaderError;
+        failed.accessProblem = *failure;
         return failed;
     }
     const QByteArray bytes = file.read(MaxDataFileBytes);
-    const bool readFailed = file.error() != QFileDevice::NoError;
-    file.close();
-    if (readFailed) {
+    if (file.error() != QFileDevice::NoError) {
         DataFileContent failed;
         failed.outcome = ReadOutcome::HeaderError;
+        failed.accessProblem = file.errorString();
         return failed;
     }
+    file.close();
     return parseDataFile(bytes, state);
 }

@@ -12,8 +12,15 @@
 
 // Writes `bytes` to `path` so that an existing file there is replaced only once
 // the whole new file is on disk: a failure at any point leaves the old file as
-// it was. Returns the system's description of a failure, or nothing.
+// it was. Where no temporary file can be made beside it (see
+// FileAccess::cannotCreateBeside), the file is written in place instead. Only a
+// regular file is written or replaced. Returns the system's description of a
+// failure, or nothing.
 std::optional<QString> writeFileSafely(const QString &path, const QByteArray &bytes);
+
+// Empties the regular file `path` (made when missing) and writes `bytes` into it.
+// A failure part way leaves a partly written file.
+std::optional<QString> writeFileInPlace(const QString &path, const QByteArray &bytes);
 
 // Writes the open data set (see dataFileLines) to `path`. Line 3 carries
 // `writtenAt` and DataFilePath. Returns the system's description of a failure
@@ -26,5 +33,6 @@ std::optional<QString> WriteDataFile(
 constexpr qint64 MaxDataFileBytes = 64 * 1024 * 1024;
 
 // Reads the data file at `path` (see parseDataFile). A file that cannot be
-// opened or read gives ReadOutcome::HeaderError ("File open error").
+// opened or read, or is not a regular file, gives ReadOutcome::HeaderError ("File
+// open error") with the reason in accessProblem.
 DataFileContent readDataFile(const QString &path, const AppState &state);

@@ -23,6 +23,9 @@ const QString FailureTextEnd = QStringLiteral(
     "which is not available.");
 const QString TimeoutText
     = QStringLiteral("No response from meter (time expiry)\r\n\r\nCheck connections and try again");
+// A reply without a number is what a wrong baud rate or line noise gives.
+const QString NoNumberTextEnd
+    = QStringLiteral("\")\r\n\r\nCheck the baud rate, connections and port settings, then re-try.");
 
 // Discarding input ends once nothing is waiting; a meter that never stops
 // sending is given this long before the command goes on regardless.
@@ -192,40 +195,41 @@ bool MeterProtocol::timedWait(const QString &purpose)
     return !failed();
 }
 
-void MeterProtocol::ResetMeter()
+bool MeterProtocol::ResetMeter()
 {
     Exchange exchange(*this);
     if (exchange.refused())
-        return;
+        return false;
     StatusLine &status = *m_context.status;
 
     setStatus(QStringLiteral("Sending 'reset' signal to QM5 meter"));
     preparePort();
     if (!m_port.open()) {
         reportResetFailure();
-        return;
+        return false;
     }
     status.setPortOut(QStringLiteral("open"));
     if (!m_port.write("TR")) {
         reportResetFailure();
-        return;
+        return false;
     }
     status.setPortOut(QStringLiteral("TR"));
     setBusy(true);
     if (!timedWait(QStringLiteral("for QM5 meter to reset"))) {
         reportResetFailure();
-        return;
+        return false;
     }
     closePort();
     setBusy(false);
     m_outcome = Outcome::Ok;
+    return true;
 }
 
-void MeterProtocol::ZeroMeter()
+bool MeterProtocol::ZeroMeter()
 {
     Exchange exchange(*this);
     if (exchange.refused())
-        return;
+        return false;
     StatusLine &status = *m_context.status;
 
     setStatus(QStringLiteral("Sending 'zero' signal to QM5 meter"));
@@ -233,22 +237,23 @@ void MeterProtocol::ZeroMeter()
     status.setPortOut(QStringLiteral("open"));
     if (!m_port.open() || !discardInput() || !m_port.write("ZR")) {
         reportFailure();
-        return;
+        return false;
     }
     status.setPortOut(QStringLiteral("ZR"));
     setBusy(true);
     if (!timedWait(QStringLiteral("for QM5 meter to zero"))) {
         reportFailure();
-        return;
+        return false;
     }
     status.setPortOut(QStringLiteral("closed"));
     if (!discardInput()) {
         reportFailure();
-        return;
+        return false;
     }
     m_port.close();
     setBusy(false);
     m_outcome = Outcome::Ok;
+    return true;
 }
 
 std::optional<double> MeterProtocol::MeasureMeter()
@@ -269,33 +274,55 @@ std::optional<double> MeterProtocol::MeasureMeter()
     }
     status.setPortOut(QStringLiteral("T"));
     m_waiter.pauseUntil(clock.now() + MeterRules::MeasurePause);
+    // Input is cleared before "MR", never after: a meter may answer within
+    // microseconds, and its reply must find the buffer already empty.
+    if (m_waiter.stopping() || failed() || !m_port.clearReceive()) {
+        reportFailure();
+        return std::nullopt;
+    }
     status.setPortOut(QStringLiteral("MR"));
-    if (m_waiter.stopping() || failed() || !m_port.write("MR") || !m_port.clearReceive()) {
+    if (!m_port.write("MR")) {
         reportFailure();
         return std::nullopt;
     }
 
     setBusy(true);
     const double sent = clock.now();
+    const double expiry = sent + m_replyTimeout;
+    QByteArray reply;
+    // Set once ReplyLength characters are in: the moment the reply is taken
+    // as it is if its line end has not come by then.
+    std::optional<double> lineEndDue;
     for (;;) {
         if (failed() || m_waiter.stopping()) {
             reportFailure();
             return std::nullopt;
         }
+        MeterRules::appendToReply(reply, m_port.readAll());
+        if (MeterRules::replyComplete(reply))
+            break;
         // A reply already received is read even when handling events (a modal
         // dialog opened meanwhile) took the clock past the time-out.
-        if (m_port.bytesAvailable() >= MeterRules::ReplyLength)
-            break;
-        if (clock.now() - sent > m_replyTimeout) {
+        const double now = clock.now();
+        if (reply.size() >= MeterRules::ReplyLength) {
+            if (!lineEndDue)
+                lineEndDue = std::min(now + MeterRules::LineEndGrace, expiry);
+            if (now >= *lineEndDue)
+                break;
+        } else if (now - sent > m_replyTimeout) {
             reportTimeout();
             return std::nullopt;
         }
-        m_waiter.waitUntil(sent + m_replyTimeout + TimeoutMargin);
+        m_waiter.waitUntil(lineEndDue ? *lineEndDue : expiry + TimeoutMargin);
     }
 
-    const QByteArray reply = m_port.readAll();
     status.setPortIn(QString::fromLatin1(reply));
-    const double number = MeterRules::parseReply(reply);
+    const std::optional<double> parsed = MeterRules::parseReply(reply);
+    if (!parsed) {
+        reportNoNumber(reply);
+        return std::nullopt;
+    }
+    const double number = *parsed;
     status.setPortIn(NumberText::general(number, QStringLiteral(".")));
     setBusy(false);
     double reading = number * MeterRules::rangeFactor(state);
@@ -364,6 +391,17 @@ void MeterProtocol::reportFailure()
         + QString::number(m_port.errorNumber()) + QLatin1Char(' ') + m_port.errorDescription()
         + FailureTextEnd;
     reportCommunicationsError(true, text);
+}
+
+void MeterProtocol::reportNoNumber(const QByteArray &reply)
+{
+    windDown(true);
+    setStatus(QStringLiteral("No number in reply from meter"));
+    m_context.prompter->ask(Prompt { QStringLiteral("Error"),
+        QStringLiteral("No number in reply from meter (received \"")
+            + MeterRules::visibleReply(reply) + NoNumberTextEnd,
+        PromptButtons::Ok, PromptAnswer::Ok });
+    m_outcome = Outcome::NoNumber;
 }
 
 void MeterProtocol::reportTimeout()

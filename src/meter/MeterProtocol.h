@@ -18,9 +18,9 @@ class Waiter;
 class MeterProtocol : public QObject, public Meter {
     Q_OBJECT
 public:
-    // Abandoned: the application began to quit during the command, which then
-    // stopped without a message.
-    enum class Outcome { Ok, CommunicationsError, TimedOut, Abandoned };
+    // NoNumber: the meter's reply held no number. Abandoned: the application
+    // began to quit during the command, which then stopped without a message.
+    enum class Outcome { Ok, CommunicationsError, TimedOut, NoNumber, Abandoned };
 
     // The context's state, clock, prompter, busy pointer and status line must
     // outlive the protocol, as must the port and the waiter.
@@ -28,8 +28,8 @@ public:
         const AppContext &context, SerialPort &port, Waiter &waiter, QObject *parent = nullptr);
     ~MeterProtocol() override;
 
-    void ResetMeter() override;
-    void ZeroMeter() override;
+    bool ResetMeter() override;
+    bool ZeroMeter() override;
     std::optional<double> MeasureMeter() override;
 
     // How the last command ended.
@@ -63,6 +63,7 @@ private:
     void reportResetFailure();
     void reportFailure();
     void reportTimeout();
+    void reportNoNumber(const QByteArray &reply);
 
     AppContext m_context;
     SerialPort &m_port;

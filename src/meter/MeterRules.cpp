@@ -106,7 +106,34 @@ QString MeterRules::waitStatusText(double seconds, const QString &separator, con
         + purpose;
 }
 
-double MeterRules::parseReply(const QByteArray &reply)
+bool MeterRules::replyComplete(const QByteArray &received)
+{
+    return received.size() >= ReplyLength && (received.contains('\r') || received.contains('\n'));
+}
+
+void MeterRules::appendToReply(QByteArray &reply, const QByteArray &bytes)
+{
+    reply += bytes;
+    if (reply.size() > ReplyKeepLimit && !reply.contains('\r') && !reply.contains('\n'))
+        reply = reply.right(ReplyKeepLimit);
+}
+
+namespace {
+// Whether the leading-number rule finds a number at the start of `line`: blanks,
+// an optional sign, then a digit, or a period and a digit.
+bool startsWithNumber(const QByteArray &line)
+{
+    int i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+    if (i < line.size() && (line[i] == '+' || line[i] == '-'))
+        ++i;
+    auto digitAt = [&](int at) { return at < line.size() && line[at] >= '0' && line[at] <= '9'; };
+    return digitAt(i) || (i < line.size() && line[i] == '.' && digitAt(i + 1));
+}
+} // namespace
+
+std::optional<double> MeterRules::parseReply(const QByteArray &reply)
 {
     QByteArray line = reply;
     const int lf = line.indexOf('\n');
@@ -117,7 +144,33 @@ double MeterRules::parseReply(const QByteArray &reply)
         line.truncate(cr);
     if (line.size() > ReplyLength)
         line = line.right(ReplyLength);
+    if (!startsWithNumber(line))
+        return std::nullopt;
     return NumberText::leadingNumber(QString::fromLatin1(line));
+}
+
+QString MeterRules::visibleReply(const QByteArray &reply)
+{
+    constexpr int Shown = 40;
+    QString text;
+    for (int i = 0; i < reply.size() && i < Shown; ++i) {
+        const auto c = static_cast<unsigned char>(reply[i]);
+        if (c == '\\')
+            text += QLatin1String("\\\\");
+        else if (c == '\r')
+            text += QLatin1String("\\r");
+        else if (c == '\n')
+            text += QLatin1String("\\n");
+        else if (c == '\t')
+            text += QLatin1String("\\t");
+        else if (c >= 0x20 && c < 0x7f)
+            text += QLatin1Char(char(c));
+        else
+            text += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+    }
+    if (reply.size() > Shown)
+        text += QLatin1String("...");
+    return text;
 }
 
 int MeterRules::progressPercent(double now, double start, double length)

@@ -16,8 +16,17 @@ namespace MeterRules {
 constexpr double ReplyTimeout = 20.0;
 // Pause between "T" and "MR".
 constexpr double MeasurePause = 0.02;
-// A measure reply is complete with this many characters.
+// A measure reply is awaited until it holds at least this many characters.
 constexpr int ReplyLength = 6;
+// Once ReplyLength characters are in without a line end, the reply's line end is
+// awaited this much longer (never past the reply time-out): a line split after
+// its sixth character ("  123." then "4\r\n") would otherwise lose its last digit.
+// At 1200 baud a character takes about 8 ms, and a USB adapter may hold back the
+// end of a line for 16 ms or more.
+constexpr double LineEndGrace = 0.1;
+// The most characters kept of a reply that has no line end yet: a line that
+// never ends cannot fill memory.
+constexpr int ReplyKeepLimit = 256;
 
 // Units and range of the sensor slot `ActiveSensor` selects: the sensor's own for
 // the six sensor codes, "DTUnits" and "DTRange" for anything else.
@@ -45,10 +54,23 @@ QString waitSecondsText(double seconds, const QString &separator);
 // "Waiting 1.5 s for QM5 meter to zero".
 QString waitStatusText(double seconds, const QString &separator, const QString &purpose);
 
+// True once `received` is a whole measure reply: at least ReplyLength characters
+// and a line end (carriage return or line feed).
+bool replyComplete(const QByteArray &received);
+// Adds `bytes` to the reply received so far. A reply without a line end keeps
+// only its last ReplyKeepLimit characters; the number is read from the end of the
+// line, so nothing it needs is dropped.
+void appendToReply(QByteArray &reply, const QByteArray &bytes);
+
 // The number a measure reply carries: cut at the first line feed, then at the
 // first carriage return, keep at most the last six characters, take the leading
-// decimal number (0 when there is none).
-double parseReply(const QByteArray &reply);
+// decimal number. Empty when what is left holds none ("abcdef", line noise): such
+// a reply is not a reading.
+std::optional<double> parseReply(const QByteArray &reply);
+// A reply as a message shows it: printable characters as they are, a backslash
+// doubled, CR, LF and tab as \r, \n and \t, every other byte as \xHH; at most
+// the first 40 characters of the reply, then "...".
+QString visibleReply(const QByteArray &reply);
 
 // Whole percent of a wait of `length` seconds started at `start` that has passed
 // at `now`.

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/Settings.h"
 #include "app/StatusLine.h"
+#include "app/WindowKind.h"
 #include "meter/MeterRules.h"
 #include "platform/Prompter.h"
 
@@ -44,7 +45,7 @@ SerialSetupDialog::SerialSetupDialog(
     setObjectName(QStringLiteral("frmSerialSetup"));
     setWindowTitle(QStringLiteral("Computer Serial Port Configuration"));
     // No window-menu box, no close button; a dialog has no task-bar entry.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    makeFixedDialog(*this);
 
     auto *label = new QLabel(QStringLiteral("Select Baud rate and the serial port  to which the "
                                             "QM5 meter is connected to"),

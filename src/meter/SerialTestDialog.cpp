@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/NumberText.h"
 #include "app/StatusLine.h"
+#include "app/WindowKind.h"
 #include "meter/MeterProtocol.h"
 #include "platform/Prompter.h"
 
@@ -30,7 +31,7 @@ SerialTestDialog::SerialTestDialog(const AppContext &context, MeterProtocol &met
 {
     setObjectName(QStringLiteral("frmSerialTest"));
     setWindowTitle(QStringLiteral("Serial Port Communications Test"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    makeFixedDialog(*this);
 
     auto *display = new QGroupBox(QStringLiteral("QM5"), this);
     m_reading = new QLabel(QStringLiteral("----"), display);
@@ -89,6 +90,8 @@ SerialTestDialog::SerialTestDialog(const AppContext &context, MeterProtocol &met
     layout->addWidget(rangeFrame);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The title is wider than the controls.
+    layout->addStrut(titleBarWidth(*this));
 
     // A time-out shows "----" before its message box.
     connect(&m_meter, &MeterProtocol::measureTimedOut, this,
@@ -130,12 +133,18 @@ void SerialTestDialog::zero()
     borrowSlot();
     m_reading->setText(waitingText());
     m_meter.ResetMeter();
-    m_meter.ZeroMeter();
-    m_reading->setText(m_testRange == 0.1f ? QStringLiteral("000.0") : QStringLiteral("0000"));
+    const bool zeroed = m_meter.ZeroMeter();
+    // After a failed zero the meter may show anything: no zero is displayed, and
+    // the status line keeps the failure rather than asking to check a zero.
+    if (zeroed)
+        m_reading->setText(m_testRange == 0.1f ? QStringLiteral("000.0") : QStringLiteral("0000"));
+    else
+        m_reading->setText(QStringLiteral("----"));
     returnSlot();
     setRunning(false);
     m_context.state->ActiveSensor.clear();
-    m_context.status->setInstructions(QStringLiteral("Check QM5 meter is set to zero"));
+    if (zeroed)
+        m_context.status->setInstructions(QStringLiteral("Check QM5 meter is set to zero"));
 }
 
 void SerialTestDialog::measure()
@@ -145,15 +154,22 @@ void SerialTestDialog::measure()
     m_reading->setText(waitingText());
     const std::optional<double> reading = m_meter.MeasureMeter();
     AppState &state = *m_context.state;
-    state.AvgResult = float(reading.value_or(0.0));
-    // A failed reading shows no number: the test must not seem to agree with a
-    // meter that was never read.
-    m_reading->setText(reading ? screenGeneral(state, state.AvgResult) : QStringLiteral("----"));
+    // A failed reading shows no number and stores none: the test must not seem
+    // to agree with a meter that was never read. The status line keeps the
+    // failure.
+    if (reading) {
+        state.AvgResult = float(*reading);
+        // In the operating system's number form, whatever the screen separator.
+        m_reading->setText(NumberText::general(state.AvgResult, state.LocaleSeparator));
+    } else {
+        m_reading->setText(QStringLiteral("----"));
+    }
     returnSlot();
     setRunning(false);
     state.ActiveSensor.clear();
-    m_context.status->setInstructions(
-        QStringLiteral("Check measurements on meter and displayed above agree"));
+    if (reading)
+        m_context.status->setInstructions(
+            QStringLiteral("Check measurements on meter and displayed above agree"));
 }
 
 void SerialTestDialog::rangeClicked(float range)

@@ -4,8 +4,8 @@
 
 class ActivityLog;
 
-// Passes every message box to another prompter and writes title, text, buttons
-// and the answer to the activity log.
+// Passes every message box to another prompter and writes it to the activity
+// log: title, text and buttons when it is shown, the answer when it is given.
 class LoggingPrompter : public Prompter {
 public:
     LoggingPrompter(Prompter &inner, ActivityLog *log) : m_inner(inner), m_log(log) {}

@@ -1,7 +1,13 @@
 #include "platform/QtFileDialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTreeView>
 
 QStringList QtFileDialogs::qtFilters(const QString &filter)
 {
@@ -19,34 +25,83 @@ QStringList QtFileDialogs::qtFilters(const QString &filter)
     return entries;
 }
 
-namespace {
-std::optional<QString> runDialog(QFileDialog::AcceptMode mode, const QString &title,
-                                 const QString &filter, int filterIndex)
+QtFileDialogs::QtFileDialogs(Runner run)
+    : m_run(std::move(run))
 {
-    QFileDialog dialog(QApplication::activeWindow(), title);
-    dialog.setAcceptMode(mode);
+    if (!m_run)
+        m_run = [](QFileDialog &dialog) { return dialog.exec(); };
+}
+
+QString QtFileDialogs::startFolder() const
+{
+    // The folder of the last choice, while it is still there. Otherwise never
+    // the process's working folder, which may be anywhere (the program's own
+    // build folder when started from there).
+    if (!m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir())
+        return m_lastFolder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+namespace {
+
+// Big enough for the folder list, whole file names and their dates, within the
+// screen.
+void sizeDialog(QFileDialog &dialog)
+{
+    QSize size(880, 540);
+    if (const QScreen *screen = dialog.screen()) {
+        const QSize room = screen->availableGeometry().size() * 9 / 10;
+        size = size.boundedTo(room);
+    }
+    dialog.resize(size);
+    // Qt's own dialog lists files in a tree view whose columns would otherwise
+    // be cut at widths that hide most of a name and its type. Name, size, type;
+    // the date takes the rest.
+    if (auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = tree->header();
+        const int character = dialog.fontMetrics().averageCharWidth();
+        const int widths[] = { 50 * character, 11 * character, 22 * character };
+        for (int section = 0; section < 3 && section < header->count(); ++section)
+            header->resizeSection(section, widths[section]);
+        header->setStretchLastSection(true);
+    }
+}
+
+} // namespace
+
+std::optional<QString> QtFileDialogs::run(
+    int acceptMode, const QString &title, const QString &filter, int filterIndex)
+{
+    QFileDialog dialog(QApplication::activeWindow(), title, startFolder());
+    dialog.setAcceptMode(QFileDialog::AcceptMode(acceptMode));
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setViewMode(QFileDialog::Detail);
     dialog.setOption(QFileDialog::ReadOnly, false);
-    const QStringList filters = QtFileDialogs::qtFilters(filter);
+    const QStringList filters = qtFilters(filter);
     dialog.setNameFilters(filters);
     if (filterIndex >= 0 && filterIndex < filters.size())
         dialog.selectNameFilter(filters.at(filterIndex));
     // The typed name is used as it is: no default suffix.
     dialog.setDefaultSuffix(QString());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    sizeDialog(dialog);
+    if (m_run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    m_lastFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
 }
-} // namespace
 
 std::optional<QString> QtFileDialogs::openFileName(const QString &title, const QString &filter,
                                                    int filterIndex)
 {
-    return runDialog(QFileDialog::AcceptOpen, title, filter, filterIndex);
+    return run(QFileDialog::AcceptOpen, title, filter, filterIndex);
 }
 
 std::optional<QString> QtFileDialogs::saveFileName(const QString &title, const QString &filter,
                                                    int filterIndex)
 {
-    return runDialog(QFileDialog::AcceptSave, title, filter, filterIndex);
+    return run(QFileDialog::AcceptSave, title, filter, filterIndex);
 }

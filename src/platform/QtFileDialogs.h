@@ -2,17 +2,39 @@
 
 #include "platform/FileDialogs.h"
 
+#include <functional>
+
+class QFileDialog;
+
 // File dialogs shown with QFileDialog. The read-only check box does not exist
-// there; the save dialog confirms an existing file and adds no extension.
+// there; the save dialog confirms an existing file and adds no extension. The
+// first dialog opens in the user's documents folder, later ones in the folder of
+// the last file chosen, at a size that shows whole file names and dates.
 class QtFileDialogs : public FileDialogs {
 public:
+    // Runs a prepared dialog modally and returns its result (QDialog::exec by
+    // default); tests pass their own to look at the dialog and answer it.
+    using Runner = std::function<int(QFileDialog &)>;
+    explicit QtFileDialogs(Runner run = {});
+
     std::optional<QString> openFileName(const QString &title, const QString &filter,
                                         int filterIndex) override;
     std::optional<QString> saveFileName(const QString &title, const QString &filter,
                                         int filterIndex) override;
 
+    // The folder the next dialog opens in: the folder of the last file chosen,
+    // else the documents folder, else the home folder.
+    QString startFolder() const;
+
     // The pipe-separated filter list as Qt filter entries. A label that ends with
     // its own pattern in parentheses is kept as it is; Qt matches without regard
     // to case, so "(*.SUS)" shows the .sus files.
     static QStringList qtFilters(const QString &filter);
+
+private:
+    std::optional<QString> run(
+        int acceptMode, const QString &title, const QString &filter, int filterIndex);
+
+    Runner m_run;
+    QString m_lastFolder;
 };

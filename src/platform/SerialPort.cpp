@@ -88,6 +88,7 @@ QtSerialPort::QtSerialPort(QObject *parent)
 {
     // Until a settings text is given: 9600 baud, no parity, 8 data bits, 1 stop bit.
     m_settings.baud = 9600;
+    m_port->setReadBufferSize(ReadBufferLimit);
     connect(m_port, &QSerialPort::readyRead, this, &SerialPort::readyRead);
     connect(m_port, &QSerialPort::errorOccurred, this,
         [this](QSerialPort::SerialPortError code) { onError(int(code)); });

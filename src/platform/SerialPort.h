@@ -67,6 +67,11 @@ Q_SIGNALS:
 class QtSerialPort : public SerialPort {
     Q_OBJECT
 public:
+    // The most characters held unread. Beyond it the driver holds the line back,
+    // so a line that never stops sending cannot fill memory while a command
+    // waits without reading (the last second of a reset or zero).
+    static constexpr qint64 ReadBufferLimit = 4096;
+
     explicit QtSerialPort(QObject *parent = nullptr);
     ~QtSerialPort() override;
 

@@ -7,15 +7,22 @@ namespace {
 const QString Section = QStringLiteral("Startup/");
 }
 
+namespace {
+std::unique_ptr<QSettings> makeUserSettings()
+{
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+        QStringLiteral("Ferrodex"), QStringLiteral("Ferrodex"));
+}
+} // namespace
+
 QtSettingsStore::QtSettingsStore()
-    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                             QStringLiteral("Ferrodex"),
-                                             QStringLiteral("Ferrodex")))
+    : m_settings(makeUserSettings())
 {
 }
 
 QtSettingsStore::QtSettingsStore(const QString &iniPath)
     : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
+    , m_iniPath(iniPath)
 {
 }
 
@@ -38,9 +45,22 @@ void QtSettingsStore::write(const QString &key, const QString &text)
     m_settings->setValue(Section + key, text);
 }
 
-void QtSettingsStore::sync()
+bool QtSettingsStore::sync()
 {
+    if (m_failed) {
+        // QSettings keeps its first error for good. A new object, given every
+        // value written so far, tells whether this sync succeeds.
+        auto fresh = m_iniPath.isEmpty()
+            ? makeUserSettings()
+            : std::make_unique<QSettings>(m_iniPath, QSettings::IniFormat);
+        const QStringList keys = m_settings->allKeys();
+        for (const QString &key : keys)
+            fresh->setValue(key, m_settings->value(key));
+        m_settings = std::move(fresh);
+    }
     m_settings->sync();
+    m_failed = m_settings->status() != QSettings::NoError;
+    return !m_failed;
 }
 
 QString QtSettingsStore::fileName() const

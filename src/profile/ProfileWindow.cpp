@@ -413,7 +413,7 @@ void ProfileWindow::selectRange(float range)
 
 void ProfileWindow::writeCell(int row, int column, const QString &numberText)
 {
-    m_table->setText(row, column, ToScreenText(state(), numberText));
+    m_table->setNumber(row, column, numberText, ToScreenText(state(), numberText));
 }
 
 int ProfileWindow::addRow(const QString &placeKey)
@@ -804,9 +804,9 @@ void ProfileWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-QString ProfileWindow::cellText(int row, int column) const
+QString ProfileWindow::cellInNumberForm(int row, int column) const
 {
-    return m_table->text(row, column);
+    return m_table->numberForm(row, column);
 }
 
 void ProfileWindow::focusDataWindow()

@@ -43,7 +43,7 @@ public:
     void openDataSet();
 
     // DataSetWindow
-    QString cellText(int row, int column) const override;
+    QString cellInNumberForm(int row, int column) const override;
     void focusDataWindow() override;
 
     const ProfileMembers &members() const { return m_members; }

@@ -4,14 +4,15 @@
 #include "app/NumberText.h"
 #include "app/Settings.h"
 #include "app/StatusLine.h"
+#include "app/WindowKind.h"
 #include "app/WindowPlacement.h"
+#include "meter/Meter.h"
 #include "platform/BusyPointer.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "sample/DataGrid.h"
 #include "sample/DriftCorrection.h"
 #include "sample/KeyPreview.h"
-#include "sample/MeterAccess.h"
 #include "sample/SampleCorrections.h"
 #include "sample/SampleStatistics.h"
 #include "sample/SampleTable.h"
@@ -62,7 +63,7 @@ AveragedMeasurementDialog::AveragedMeasurementDialog(
     setObjectName(QStringLiteral("frmAvgMeasure"));
     setWindowTitle(QStringLiteral("Measurements"));
     // No window-menu box: the dialog closes only through Save or Cancel.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    makeFixedDialog(*this);
     buildWindow();
     new KeyPreview(this, [this](QKeyEvent *event) { return handleKey(event); });
     centreOnFirstShow(this);
@@ -284,29 +285,57 @@ void AveragedMeasurementDialog::status(const QString &text)
         m_context.status->setInstructions(text);
 }
 
-std::optional<AveragedMeasurementDialog::Reading> AveragedMeasurementDialog::readMeter()
+bool AveragedMeasurementDialog::readMeter(std::optional<Reading> &reading)
 {
     QPointer<AveragedMeasurementDialog> self(this);
+    // Held outside the dialog: it may be deleted while the meter waits.
+    Meter *meter = m_context.meter;
+    const Clock *clock = m_context.clock;
     m_meterBusy = true;
     setEnabled(false);
-    const double value = MeterAccess::measure(m_context.meter);
-    const double time = m_context.clock->now();
-    if (!self)
-        return std::nullopt;
-    m_meterBusy = false;
-    return Reading { value, time };
-}
-
-bool AveragedMeasurementDialog::zeroMeter()
-{
-    QPointer<AveragedMeasurementDialog> self(this);
-    m_meterBusy = true;
-    setEnabled(false);
-    MeterAccess::zero(m_context.meter);
+    const std::optional<double> value = meter->MeasureMeter();
+    const double time = clock->now();
     if (!self)
         return false;
     m_meterBusy = false;
+    reading.reset();
+    if (value)
+        reading = Reading { *value, time };
     return true;
+}
+
+bool AveragedMeasurementDialog::zeroMeter(bool &zeroed)
+{
+    QPointer<AveragedMeasurementDialog> self(this);
+    Meter *meter = m_context.meter;
+    m_meterBusy = true;
+    setEnabled(false);
+    const bool done = meter->ZeroMeter();
+    if (!self)
+        return false;
+    m_meterBusy = false;
+    zeroed = done;
+    return true;
+}
+
+AveragedMeasurementDialog::CycleControls AveragedMeasurementDialog::cycleControls() const
+{
+    return { m_firstAir->isEnabled(), m_sample->isEnabled(), m_lastAir->isEnabled(),
+        m_save->isEnabled(), m_resetZero->isEnabled(), m_clearAll->isEnabled(),
+        m_sampleValue->text() };
+}
+
+void AveragedMeasurementDialog::restoreCycle(const CycleControls &before, QPushButton *button)
+{
+    m_firstAir->setEnabled(before.firstAir);
+    m_sample->setEnabled(before.sample);
+    m_lastAir->setEnabled(before.lastAir);
+    m_save->setEnabled(before.save);
+    m_resetZero->setEnabled(before.resetZero);
+    m_clearAll->setEnabled(before.clearAll);
+    m_sampleValue->setText(before.sampleValue);
+    setEnabled(true);
+    button->setFocus();
 }
 
 void AveragedMeasurementDialog::setZeroBaseline()
@@ -328,15 +357,20 @@ void AveragedMeasurementDialog::firstAir()
     // After the 1500th value no cycle can follow: Sample stays off, and Save
     // stays as it is, since no later value could bring it back.
     const bool full = m_sampleCount >= MaxRows;
+    const CycleControls before = cycleControls();
     m_sampleValue->setText(Dash);
     m_firstAir->setEnabled(false);
     m_lastAir->setEnabled(false);
     if (!full)
         m_save->setEnabled(false);
     m_sample->setEnabled(false);
-    const std::optional<Reading> air = readMeter();
-    if (!air)
+    std::optional<Reading> air;
+    if (!readMeter(air))
         return;
+    if (!air) {
+        restoreCycle(before, m_firstAir);
+        return;
+    }
     s.BaselineAir = float(air->value);
     s.BaselineTime = air->time;
     m_firstAirValue->setText(reading(s.BaselineAir));
@@ -353,6 +387,7 @@ void AveragedMeasurementDialog::measureSample()
     if (m_meterBusy || !m_sample->isEnabled() || m_sampleCount >= MaxRows)
         return;
     AppState &s = *m_context.state;
+    const CycleControls before = cycleControls();
     m_sample->setEnabled(false);
     m_firstAir->setEnabled(false);
     std::optional<Reading> sample;
@@ -360,9 +395,12 @@ void AveragedMeasurementDialog::measureSample()
         std::unique_ptr<BusyGuard> busy;
         if (m_context.busy)
             busy = std::make_unique<BusyGuard>(*m_context.busy);
-        sample = readMeter();
-        if (!sample)
+        if (!readMeter(sample))
             return;
+    }
+    if (!sample) {
+        restoreCycle(before, m_sample);
+        return;
     }
     s.AvgResult = float(sample->value);
     s.ReadingTimes[size_t(m_sampleCount)][0] = sample->time;
@@ -379,13 +417,29 @@ void AveragedMeasurementDialog::lastAir()
 {
     if (m_meterBusy || !m_lastAir->isEnabled())
         return;
+    // Every prompt runs an event loop that may delete the dialog.
+    const QPointer<AveragedMeasurementDialog> self(this);
     AppState &s = *m_context.state;
+    const CycleControls before = cycleControls();
+    const float newAirBefore = s.NewAir;
+    const float airDriftBefore = s.AirDrift;
     m_lastAir->setEnabled(false);
     m_firstAir->setEnabled(false);
+    // Neither a failed reading nor an air reading the user rejected enters the
+    // drift correction.
+    auto notTaken = [&] {
+        s.NewAir = newAirBefore;
+        s.AirDrift = airDriftBefore;
+        restoreCycle(before, m_lastAir);
+    };
 
-    std::optional<Reading> air = readMeter();
-    if (!air)
+    std::optional<Reading> air;
+    if (!readMeter(air))
         return;
+    if (!air) {
+        notTaken();
+        return;
+    }
     s.NewAir = float(air->value);
     double airTime = air->time;
     s.AirDrift = s.NewAir - s.BaselineAir;
@@ -407,10 +461,16 @@ void AveragedMeasurementDialog::lastAir()
     if (beyondLevel()) {
         const Prompt first = driftPrompt(QStringLiteral(
             "Select OK to continue, or Cancel to reject air reading and take another."));
-        if (m_context.prompter->ask(first) != PromptAnswer::Ok) {
-            air = readMeter();
-            if (!air)
+        const PromptAnswer firstAnswer = m_context.prompter->ask(first);
+        if (!self)
+            return;
+        if (firstAnswer != PromptAnswer::Ok) {
+            if (!readMeter(air))
                 return;
+            if (!air) {
+                notTaken();
+                return;
+            }
             s.NewAir = float(air->value);
             airTime = air->time;
             s.AirDrift = s.NewAir - s.BaselineAir;
@@ -418,7 +478,10 @@ void AveragedMeasurementDialog::lastAir()
                 const Prompt second = driftPrompt(
                     QStringLiteral("Select OK to continue, or Cancel to reject air reading and "
                                    "stop applying corrections."));
-                if (m_context.prompter->ask(second) != PromptAnswer::Ok) {
+                const PromptAnswer secondAnswer = m_context.prompter->ask(second);
+                if (!self)
+                    return;
+                if (secondAnswer != PromptAnswer::Ok) {
                     status(QStringLiteral("Air measurement rejected - no corrections applied"));
                     m_resetZero->setEnabled(true);
                     m_sampleValue->setText(Dash);
@@ -456,6 +519,8 @@ void AveragedMeasurementDialog::lastAir()
             QStringLiteral("The corrected reading cannot be worked out: ") + why
                 + QStringLiteral("\n\nThe value is not accepted."),
             PromptButtons::Ok, PromptAnswer::Ok });
+        if (!self)
+            return;
         dropValue();
         return;
     }
@@ -466,7 +531,10 @@ void AveragedMeasurementDialog::lastAir()
             QStringLiteral("The corrected reading is ") + reading(s.AvgResult)
                 + QStringLiteral("\r\rClick OK to accept this value."),
             PromptButtons::OkCancel, PromptAnswer::Ok };
-        if (m_context.prompter->ask(confirm) != PromptAnswer::Ok) {
+        const PromptAnswer answer = m_context.prompter->ask(confirm);
+        if (!self)
+            return;
+        if (answer != PromptAnswer::Ok) {
             dropValue();
             return;
         }
@@ -530,11 +598,14 @@ void AveragedMeasurementDialog::acceptValue()
     m_sample->setFocus();
 
     if (m_sampleCount >= MaxRows) {
+        const QPointer<AveragedMeasurementDialog> self(this);
         m_context.prompter->ask({ QStringLiteral("Warning"),
             QStringLiteral("Maximum number of samples (1500) reached.\r\r"
                            "Apply corrections, save your data and start a "
                            "new file to continue."),
             PromptButtons::Ok, PromptAnswer::Ok });
+        if (!self)
+            return;
         m_sample->setEnabled(false);
         status(QStringLiteral("Maximum number of samples reached"));
     }
@@ -569,10 +640,17 @@ void AveragedMeasurementDialog::resetZero()
         QStringLiteral("Please remove ") + removeWhat()
             + QStringLiteral(" from the sensor.  Then click OK to zero."),
         PromptButtons::OkCancel, PromptAnswer::Ok };
-    if (m_context.prompter->ask(prompt) == PromptAnswer::Ok) {
-        if (!zeroMeter())
+    const QPointer<AveragedMeasurementDialog> self(this);
+    const PromptAnswer answer = m_context.prompter->ask(prompt);
+    if (!self)
+        return;
+    if (answer == PromptAnswer::Ok) {
+        bool zeroed = false;
+        if (!zeroMeter(zeroed))
             return;
-        setZeroBaseline();
+        // A failed zero leaves the baseline as it was: the meter was not zeroed.
+        if (zeroed)
+            setZeroBaseline();
     }
     setEnabled(true);
 }
@@ -586,14 +664,22 @@ void AveragedMeasurementDialog::clearAll()
                        "all values and will zero the meter.  Please remove ")
             + removeWhat() + QStringLiteral(" from the sensor."),
         PromptButtons::OkCancel, PromptAnswer::Cancel };
-    if (m_context.prompter->ask(prompt) != PromptAnswer::Ok)
+    const QPointer<AveragedMeasurementDialog> self(this);
+    if (m_context.prompter->ask(prompt) != PromptAnswer::Ok || !self)
         return;
     setEnabled(false);
+    // The zero comes first: when it fails, the values collected are kept and
+    // nothing changes.
+    bool zeroed = false;
+    if (!zeroMeter(zeroed))
+        return;
+    if (!zeroed) {
+        setEnabled(true);
+        return;
+    }
     m_table->clearContents();
     m_sampleCount = 0;
     m_table->setRows(8);
-    if (!zeroMeter())
-        return;
     setZeroBaseline();
     m_sampleAverage = NoAverage;
     m_sampleStdDev = 0;

@@ -54,15 +54,33 @@ private:
         double value;
         double time;
     };
+    // What a step changes before its meter reading: the enabled state of the
+    // cycle's buttons and the sample value shown.
+    struct CycleControls {
+        bool firstAir;
+        bool sample;
+        bool lastAir;
+        bool save;
+        bool resetZero;
+        bool clearAll;
+        QString sampleValue;
+    };
 
     void buildWindow();
     void fillHeading();
     bool handleKey(QKeyEvent *event);
-    // Reads the meter with the dialog disabled and returns the reading with the
-    // clock time right after it. Empty when the dialog went away meanwhile.
-    std::optional<Reading> readMeter();
-    // Zeroes the meter with the dialog disabled; false when the dialog went away.
-    bool zeroMeter();
+    // Reads the meter with the dialog disabled. False when the dialog was deleted
+    // meanwhile: the caller returns at once and touches nothing. Otherwise
+    // `reading` holds the reading with the clock time right after it, or is
+    // empty when the reading failed (the meter has told the user).
+    [[nodiscard]] bool readMeter(std::optional<Reading> &reading);
+    // Zeroes the meter with the dialog disabled. False when the dialog was
+    // deleted meanwhile; otherwise `zeroed` tells whether the zero worked.
+    [[nodiscard]] bool zeroMeter(bool &zeroed);
+    CycleControls cycleControls() const;
+    // A step whose reading failed is not taken: the dialog is enabled with its
+    // controls as `before` and the focus on the step's `button`, to try again.
+    void restoreCycle(const CycleControls &before, QPushButton *button);
     // The corrected value is not taken: the last air becomes the new baseline
     // and the cycle may start again.
     void dropValue();

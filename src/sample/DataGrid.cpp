@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 
 DataGrid::DataGrid(int columns, int visibleRows, QWidget *parent)
     : QTableWidget(parent)
@@ -23,7 +24,7 @@ DataGrid::DataGrid(int columns, int visibleRows, QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWordWrap(false);
     setTabKeyNavigation(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -36,6 +37,16 @@ void DataGrid::fitHeight()
     const int height = 2 * frameWidth() + horizontalHeader()->sizeHint().height()
         + m_visibleRows * verticalHeader()->defaultSectionSize();
     setFixedHeight(height);
+}
+
+void DataGrid::fitColumnsTo(const QString &widest)
+{
+    // A cell's text keeps a margin on each side; a grid line takes a pixel, and
+    // one more covers the rounding of stretched columns.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int column = fontMetrics().horizontalAdvance(widest) + 2 * margin + 2;
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    setFixedWidth(columnCount() * column + bar + 2 * frameWidth());
 }
 
 void DataGrid::setRows(int rows)
@@ -53,19 +64,47 @@ QString DataGrid::text(int row, int column) const
     return cell ? cell->text() : QString();
 }
 
-void DataGrid::setText(int row, int column, const QString &text)
+namespace {
+// Where a number cell keeps its number form.
+constexpr int NumberFormRole = Qt::UserRole;
+} // namespace
+
+QTableWidgetItem *DataGrid::dataCell(int row, int column)
 {
-    if (row == 0) {
-        horizontalHeaderItem(column)->setText(text);
-        return;
-    }
     QTableWidgetItem *cell = item(row - 1, column);
     if (!cell) {
         cell = new QTableWidgetItem;
         cell->setTextAlignment(Qt::AlignCenter);
         setItem(row - 1, column, cell);
     }
+    return cell;
+}
+
+void DataGrid::setText(int row, int column, const QString &text)
+{
+    if (row == 0) {
+        horizontalHeaderItem(column)->setText(text);
+        return;
+    }
+    QTableWidgetItem *cell = dataCell(row, column);
     cell->setText(text);
+    cell->setData(NumberFormRole, QVariant());
+}
+
+void DataGrid::setNumber(int row, int column, const QString &numberForm, const QString &shown)
+{
+    QTableWidgetItem *cell = dataCell(row, column);
+    cell->setText(shown);
+    cell->setData(NumberFormRole, numberForm);
+}
+
+QString DataGrid::numberForm(int row, int column) const
+{
+    const QTableWidgetItem *cell = row > 0 ? item(row - 1, column) : nullptr;
+    if (!cell)
+        return text(row, column);
+    const QVariant number = cell->data(NumberFormRole);
+    return number.isValid() ? number.toString() : cell->text();
 }
 
 int DataGrid::topRow() const

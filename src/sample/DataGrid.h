@@ -17,9 +17,18 @@ public:
     int rows() const { return rowCount() + 1; }
     void setRows(int rows);
 
+    // The text shown in a cell.
     QString text(int row, int column) const;
-    // Writes a cell, centred; row 0 writes a heading.
+    // Writes a cell, centred; row 0 writes a heading. The cell holds no number:
+    // its number form is its text.
     void setText(int row, int column, const QString &text);
+    // Writes a number cell: `shown` is the text on screen (screen separator),
+    // `numberForm` the same number with LocaleSeparator, kept for the file writer
+    // and the printouts (see DataSetWindow).
+    void setNumber(int row, int column, const QString &numberForm, const QString &shown);
+    // A data cell in number form: what setNumber gave, or the text of a cell
+    // written with setText.
+    QString numberForm(int row, int column) const;
 
     // The first data row in sight, and scrolling so that `row` is first (as far
     // as the rows below it allow).
@@ -32,6 +41,11 @@ public:
 
     int visibleRows() const { return m_visibleRows; }
 
+    // Fixes the grid's width so that each column shows `widest` whole, also once
+    // the vertical scroll bar has appeared (it shows only while rows are out of
+    // sight).
+    void fitColumnsTo(const QString &widest);
+
 Q_SIGNALS:
     // The row under the mouse on a click: 0 for the heading, rows() for the empty
     // space below the last row.
@@ -42,6 +56,8 @@ protected:
 
 private:
     void fitHeight();
+    // The item of a data cell, made when missing.
+    QTableWidgetItem *dataCell(int row, int column);
 
     int m_visibleRows;
 };

@@ -4,14 +4,16 @@
 #include "app/MainWindow.h"
 #include "app/NumberText.h"
 #include "app/Settings.h"
+#include "app/WindowKind.h"
 #include "app/WindowPlacement.h"
 #include "datafile/ReferenceCheck.h"
+#include "meter/Meter.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "sample/AveragedMeasurementDialog.h"
 #include "sample/DataGrid.h"
 #include "sample/KeyPreview.h"
-#include "sample/MeterAccess.h"
+#include "sample/ReferenceBox.h"
 #include "sample/SampleTable.h"
 
 #include <QButtonGroup>
@@ -32,7 +34,7 @@ QM5TMeasureWindow::QM5TMeasureWindow(MainWindow &window)
     , m_window(window)
 {
     setObjectName(QStringLiteral("frmQM5TMeasure"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    makeDataSetWindow(*this, window);
     setAttribute(Qt::WA_DeleteOnClose);
     buildWindow();
     new KeyPreview(this, [this](QKeyEvent *event) { return handleKey(event); });
@@ -56,7 +58,8 @@ void QM5TMeasureWindow::buildWindow()
 {
     m_table = new DataGrid(2, 7, this);
     m_table->setObjectName(QStringLiteral("DataTable"));
-    m_table->setMinimumWidth(m_table->fontMetrics().averageCharWidth() * 44);
+    // Two columns of equal width, each showing a whole reference.
+    m_table->fitColumnsTo(ReferenceBox::widest());
     connect(m_table, &DataGrid::rowClicked, this, &QM5TMeasureWindow::tableClicked);
 
     auto *meter = new QGroupBox(QStringLiteral("QM5 Meter"), this);
@@ -87,18 +90,15 @@ void QM5TMeasureWindow::buildWindow()
     settingsLayout->addWidget(m_driftLevelLabel);
 
     auto *control = new QGroupBox(QStringLiteral("Measurement Control"), this);
-    m_reference = new QLineEdit(control);
-    m_reference->setObjectName(QStringLiteral("Reference"));
-    m_reference->setMaxLength(25);
-    m_reference->setMinimumWidth(m_reference->fontMetrics().averageCharWidth() * 27);
+    m_reference = ReferenceBox::make(control);
     m_startButton = new QPushButton(QStringLiteral("Start &Measurement (F9)"), control);
     m_startButton->setObjectName(QStringLiteral("Command2"));
     m_startButton->setDefault(true);
-    auto *controlLayout = new QGridLayout(control);
-    controlLayout->addWidget(new QLabel(QStringLiteral("Sample reference"), control), 0, 0);
-    controlLayout->addWidget(m_reference, 1, 0);
-    controlLayout->addWidget(m_startButton, 1, 1);
-    controlLayout->setColumnStretch(0, 1);
+    // The button below the box, which takes the width of a whole reference.
+    auto *controlLayout = new QVBoxLayout(control);
+    controlLayout->addWidget(new QLabel(QStringLiteral("Sample reference"), control));
+    controlLayout->addWidget(m_reference);
+    controlLayout->addWidget(m_startButton, 0, Qt::AlignRight);
     connect(m_startButton, &QPushButton::clicked, this, &QM5TMeasureWindow::startMeasurement);
 
     m_closeButton = new QPushButton(QStringLiteral("&Close"), this);
@@ -149,8 +149,8 @@ bool QM5TMeasureWindow::resetAndZero()
     AppState &s = state();
     Meter *meter = m_window.context().meter;
     if (!runMeterCommand([meter] {
-            MeterAccess::reset(meter);
-            MeterAccess::zero(meter);
+            meter->ResetMeter();
+            meter->ZeroMeter();
         }))
         return false;
     s.BaselineAir = 0;
@@ -165,13 +165,17 @@ void QM5TMeasureWindow::openDataSet()
     s.ContainerMode = false;
     s.DataSaved = true;
     m_window.setDataSetWindow(this);
+    // Everything but the data is shown before the meter is reset and zeroed,
+    // which takes seconds.
+    showSettings();
     if (s.OpeningFile) {
         const int count = qBound(0, int(s.MeasurementCount), MaxRows);
         s.MeasurementCount = qint16(count);
         m_table->setRows(SampleTable::rowsFor(count));
         for (int row = 1; row <= count; ++row) {
+            const QString &reading = s.LoadedData[size_t(row)][1];
             m_table->setText(row, 0, s.LoadedData[size_t(row)][0]);
-            m_table->setText(row, 1, ToScreenText(s, s.LoadedData[size_t(row)][1]));
+            m_table->setNumber(row, 1, reading, ToScreenText(s, reading));
         }
         s.OpeningFile = false;
         s.clearLoadedData();
@@ -186,16 +190,7 @@ void QM5TMeasureWindow::openDataSet()
             setEnabled(true);
         }
     }
-    m_table->setText(0, 0, QStringLiteral("Sample"));
-    m_table->setText(0, 1, QStringLiteral("Sus"));
-    m_driftLevelLabel->setText(
-        QStringLiteral("Drift warning level set to ") + screenGeneral(s, s.QM5TDriftLimit));
-    m_unitsLabel->setText(s.QM5TUnits);
-    setWindowTitle(QStringLiteral("QM5T Batch ") + s.BatchReference);
     m_window.EnableDataMenus();
-    selectRange(s.QM5TRange);
-    m_range01->setText(constantToScreen(s, QStringLiteral("0.1")));
-    m_range10->setText(constantToScreen(s, QStringLiteral("1.0")));
     m_window.setInstructions(QString());
     // A full data set read from a file takes no more samples.
     if (s.MeasurementCount >= MaxRows) {
@@ -203,6 +198,19 @@ void QM5TMeasureWindow::openDataSet()
         m_window.setInstructions(QStringLiteral("Maximum number of samples reached"));
     }
     m_reference->setFocus();
+}
+
+void QM5TMeasureWindow::showSettings()
+{
+    const AppState &s = state();
+    m_table->setText(0, 0, QStringLiteral("Sample"));
+    m_table->setText(0, 1, QStringLiteral("Sus"));
+    m_driftLevelLabel->setText(
+        QStringLiteral("Drift warning level set to ") + screenGeneral(s, s.QM5TDriftLimit));
+    m_unitsLabel->setText(s.QM5TUnits);
+    selectRange(s.QM5TRange);
+    m_range01->setText(constantToScreen(s, QStringLiteral("0.1")));
+    m_range10->setText(constantToScreen(s, QStringLiteral("1.0")));
 }
 
 void QM5TMeasureWindow::selectRange(float range)
@@ -309,7 +317,8 @@ void QM5TMeasureWindow::startMeasurement()
     }
     s.DataSaved = false;
     s.MeterZeroed = true;
-    m_table->setText(row, 1, screenNumber(s, s.AvgResult, ReadingFormat));
+    const QString reading = NumberText::format(s.AvgResult, ReadingFormat, s.LocaleSeparator);
+    m_table->setNumber(row, 1, reading, ToScreenText(s, reading));
     m_reference->clear();
     setEnabled(true);
     m_startButton->setEnabled(true);
@@ -363,7 +372,7 @@ void QM5TMeasureWindow::rangeClicked(float range)
     if (context.prompter->ask(prompt) == PromptAnswer::Ok) {
         s.QM5TRange = range;
         Meter *meter = context.meter;
-        if (!runMeterCommand([meter] { MeterAccess::zero(meter); }))
+        if (!runMeterCommand([meter] { meter->ZeroMeter(); }))
             return;
         s.BaselineAir = 0;
         s.BaselineTime = context.clock->now();
@@ -397,8 +406,11 @@ void QM5TMeasureWindow::closeEvent(QCloseEvent *event)
     AppState &s = state();
     if (commandRunning()) {
         // A meter command or a measurement is in progress: the window stays,
-        // and the close loop stops here.
-        s.CloseCancelled = true;
+        // and the close loop stops here (saying why, while the meter works).
+        if (m_meterBusy)
+            m_window.refuseCloseDuringMeterCommand();
+        else
+            s.CloseCancelled = true;
         event->ignore();
         return;
     }
@@ -418,9 +430,9 @@ void QM5TMeasureWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-QString QM5TMeasureWindow::cellText(int row, int column) const
+QString QM5TMeasureWindow::cellInNumberForm(int row, int column) const
 {
-    return m_table->text(row, column);
+    return m_table->numberForm(row, column);
 }
 
 void QM5TMeasureWindow::focusDataWindow()

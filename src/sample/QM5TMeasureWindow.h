@@ -31,7 +31,7 @@ public:
     void openDataSet();
 
     // DataSetWindow
-    QString cellText(int row, int column) const override;
+    QString cellInNumberForm(int row, int column) const override;
     void focusDataWindow() override;
 
     DataGrid *table() const { return m_table; }
@@ -53,6 +53,8 @@ protected:
 
 private:
     void buildWindow();
+    // Headings, settings lines and range options, from the state.
+    void showSettings();
     bool handleKey(QKeyEvent *event);
     void tableClicked(int row);
     void rangeClicked(float range);

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "app/NumberText.h"
+#include "app/WindowKind.h"
 #include "datafile/ReferenceCheck.h"
 #include "platform/Prompter.h"
 #include "sample/QM5TMeasureWindow.h"
@@ -39,7 +40,7 @@ QM5TSetupDialog::QM5TSetupDialog(MainWindow &window)
 {
     setObjectName(QStringLiteral("frmQM5TSetup"));
     setWindowTitle(QStringLiteral("QM5T Sensor Setup"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    makeDataSetWindow(*this, window);
     setAttribute(Qt::WA_DeleteOnClose);
 
     m_batchReference = new QLineEdit(this);

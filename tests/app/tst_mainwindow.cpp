@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "platform/SettingsStore.h"
 #include "support/FakePlatform.h"
+#include "support/WindowChecks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -208,6 +210,8 @@ private Q_SLOTS:
     void dialogsChangeNoMenuState();
     void numberFormatDialogOkAndCancel_data();
     void numberFormatDialogOkAndCancel();
+    void dialogsAreOwnedByMainWindow_data();
+    void dialogsAreOwnedByMainWindow();
     void statusLineReplacesText();
     void progressLevels_data();
     void progressLevels();
@@ -367,7 +371,8 @@ void MainWindowTest::menuBarAndFileMenuOrder()
         items.append(a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(items,
         QStringList({ "&New Data File", "&Close", "Open...", "-", "&Save", "Save As...", "-",
-            "&Print Data", "&Print Plot", "-", "E&xit" }));
+            "&Print Data", "&Print Plot", "Export Data as PDF...", "Export Plot as PDF...", "-",
+            "E&xit" }));
 }
 
 void MainWindowTest::menuItems_data()
@@ -951,6 +956,33 @@ void MainWindowTest::numberFormatDialogOkAndCancel()
         now, accept ? QStringList({ ",", ".", ",", "." }) : QStringList({ ".", ",", ".", "," }));
     // The choice reaches the store only with the next save of all settings.
     QVERIFY(m_memorySettings.values.isEmpty());
+}
+
+void MainWindowTest::dialogsAreOwnedByMainWindow_data()
+{
+    QTest::addColumn<QString>("menuItem");
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("About") << QStringLiteral("mnuAbout") << QStringLiteral("frmAbout");
+    QTest::newRow("number format")
+        << QStringLiteral("mnuNumberFormat") << QStringLiteral("frmNumberFormat");
+}
+
+void MainWindowTest::dialogsAreOwnedByMainWindow()
+{
+    QFETCH(QString, menuItem);
+    QFETCH(QString, dialog);
+    m_main->show();
+    bool seen = false;
+    QTimer::singleShot(0, m_main.get(), [&] {
+        auto *shown = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(shown);
+        QCOMPARE(shown->objectName(), dialog);
+        verifyOwnedDialog(*shown, *m_main);
+        seen = true;
+        shown->reject();
+    });
+    trigger(qPrintable(menuItem));
+    QVERIFY(seen);
 }
 
 void MainWindowTest::statusLineReplacesText()

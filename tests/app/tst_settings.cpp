@@ -1,12 +1,19 @@
+#include "app/ActivityLog.h"
 #include "app/AppState.h"
+#include "app/ReportingSettingsStore.h"
 #include "app/Settings.h"
 #include "app/Startup.h"
+#include "app/StatusLine.h"
 #include "platform/SettingsStore.h"
 #include "support/Fakes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <limits>
 
 class SettingsTest : public QObject {
     Q_OBJECT
@@ -24,6 +31,9 @@ private Q_SLOTS:
     void iniFileHoldsStartupSection();
     void iniRoundTripOfTextsWithCommasAndBlanks();
     void handWrittenIniIsReadAsText();
+    void valueThatCannotReadBackIsNotSaved_data();
+    void valueThatCannotReadBackIsNotSaved();
+    void unwritableSettingsFileIsReportedOnce();
 };
 
 void SettingsTest::tableHoldsEveryKeyOnceInLoadOrder()
@@ -152,6 +162,14 @@ void SettingsTest::leadingNumberRule_data()
     QTest::newRow("com integer") << "Com" << " 3" << "3";
     QTest::newRow("com junk") << "Com" << "COM3" << "0";
     QTest::newRow("text kept") << "QM5TUnits" << "weird" << "weird";
+    // 2^128: a number, but none a single-precision field can hold.
+    QTest::newRow("beyond single precision") << "QM5TDriftLimit"
+                                             << "340282366920938463463374607431768211456"
+                                             << "5";
+    QTest::newRow("beyond single precision, negative default")
+        << "ContainerMSSIG"
+        << "-340282366920938463463374607431768211456"
+        << "-0.6908";
 }
 
 void SettingsTest::leadingNumberRule()
@@ -163,9 +181,13 @@ void SettingsTest::leadingNumberRule()
     store.values.insert(key, stored);
     AppState state;
     LoadAllSettings(state, store);
-    for (const SettingKey &k : settingKeys())
-        if (QLatin1String(k.key) == key)
-            QCOMPARE(settingText(state, k), loaded);
+    // A key missing from the table (a misspelling here or a renamed key) fails
+    // rather than leaving nothing compared.
+    const auto &keys = settingKeys();
+    const auto k = std::find_if(keys.begin(), keys.end(),
+        [&key](const SettingKey &candidate) { return QLatin1String(candidate.key) == key; });
+    QVERIFY2(k != keys.end(), qPrintable(key + QStringLiteral(" is not a setting key")));
+    QCOMPARE(settingText(state, *k), loaded);
 }
 
 void SettingsTest::avgConfirmReadsBack_data()
@@ -247,6 +269,74 @@ void SettingsTest::handWrittenIniIsReadAsText()
     QCOMPARE(state.QM5TDriftLimit, 2.5f);
     QCOMPARE(state.Com, qint16(3));
     QCOMPARE(state.ContainerMSSIG, -0.6908f);
+}
+
+void SettingsTest::valueThatCannotReadBackIsNotSaved_data()
+{
+    QTest::addColumn<float>("value");
+    // 2^128 typed as a drift level is infinite in single precision.
+    QTest::newRow("2^128") << float(340282366920938463463374607431768211456.0);
+    QTest::newRow("minus infinity") << -std::numeric_limits<float>::infinity();
+    QTest::newRow("not a number") << std::numeric_limits<float>::quiet_NaN();
+}
+
+void SettingsTest::valueThatCannotReadBackIsNotSaved()
+{
+    QFETCH(float, value);
+    MemorySettingsStore store;
+    store.values.insert(QStringLiteral("QM5TDriftLimit"), QStringLiteral("2.5"));
+    AppState state;
+    state.QM5TDriftLimit = value;
+    state.QM5DDriftLimit = 7;
+    QVERIFY(SaveAllSettings(state, store));
+    // The stored value stays; every other key is saved.
+    QCOMPARE(store.values.value(QStringLiteral("QM5TDriftLimit")), QStringLiteral("2.5"));
+    QCOMPARE(store.values.value(QStringLiteral("QM5DDriftLimit")), QStringLiteral("7"));
+    AppState loaded;
+    LoadAllSettings(loaded, store);
+    QCOMPARE(loaded.QM5TDriftLimit, 2.5f);
+}
+
+void SettingsTest::unwritableSettingsFileIsReportedOnce()
+{
+    QTemporaryDir dir;
+    // A file stands where the settings folder should be: no one can write there.
+    const QString folder = dir.filePath(QStringLiteral("config"));
+    const auto block = [&folder] {
+        QDir(folder).removeRecursively();
+        QFile blocker(folder);
+        return blocker.open(QIODevice::WriteOnly);
+    };
+    QVERIFY(block());
+    QtSettingsStore ini(folder + QStringLiteral("/ferrodex.ini"));
+    ActivityLog log(dir.filePath(QStringLiteral("ferrodex.log")));
+    ReportingSettingsStore store(ini, ini.fileName(), &log);
+    RecordingStatusLine status;
+    store.setStatusLine(&status);
+    const QString failure = QStringLiteral("Settings could not be saved to ") + ini.fileName();
+    QCOMPARE(store.failureText(), failure);
+
+    AppState state;
+    state.QM5TDriftLimit = 2.5f;
+    QVERIFY(!SaveAllSettings(state, store));
+    QVERIFY(!SaveAllSettings(state, store));
+    QCOMPARE(status.history, QStringList { failure });
+
+    // The folder can be written again: the session's settings reach the file.
+    QFile::remove(folder);
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(SaveAllSettings(state, store));
+    QCOMPARE(status.history, QStringList { failure });
+    QCOMPARE(QtSettingsStore(ini.fileName()).read(QStringLiteral("QM5TDriftLimit"), QString()),
+        QStringLiteral("2.5"));
+
+    // A new failure is told again.
+    QVERIFY(block());
+    QVERIFY(!SaveAllSettings(state, store));
+    QCOMPARE(status.history, (QStringList { failure, failure }));
+    QFile file(log.path());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()).count(QStringLiteral(" settings: ") + failure), 2);
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)

@@ -1,3 +1,4 @@
+#include "app/ActivityLog.h"
 #include "app/AppState.h"
 #include "app/DataSetWindow.h"
 #include "app/MainWindow.h"
@@ -5,6 +6,7 @@
 #include "datafile/DataFileFormat.h"
 #include "datafile/DataFileWiring.h"
 #include "support/FakePlatform.h"
+#include "support/FifoGuard.h"
 
 #include "FileSizeLimit.h"
 
@@ -18,16 +20,21 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 const QString Filter = QStringLiteral("Ferrodex Files (*.SUS)|*.sus|All Files (*.*)|*.*");
 const QDateTime SavedAt(QDate(2024, 3, 5), QTime(10, 7));
 
-// Stands in for a measurement window: a table of display texts and a count of
-// the times Save gave it the focus back.
+// Stands in for a measurement window: a table in number form and a count of the
+// times Save gave it the focus back.
 class FakeDataWindow : public QWidget, public DataSetWindow {
 public:
-    QString cellText(int row, int column) const override { return table.value(row).value(column); }
+    QString cellInNumberForm(int row, int column) const override
+    {
+        return table.value(row).value(column);
+    }
     void focusDataWindow() override { ++focusCount; }
 
     QList<QStringList> table { QStringList() }; // row 0: headings
@@ -64,7 +71,8 @@ private Q_SLOTS:
     void savedDataSetOpensAgain();
     void openCancelled();
     void openRefusesOtherFiles();
-    void openMissingFile();
+    void openFailures_data();
+    void openFailures();
     void openAfterReadingErrorShowsOnlyRowsRead();
     void openWithoutWindowsForTheSensor();
 
@@ -142,8 +150,7 @@ void DataFileCommandsTest::openQm5tWindow()
     m_window->LockMenusForDataSet();
     m_dataWindow = new FakeDataWindow;
     for (int r = 1; r <= state.MeasurementCount; ++r)
-        m_dataWindow->table.append(
-            QStringList { state.LoadedData[r][0], ToScreenText(state, state.LoadedData[r][1]) });
+        m_dataWindow->table.append(QStringList { state.LoadedData[r][0], state.LoadedData[r][1] });
     state.OpeningFile = false;
     state.clearLoadedData();
     state.MeterZeroed = false;
@@ -261,15 +268,21 @@ void DataFileCommandsTest::saveAsKeepsNewPathWhenWarningCancelled()
 void DataFileCommandsTest::failedSaveReports_data()
 {
     QTest::addColumn<QString>("kind");
-    // Runs as root in CI, where a folder without write permission is still
-    // writable: these places fail for everyone.
     QTest::newRow("folder is a file") << "parent";
     QTest::newRow("folder holding a directory of that name") << "directory";
+    // Root may write in spite of the permissions: as root these two are skipped,
+    // and tst_datafilecommands_unprivileged runs them as an ordinary user.
+    QTest::newRow("folder without write permission") << "locked folder";
+    QTest::newRow("file without write permission") << "read-only file";
 }
 
 void DataFileCommandsTest::failedSaveReports()
 {
     QFETCH(QString, kind);
+    const bool permissions
+        = kind == QLatin1String("locked folder") || kind == QLatin1String("read-only file");
+    if (permissions && geteuid() == 0)
+        QSKIP("Root writes in spite of the permissions; the unprivileged run covers this case.");
     startDataSet({ { "s1", "1.0" } });
     QString target;
     if (kind == QLatin1String("parent")) {
@@ -277,9 +290,21 @@ void DataFileCommandsTest::failedSaveReports()
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
         target = path(QStringLiteral("plain/batch.sus"));
-    } else {
+    } else if (kind == QLatin1String("directory")) {
         target = path(QStringLiteral("batch.sus"));
         QVERIFY(QDir().mkdir(target));
+    } else if (kind == QLatin1String("locked folder")) {
+        const QString folder = path(QStringLiteral("locked"));
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        target = folder + QStringLiteral("/batch.sus");
+    } else {
+        target = path(QStringLiteral("batch.sus"));
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QCOMPARE(old.write("old"), 3);
+        old.close();
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner));
     }
     const auto checkMessage = [target](const Prompt &p) {
         QCOMPARE(p.title, QStringLiteral("Error"));
@@ -304,6 +329,8 @@ void DataFileCommandsTest::failedSaveReports()
     trigger("mnuSave");
     QCOMPARE(m_files->calls.size(), 1);
     QCOMPARE(status(), QStringLiteral("File save failed"));
+    if (kind == QLatin1String("read-only file"))
+        QCOMPARE(fileBytes(target), QByteArray("old"));
 }
 
 void DataFileCommandsTest::failedSaveKeepsPreviousFile()
@@ -339,8 +366,8 @@ void DataFileCommandsTest::savedDataSetOpensAgain()
 {
     const QList<QStringList> rows { { "s1", "1.0" }, { "s2, wet", "-12.3" }, { "s3", "" } };
     startDataSet(rows);
+    // Shown with commas; the window hands over its cells in number form.
     m_state->DecimalSeparatorScreen = QStringLiteral(",");
-    m_dataWindow->table[2][1] = QStringLiteral("-12,3");
     const QString target = path(QStringLiteral("batch.sus"));
     m_files->saveAnswers.enqueue(target);
     trigger("mnuSave");
@@ -362,8 +389,7 @@ void DataFileCommandsTest::savedDataSetOpensAgain()
     QCOMPARE(m_state->BatchReference, QStringLiteral("Batch 9"));
     QCOMPARE(m_state->QM5TRange, 0.1f);
     QCOMPARE(int(m_state->MeasurementCount), 3);
-    QCOMPARE(m_dataWindow->table.mid(1),
-        (QList<QStringList> { { "s1", "1,0" }, { "s2, wet", "-12,3" }, { "s3", "" } }));
+    QCOMPARE(m_dataWindow->table.mid(1), rows);
     QVERIFY(!m_state->MeterZeroed);
     QVERIFY(!m_state->OpeningFile);
     QVERIFY(m_state->DataFilePath.isEmpty());
@@ -405,13 +431,45 @@ void DataFileCommandsTest::openRefusesOtherFiles()
     QVERIFY(m_state->DataFilePath.isEmpty());
 }
 
-void DataFileCommandsTest::openMissingFile()
+void DataFileCommandsTest::openFailures_data()
 {
-    m_files->openAnswers.enqueue(path(QStringLiteral("typed-but-missing.sus")));
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing file") << "missing"
+                                  << "No such file or directory";
+    QTest::newRow("named pipe") << "fifo"
+                                << "Not a regular file: a named pipe (FIFO)";
+    QTest::newRow("folder") << "folder"
+                            << "Not a regular file: a folder";
+}
+
+void DataFileCommandsTest::openFailures()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString file = path(QStringLiteral("typed.sus"));
+    std::unique_ptr<FifoGuard> fifo;
+    if (kind == QLatin1String("fifo"))
+        fifo = std::make_unique<FifoGuard>(file);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(file));
+    // A main window with a log, to find the reason in.
+    ActivityLog log(path(QStringLiteral("ferrodex.log")));
+    AppContext context = m_fakes->appContext();
+    context.log = &log;
+    m_window = makeTestMainWindow(context);
+    installDataFileCommands(*m_window, [] { return SavedAt; });
+
+    m_files->openAnswers.enqueue(file);
     trigger("mnuOpen");
+    if (fifo)
+        QVERIFY2(!fifo->unblocked(), "Open waited on the named pipe");
     QCOMPARE(status(), QStringLiteral("File open error"));
     QCOMPARE(m_openerCalls, 0);
     QVERIFY(m_state->DataFilePath.isEmpty());
+    QFile written(log.path());
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().contains((" file: " + file + ": " + reason).toUtf8()));
 }
 
 void DataFileCommandsTest::openAfterReadingErrorShowsOnlyRowsRead()

@@ -8,11 +8,16 @@
 
 #include "DataFileFuzzCheck.h"
 #include "FileSizeLimit.h"
+#include "support/FifoGuard.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -36,24 +41,14 @@ AppState stateWith(
     return state;
 }
 
-// The table a measurement window shows after opening from a file: LoadedData in
-// screen form; references (column 0 of the batch sensors and the drift test) as
-// they are.
+// The cells a measurement window hands the writer after opening from a file:
+// LoadedData as it is, in number form, whatever the screen shows.
 QList<QStringList> windowTable(const AppState &state)
 {
-    const DataSection section = sectionOf(state.ActiveSensor);
-    const bool profile = section == DataSection::QM5L || section == DataSection::QM5S
-        || section == DataSection::QM5W;
     QList<QStringList> table;
     table.append(QStringList()); // heading row
-    for (int r = 1; r <= state.MeasurementCount; ++r) {
-        QStringList row;
-        for (int c = 0; c < 5; ++c) {
-            const QString &cell = state.LoadedData[r][c];
-            row.append(c == 0 && !profile ? cell : ToScreenText(state, cell));
-        }
-        table.append(row);
-    }
+    for (int r = 1; r <= state.MeasurementCount; ++r)
+        table.append(QStringList(state.LoadedData[r].begin(), state.LoadedData[r].end()));
     return table;
 }
 
@@ -122,6 +117,13 @@ private Q_SLOTS:
     void saveFailures_data();
     void saveFailures();
     void readFailures();
+    void rowsBeyondTheLimitAreCounted_data();
+    void rowsBeyondTheLimitAreCounted();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
+    void saveNeverReplacesAPipe();
+    void saveWritesInPlaceWhereNoTemporaryFileFits();
+    void saveWritesInPlaceInReadOnlyFolder();
 };
 
 void DataFileFormatTest::goldenFilesReadAndWriteBack_data()
@@ -418,6 +420,11 @@ void DataFileFormatTest::corruptInputs_data()
         << QByteArray("hello,world\r\n") << "." << notFile << notValid << 0 << "";
     QTest::newRow("utf-8 byte order mark")
         << QByteArray("\xEF\xBB\xBF") + qm5t << "." << notFile << notValid << 0 << "";
+    QTest::newRow("unclosed quote in the first field")
+        << QByteArray("\"Kestrand Instruments Ferrodex File\r\n") << "." << notFile << notValid << 0
+        << "";
+    QTest::newRow("unclosed quote in another text file")
+        << QByteArray("\"abc,def\r\nghi\r\n") << "." << notFile << notValid << 0 << "";
     QTest::newRow("empty file") << QByteArray() << "." << header << openError << 0 << "";
     QTest::newRow("six lines") << firstLines(qm5t, 6) << "." << header << openError << 0 << "";
     QTest::newRow("seventh line without sensor") << firstLines(qm5t, 6) + "\"Sensor\"\r\n"
@@ -564,16 +571,22 @@ void DataFileFormatTest::numberTexts_data()
         << "."
         << "."
         << "." << QStringList { "a", "?" } << QByteArray("\"a\",\"?\"");
+    // Cells come in number form: the screen separator never reaches the file.
     QTest::newRow("screen comma to file period")
         << "QM5T"
         << "."
         << ","
-        << "." << QStringList { "a", "12,3" } << QByteArray("\"a\",\"12.3\"");
+        << "." << QStringList { "a", "12.3" } << QByteArray("\"a\",\"12.3\"");
     QTest::newRow("screen comma to file comma")
         << "QM5T"
         << "."
         << ","
-        << "," << QStringList { "a", "12,3" } << QByteArray("\"a\",\"12,3\"");
+        << "," << QStringList { "a", "12.3" } << QByteArray("\"a\",\"12,3\"");
+    QTest::newRow("comma locale and file, period screen")
+        << "QM5T"
+        << ","
+        << "."
+        << "," << QStringList { "a", "12,34" } << QByteArray("\"a\",\"12,3\"");
     QTest::newRow("comma locale, period screen and file")
         << "QM5T"
         << ","
@@ -588,17 +601,22 @@ void DataFileFormatTest::numberTexts_data()
         << "QM5L"
         << "."
         << ","
-        << "." << QStringList { "12,5", "3,0" } << QByteArray("\"12.5\",\"3.0\"");
+        << "." << QStringList { "12.5", "3.0" } << QByteArray("\"12.5\",\"3.0\"");
     QTest::newRow("depth keeps its digits")
         << "QM5W"
         << "."
         << "."
         << "." << QStringList { "12.50", "3" } << QByteArray("\"12.50\",\"3.0\"");
-    QTest::newRow("position with comma")
+    QTest::newRow("position shown with comma")
         << "QM5S"
         << "."
         << ","
-        << "." << QStringList { "2,5", "1" } << QByteArray("\"2.5\",\"1.0\"");
+        << "." << QStringList { "2.5", "1" } << QByteArray("\"2.5\",\"1.0\"");
+    QTest::newRow("depth to file comma")
+        << "QM5W"
+        << "."
+        << "."
+        << "," << QStringList { "12.50", "3" } << QByteArray("\"12,50\",\"3,0\"");
     QTest::newRow("QM5D mass and frequency dependence")
         << "QM5D"
         << "."
@@ -854,6 +872,126 @@ void DataFileFormatTest::readFailures()
     const DataFileContent content = readDataFile(path, state);
     QCOMPARE(content.outcome, ReadOutcome::Ok);
     QCOMPARE(int(content.rows.size()), 5);
+}
+
+void DataFileFormatTest::rowsBeyondTheLimitAreCounted_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("beyond");
+    QTest::newRow("1500 rows") << qm5tWithRows(1500) << 0;
+    QTest::newRow("1503 rows") << qm5tWithRows(1503) << 3;
+    QTest::newRow("1500 rows and a blank line") << qm5tWithRows(1500) + "\r\n" << 0;
+    QTest::newRow("1501 rows and one cut short") << qm5tWithRows(1501) + "\"R1502\"\r\n" << 2;
+    QTest::newRow("1501 rows, the last without line end") << qm5tWithRows(1501).chopped(2) << 1;
+}
+
+void DataFileFormatTest::rowsBeyondTheLimitAreCounted()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, beyond);
+    const DataFileContent content = parseDataFile(bytes, AppState());
+    QCOMPARE(content.outcome, ReadOutcome::Ok);
+    QCOMPARE(int(content.rows.size()), 1500);
+    QCOMPARE(content.rowsBeyondLimit, beyond);
+}
+
+void DataFileFormatTest::onlyRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("named pipe") << "fifo"
+                                << "Not a regular file: a named pipe (FIFO)";
+    QTest::newRow("device") << "device"
+                            << "Not a regular file: a character device";
+    QTest::newRow("folder") << "folder"
+                            << "Not a regular file: a folder";
+}
+
+void DataFileFormatTest::onlyRegularFilesAreRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, problem);
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("batch.sus"));
+    std::unique_ptr<FifoGuard> fifo;
+    if (kind == QLatin1String("fifo")) {
+        // Opening it would wait for a writer that never comes.
+        fifo = std::make_unique<FifoGuard>(path);
+        QVERIFY(fifo->created());
+    } else if (kind == QLatin1String("device")) {
+        path = QStringLiteral("/dev/null");
+    } else {
+        QVERIFY(QDir().mkdir(path));
+    }
+    const DataFileContent content = readDataFile(path, AppState());
+    if (fifo)
+        QVERIFY2(!fifo->unblocked(), "the reader waited on the named pipe");
+    QCOMPARE(content.outcome, ReadOutcome::HeaderError);
+    QCOMPARE(content.failureText(), QStringLiteral("File open error"));
+    QCOMPARE(content.accessProblem, problem);
+}
+
+void DataFileFormatTest::saveNeverReplacesAPipe()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("batch.sus"));
+    FifoGuard fifo(path);
+    QVERIFY(fifo.created());
+    const std::optional<QString> failure
+        = writeFileSafely(path, golden(QStringLiteral("qm5t.sus")));
+    QCOMPARE(failure, QStringLiteral("Not a regular file: a named pipe (FIFO)"));
+    QVERIFY(!fifo.unblocked());
+    // Still the pipe, not a file renamed over it; nothing left beside it.
+    QVERIFY(!QFileInfo(path).isFile());
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+        QStringList { "batch.sus" });
+}
+
+void DataFileFormatTest::saveWritesInPlaceWhereNoTemporaryFileFits()
+{
+    // The longest name a folder entry can have: the file exists and can be
+    // written, but "name.XXXXXX" beside it cannot be made, whoever runs this.
+    QTemporaryDir dir;
+    const QString name = QString(255 - 4, QLatin1Char('b')) + QStringLiteral(".sus");
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(5000, 'x'));
+    file.close();
+    const QByteArray bytes = golden(QStringLiteral("qm5t.sus"));
+    QCOMPARE(writeFileSafely(path, bytes), std::nullopt);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { name });
+}
+
+void DataFileFormatTest::saveWritesInPlaceInReadOnlyFolder()
+{
+    if (::geteuid() == 0)
+        QSKIP("root creates files in a folder without write permission: this needs an "
+              "unprivileged user");
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("readonly"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + QStringLiteral("/batch.sus");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("old");
+    file.close();
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QByteArray bytes = golden(QStringLiteral("qm5t.sus"));
+    const std::optional<QString> written = writeFileSafely(path, bytes);
+    // A new file in that folder is still refused.
+    const std::optional<QString> created
+        = writeFileSafely(folder + QStringLiteral("/new.sus"), bytes);
+    QFile::setPermissions(
+        folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(written, std::nullopt);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+    QVERIFY(created);
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/new.sus")));
 }
 
 QTEST_GUILESS_MAIN(DataFileFormatTest)

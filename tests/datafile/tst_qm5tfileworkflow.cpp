@@ -157,6 +157,8 @@ private Q_SLOTS:
     void saveIntoPlaceThatCannotBeWritten();
     void failingSaveKeepsPreviousFile();
     void cutShortFileOpensWithRowsRead();
+    void screenSeparatorChangedWhileOpen_data();
+    void screenSeparatorChangedWhileOpen();
 };
 
 void QM5TFileWorkflowTest::batchSavedClosedAndOpenedAgain_data()
@@ -424,6 +426,65 @@ void QM5TFileWorkflowTest::cutShortFileOpensWithRowsRead()
         QStringLiteral("File reading error - this data may not be a valid QM5T Ferrodex file"));
     QCOMPARE(b.menus(), DataState);
     QVERIFY(b.state.DataFilePath.isEmpty());
+}
+
+void QM5TFileWorkflowTest::screenSeparatorChangedWhileOpen_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("fileWrite");
+    QTest::newRow("period locale, period files") << "."
+                                                 << ".";
+    QTest::newRow("period locale, comma files") << "."
+                                                << ",";
+    QTest::newRow("comma locale, period files") << ","
+                                                << ".";
+}
+
+// The screen separator is changed while the data set is open: the numbers on
+// screen keep the separator they were shown with, and every number reaches the
+// file with the file-write separator, also after a round trip through a file.
+void QM5TFileWorkflowTest::screenSeparatorChangedWhileOpen()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, fileWrite);
+    QTemporaryDir dir;
+    Bench b;
+    b.state.LocaleSeparator = locale;
+    b.state.DecimalSeparatorFileRead = fileWrite;
+    b.state.DecimalSeparatorFileWrite = fileWrite;
+    b.openBatch(QStringLiteral("B1"), QStringLiteral("5"));
+    b.measureSample(QStringLiteral("S1"), 24.7);
+    b.state.DecimalSeparatorScreen = QStringLiteral(",");
+    b.measureSample(QStringLiteral("S2"), 24.7);
+    b.state.DecimalSeparatorScreen = QStringLiteral(".");
+    b.measureSample(QStringLiteral("S3"), -3.25);
+    QCOMPARE(b.shownRows(),
+        (QList<QStringList> { { "S1", "24.7" }, { "S2", "24,7" }, { "S3", "-3.3" } }));
+
+    const QByteArray rows = QByteArray("\"S1\",\"24#7\"\r\n\"S2\",\"24#7\"\r\n\"S3\",\"-3#3\"\r\n")
+                                .replace('#', fileWrite.toLatin1());
+    const QString saved = dir.filePath(QStringLiteral("b1.sus"));
+    b.files.saveAnswers.enqueue(saved);
+    b.trigger("mnuSave");
+    QCOMPARE(b.window->instructions(), QStringLiteral("Data saved"));
+    QVERIFY2(fileBytes(saved).endsWith("\"Reading\"\r\n" + rows), fileBytes(saved).constData());
+
+    // Opened again with commas on screen, then shown with periods: the rows read
+    // from the file are written back the same.
+    b.trigger("mnuClose");
+    b.deleteClosed();
+    b.state.DecimalSeparatorScreen = QStringLiteral(",");
+    b.files.openAnswers.enqueue(saved);
+    b.trigger("mnuOpen");
+    QVERIFY(b.measure());
+    QCOMPARE(b.shownRows(),
+        (QList<QStringList> { { "S1", "24,7" }, { "S2", "24,7" }, { "S3", "-3,3" } }));
+    b.state.DecimalSeparatorScreen = QStringLiteral(".");
+    const QString again = dir.filePath(QStringLiteral("again.sus"));
+    b.files.saveAnswers.enqueue(again);
+    b.trigger("mnuSave");
+    QCOMPARE(b.window->instructions(), QStringLiteral("Data saved"));
+    QVERIFY2(fileBytes(again).endsWith("\"Reading\"\r\n" + rows), fileBytes(again).constData());
 }
 
 QTEST_MAIN(QM5TFileWorkflowTest)

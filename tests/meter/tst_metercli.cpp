@@ -28,6 +28,7 @@ private Q_SLOTS:
     void measurePrintsTheReading_data();
     void measurePrintsTheReading();
     void missingDeviceIsACommunicationsError();
+    void replyWithoutNumberIsAFailure();
     void badArguments_data();
     void badArguments();
     void deviceOfTheCurrentPort();
@@ -77,6 +78,18 @@ void MeterCliTest::missingDeviceIsACommunicationsError()
         QStringLiteral("Communications error\n\nCheck connections and port "
                        "settings.  You may have selected a port which is not "
                        "available.\n"));
+}
+
+void MeterCliTest::replyWithoutNumberIsAFailure()
+{
+    SimulatedMeter sim({ "--garbage" });
+    QVERIFY(sim.started());
+    const Run run = cli({ "measure", "--port", sim.device() });
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(run.err,
+        QStringLiteral("No number in reply from meter (received \"?E#rr*\\r\\n\")\n\nCheck the "
+                       "baud rate, connections and port settings, then re-try.\n"));
 }
 
 void MeterCliTest::badArguments_data()

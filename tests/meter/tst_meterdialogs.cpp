@@ -8,7 +8,9 @@
 #include "meter/MeterWiring.h"
 #include "meter/SerialSetupDialog.h"
 #include "meter/SerialTestDialog.h"
+#include "support/WindowChecks.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 const QString Warning9600 = QStringLiteral(
@@ -54,10 +57,18 @@ private Q_SLOTS:
     void testRangeChange_data();
     void testRangeChange();
     void testMeasureAtRange01();
-    void testMeasureByF9WithCommaSeparator();
+    void testMeasureByF9InSystemNumberForm_data();
+    void testMeasureByF9InSystemNumberForm();
     void testMeasureTimeOutShowsDashes();
+    void testMeasureFailureShowsDashes_data();
     void testMeasureFailureShowsDashes();
+    void testZeroFailureShowsNoZero_data();
+    void testZeroFailureShowsNoZero();
     void testCloseClearsTheStatus();
+    void testTitleShowsInFull();
+
+    void dialogsFromTheMenuAreOwnedByTheMainWindow_data();
+    void dialogsFromTheMenuAreOwnedByTheMainWindow();
 
     void installMeterGivesTheMainWindowAMeter();
 };
@@ -323,14 +334,42 @@ void MeterDialogsTest::testMeasureAtRange01()
     QCOMPARE(rig.state.ActiveSensor, QString());
 }
 
-void MeterDialogsTest::testMeasureByF9WithCommaSeparator()
+void MeterDialogsTest::testMeasureByF9InSystemNumberForm_data()
 {
+    QTest::addColumn<QString>("localeSeparator");
+    QTest::addColumn<QString>("screenSeparator");
+    QTest::addColumn<QString>("captions");
+    QTest::addColumn<QString>("shown");
+    // The range captions follow the screen separator; the reading is written as
+    // the operating system writes a number.
+    QTest::newRow("system period, screen comma") << "."
+                                                 << ","
+                                                 << "0,1 1,0"
+                                                 << "-2.5";
+    QTest::newRow("system comma, screen period") << ","
+                                                 << "."
+                                                 << "0.1 1.0"
+                                                 << "-2,5";
+    QTest::newRow("both comma") << ","
+                                << ","
+                                << "0,1 1,0"
+                                << "-2,5";
+}
+
+void MeterDialogsTest::testMeasureByF9InSystemNumberForm()
+{
+    QFETCH(QString, localeSeparator);
+    QFETCH(QString, screenSeparator);
+    QFETCH(QString, captions);
+    QFETCH(QString, shown);
     MeterRig rig;
-    rig.state.DecimalSeparatorScreen = QStringLiteral(",");
+    rig.state.LocaleSeparator = localeSeparator;
+    rig.state.DecimalSeparatorScreen = screenSeparator;
     SerialTestDialog dialog(rig.context, *rig.meter);
     dialog.show();
-    QCOMPARE(child<QRadioButton>(dialog, "OptionR1")->text(), QStringLiteral("0,1"));
-    QCOMPARE(child<QRadioButton>(dialog, "OptionR2")->text(), QStringLiteral("1,0"));
+    QCOMPARE(child<QRadioButton>(dialog, "OptionR1")->text() + " "
+            + child<QRadioButton>(dialog, "OptionR2")->text(),
+        captions);
     dialog.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     rig.answer("  -2.5\r\n");
@@ -339,12 +378,13 @@ void MeterDialogsTest::testMeasureByF9WithCommaSeparator()
     QTest::keyClick(child<QRadioButton>(dialog, "OptionR2"), Qt::Key_F9);
     QCOMPARE(rig.port.writes, QList<QByteArray>({ "T", "MR" }));
     QCOMPARE(shownMeanwhile, QStringLiteral(":"));
-    QCOMPARE(child<QLabel>(dialog, "Reading")->text(), QStringLiteral("-2,5"));
+    QCOMPARE(child<QLabel>(dialog, "Reading")->text(), shown);
 }
 
 void MeterDialogsTest::testMeasureTimeOutShowsDashes()
 {
     MeterRig rig;
+    rig.state.AvgResult = 7.0f;
     SerialTestDialog dialog(rig.context, *rig.meter);
     dialog.show();
     rig.prompter.answer(PromptAnswer::Ok, [&](const Prompt &p) {
@@ -354,29 +394,78 @@ void MeterDialogsTest::testMeasureTimeOutShowsDashes()
     QTest::mouseClick(child<QPushButton>(dialog, "Command2"), Qt::LeftButton);
     QCOMPARE(rig.prompter.asked.size(), 1);
     QCOMPARE(child<QLabel>(dialog, "Reading")->text(), QStringLiteral("----"));
-    QCOMPARE(rig.state.AvgResult, 0.0f);
+    // No reading is stored, and the status line keeps the failure.
+    QCOMPARE(rig.state.AvgResult, 7.0f);
+    QCOMPARE(rig.status.instructions(), QStringLiteral("No response from meter"));
     QVERIFY(dialog.isEnabled());
     QCOMPARE(rig.state.QM5DRange, 1.0f);
     QCOMPARE(rig.state.QM5DUnits, QStringLiteral("SI"));
 }
 
+void MeterDialogsTest::testMeasureFailureShowsDashes_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("port error") << "open"
+                                << "Communications error";
+    QTest::newRow("reply without a number") << "abcdef"
+                                            << "No number in reply from meter";
+}
+
 void MeterDialogsTest::testMeasureFailureShowsDashes()
 {
+    QFETCH(QString, fault);
+    QFETCH(QString, status);
     MeterRig rig;
-    rig.port.failOpen(2, QStringLiteral("Permission denied"));
+    rig.state.AvgResult = 7.0f;
+    if (fault == QLatin1String("open"))
+        rig.port.failOpen(2, QStringLiteral("Permission denied"));
+    else
+        rig.answer(fault.toLatin1());
     SerialTestDialog dialog(rig.context, *rig.meter);
     dialog.show();
+    // A reading shown before must not survive a failed one.
+    child<QLabel>(dialog, "Reading")->setText(QStringLiteral("12.3"));
     rig.prompter.answer(PromptAnswer::Ok);
     QTest::mouseClick(child<QPushButton>(dialog, "Command2"), Qt::LeftButton);
+    QCOMPARE(rig.prompter.asked.size(), 1);
     QCOMPARE(rig.prompter.asked.first().title, QStringLiteral("Error"));
     QCOMPARE(child<QLabel>(dialog, "Reading")->text(), QStringLiteral("----"));
+    QCOMPARE(rig.state.AvgResult, 7.0f);
+    QCOMPARE(rig.status.instructions(), status);
     QVERIFY(dialog.isEnabled());
-    // Zero on the bad port: a message for the reset and one for the zero.
-    rig.prompter.answer(PromptAnswer::Ok);
-    rig.prompter.answer(PromptAnswer::Ok);
+    QCOMPARE(rig.state.ActiveSensor, QString());
+}
+
+void MeterDialogsTest::testZeroFailureShowsNoZero_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("messages");
+    // A bad port: a message for the reset and one for the zero.
+    QTest::newRow("bad port") << "open" << 2;
+    QTest::newRow("unplugged during the zero") << "unplug" << 1;
+}
+
+void MeterDialogsTest::testZeroFailureShowsNoZero()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, messages);
+    MeterRig rig;
+    if (fault == QLatin1String("open"))
+        rig.port.failOpen(2, QStringLiteral("Permission denied"));
+    else
+        rig.port.unplugAfter("ZR", 0.5);
+    SerialTestDialog dialog(rig.context, *rig.meter);
+    dialog.show();
+    for (int i = 0; i < messages; ++i)
+        rig.prompter.answer(PromptAnswer::Ok);
     QTest::mouseClick(child<QPushButton>(dialog, "Command1"), Qt::LeftButton);
-    QCOMPARE(rig.prompter.asked.size(), 3);
+    QCOMPARE(rig.prompter.asked.size(), messages);
+    QCOMPARE(child<QLabel>(dialog, "Reading")->text(), QStringLiteral("----"));
+    QCOMPARE(rig.status.instructions(), QStringLiteral("Communications error"));
     QVERIFY(dialog.isEnabled());
+    QCOMPARE(rig.state.ActiveSensor, QString());
+    QCOMPARE(rig.state.QM5DRange, 1.0f);
 }
 
 void MeterDialogsTest::testCloseClearsTheStatus()
@@ -407,6 +496,57 @@ void MeterDialogsTest::installMeterGivesTheMainWindowAMeter()
     QCOMPARE(window.instructions(), QStringLiteral("Communications error"));
     QVERIFY(rig.prompter.asked.first().text.startsWith(
         QLatin1String("Communications error [No 1 No device is set for this port]")));
+}
+
+void MeterDialogsTest::testTitleShowsInFull()
+{
+    MeterRig rig;
+    SerialTestDialog dialog(rig.context, *rig.meter);
+    dialog.show();
+    // Room for the title in bold type beside a title bar's icon and three
+    // buttons, so that a window manager does not shorten it.
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    QVERIFY(dialog.width()
+        >= QFontMetrics(bold).horizontalAdvance(QStringLiteral("Serial Port Communications Test"))
+            + 4 * 20);
+}
+
+void MeterDialogsTest::dialogsFromTheMenuAreOwnedByTheMainWindow_data()
+{
+    QTest::addColumn<QString>("menuItem");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<bool>("connectPrompt");
+    QTest::newRow("setup") << QStringLiteral("mnuSerialSetup") << QStringLiteral("frmSerialSetup")
+                           << false;
+    QTest::newRow("test") << QStringLiteral("mnuSerialTest") << QStringLiteral("frmSerialTest")
+                          << true;
+}
+
+void MeterDialogsTest::dialogsFromTheMenuAreOwnedByTheMainWindow()
+{
+    QFETCH(QString, menuItem);
+    QFETCH(QString, dialog);
+    QFETCH(bool, connectPrompt);
+    MeterRig rig;
+    FakeFileDialogs files;
+    rig.context.files = &files;
+    MainWindow window(rig.context);
+    installMeter(window);
+    window.show();
+    if (connectPrompt)
+        rig.prompter.answer(PromptAnswer::Ok);
+    bool seen = false;
+    QTimer::singleShot(0, &window, [&] {
+        auto *shown = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(shown);
+        QCOMPARE(shown->objectName(), dialog);
+        verifyOwnedDialog(*shown, window);
+        seen = true;
+        shown->reject();
+    });
+    window.menuItem(menuItem)->trigger();
+    QVERIFY(seen);
 }
 
 QTEST_MAIN(MeterDialogsTest)

@@ -59,7 +59,10 @@ class MeterLinkTest : public QObject {
 private Q_SLOTS:
     void measure_data();
     void measure();
+    void replyWithoutNumber();
     void resetAndZero();
+    void floodingLineIsHeldBack();
+    void zeroAndMeasureOnAFloodingLine();
     void silentMeter();
     void hangUpMidMeasure();
     void hangUpMidReset();
@@ -78,7 +81,9 @@ void MeterLinkTest::measure_data()
                                << 1.23;
     QTest::newRow("9600 baud, in pieces")
         << QStringList { "--air", "-4.5", "--pattern", "a", "--split" } << "9600" << -0.45;
-    QTest::newRow("garbage") << QStringList { "--garbage" } << "1200" << 0.0;
+    // The simulated meter answers at once: the reply must not be lost.
+    QTest::newRow("reply at once")
+        << QStringList { "--air", "7.5", "--pattern", "a", "--delay", "0" } << "1200" << 0.75;
 }
 
 void MeterLinkTest::measure()
@@ -103,6 +108,23 @@ void MeterLinkTest::measure()
     QCOMPARE(link.busy.depth, 0);
 }
 
+void MeterLinkTest::replyWithoutNumber()
+{
+    SimulatedMeter sim({ "--garbage" });
+    QVERIFY(sim.started());
+    RealLink link(sim.device());
+    link.prompter.answer(PromptAnswer::Ok);
+    QCOMPARE(link.meter->MeasureMeter(), std::nullopt);
+    QCOMPARE(link.meter->lastOutcome(), MeterProtocol::Outcome::NoNumber);
+    QCOMPARE(link.prompter.asked.size(), 1);
+    QCOMPARE(link.prompter.asked.first().title, QStringLiteral("Error"));
+    QVERIFY2(link.prompter.asked.first().text.startsWith(
+                 QLatin1String("No number in reply from meter (received \"?E#rr*\\r\\n\")")),
+        qPrintable(link.prompter.asked.first().text));
+    QVERIFY(!link.port.isOpen());
+    QCOMPARE(link.busy.depth, 0);
+}
+
 void MeterLinkTest::resetAndZero()
 {
     SimulatedMeter sim({ "--verbose" });
@@ -121,6 +143,46 @@ void MeterLinkTest::resetAndZero()
     QCOMPARE(link.status.levels, QList<int>({ 1, 100, 0, 1, 100, 0 }));
     QTRY_VERIFY(sim.log().contains(QLatin1String("command ZR")));
     QVERIFY(sim.log().contains(QLatin1String("command TR\n")));
+}
+
+void MeterLinkTest::floodingLineIsHeldBack()
+{
+    // After "ZR" the line pours characters in as fast as the terminal takes them,
+    // while nothing reads them (as in the last second of a zero's wait).
+    SimulatedMeter sim({ "--flood" });
+    QVERIFY(sim.started());
+    QtSerialPort port;
+    port.setDevice(sim.device());
+    QVERIFY(port.open());
+    QVERIFY(port.write("ZR"));
+    qint64 most = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 300) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        most = std::max(most, port.bytesAvailable());
+    }
+    QVERIFY2(most <= QtSerialPort::ReadBufferLimit, qPrintable(QString::number(most)));
+    QCOMPARE(most, QtSerialPort::ReadBufferLimit);
+    // Reading makes room, and the line flows again.
+    QCOMPARE(port.readAll().size(), QtSerialPort::ReadBufferLimit);
+    QTRY_VERIFY(port.bytesAvailable() > 0);
+    port.close();
+}
+
+void MeterLinkTest::zeroAndMeasureOnAFloodingLine()
+{
+    SimulatedMeter sim({ "--flood", "--air", "12.3", "--pattern", "a" });
+    QVERIFY(sim.started());
+    RealLink link(sim.device());
+    link.state.ActiveSensor = QStringLiteral("QM5F");
+    link.state.QM5FUnits = QStringLiteral("CGS"); // 0.7 s: the zero lasts 1.7 s
+    QVERIFY(link.meter->ZeroMeter());
+    QVERIFY(link.prompter.asked.isEmpty());
+    // The flood goes on until "T" arrives; the reply comes after it, clean.
+    QCOMPARE(link.meter->MeasureMeter(), std::optional<double>(0.0));
+    QVERIFY(link.prompter.asked.isEmpty());
+    QVERIFY(!link.port.isOpen());
 }
 
 void MeterLinkTest::silentMeter()
@@ -219,8 +281,11 @@ void MeterLinkTest::quitDuringAWait()
     // As in the application: the command runs inside the main event loop, and
     // Exit quits that loop.
     std::optional<std::optional<double>> result;
-    QTimer::singleShot(0, qApp, [&] { result = link.meter->MeasureMeter(); });
-    QTimer::singleShot(200, qApp, [] { QCoreApplication::quit(); });
+    // The application object here is a QCoreApplication: not qApp, which the
+    // widget headers cast to QApplication.
+    QCoreApplication *app = QCoreApplication::instance();
+    QTimer::singleShot(0, app, [&] { result = link.meter->MeasureMeter(); });
+    QTimer::singleShot(200, app, [] { QCoreApplication::quit(); });
     QCoreApplication::exec();
     QVERIFY(result);
     QCOMPARE(*result, std::nullopt);

@@ -17,6 +17,12 @@ QString failureText(int number, const QString &description)
 }
 const QString TimeoutText
     = QStringLiteral("No response from meter (time expiry)\r\n\r\nCheck connections and try again");
+QString noNumberText(const QString &received)
+{
+    return QStringLiteral("No number in reply from meter (received \"") + received
+        + QStringLiteral("\")\r\n\r\nCheck the baud rate, connections and port settings, then "
+                         "re-try.");
+}
 } // namespace
 
 class MeterProtocolTest : public QObject {
@@ -27,6 +33,9 @@ private Q_SLOTS:
     void portPreparation();
     void measureReplies_data();
     void measureReplies();
+    void measureReplyAtOnce();
+    void measureReplyWithoutNumber_data();
+    void measureReplyWithoutNumber();
     void measureUsesScreenSeparator();
     void measureDriftTestUsesDTRange();
     void measureTimesOutAfter20Seconds();
@@ -66,8 +75,8 @@ void MeterProtocolTest::measureBytesOrderAndPause()
     QVERIFY(reading);
     QCOMPARE(*reading, 1.23);
     QCOMPARE(rig.port.log(),
-        QStringList({ "open /dev/ttyTEST3 1200,N,7,2", "clearTransmit", "write T", "write MR",
-            "clearReceive", "clearTransmit", "close" }));
+        QStringList({ "open /dev/ttyTEST3 1200,N,7,2", "clearTransmit", "write T", "clearReceive",
+            "write MR", "clearTransmit", "close" }));
     QCOMPARE(rig.port.writes, QList<QByteArray>({ "T", "MR" }));
     const double t = rig.port.writeTime("T");
     QCOMPARE(rig.port.writeTime("MR") - t, 0.02);
@@ -134,32 +143,98 @@ void MeterProtocolTest::portPreparation()
 void MeterProtocolTest::measureReplies_data()
 {
     QTest::addColumn<QList<QByteArray>>("pieces");
+    // Of each piece: seconds after the previous one, the first after "MR".
+    QTest::addColumn<QList<double>>("delays");
     QTest::addColumn<double>("reading");
+    // When the reply is taken, in seconds after "MR".
+    QTest::addColumn<double>("takenAfter");
     using L = QList<QByteArray>;
-    QTest::newRow("one piece") << L { "  12.3\r\n" } << 12.3;
-    QTest::newRow("in pieces") << L { "  1", "2", ".3\r", "\n" } << 12.3;
-    QTest::newRow("six characters, line end later") << L { "  12.3", "\r\n" } << 12.3;
-    QTest::newRow("too much") << L { "  12.3\r\n  45.6\r\n  78.9\r\n" } << 12.3;
-    QTest::newRow("seven digits") << L { "1234567\r" } << 234567.0;
-    QTest::newRow("garbage") << L { "\x01\xfe?#*!\r\n" } << 0.0;
-    QTest::newRow("negative zero") << L { "  -0.0\r\n" } << 0.0;
+    using D = QList<double>;
+    QTest::newRow("one piece") << L { "  12.3\r\n" } << D { 0.3 } << 12.3 << 0.3;
+    QTest::newRow("in pieces") << L { "  1", "2", ".3\r", "\n" } << D { 0.1, 0.01, 0.01, 0.01 }
+                               << 12.3 << 0.12;
+    QTest::newRow("six characters, line end later")
+        << L { "  12.3", "\r\n" } << D { 0.1, 0.05 } << 12.3 << 0.15;
+    // The seventh character comes after the sixth: it is still part of the number.
+    QTest::newRow("split after the sixth character")
+        << L { "  123.", "4\r\n" } << D { 0.1, 0.02 } << 123.4 << 0.12;
+    QTest::newRow("split after the sixth, slowly")
+        << L { "  123.", "4", "\r\n" } << D { 0.1, 0.09, 0.009 } << 123.4 << 0.199;
+    // A line end that does not come within the grace: the reply is taken as it is.
+    QTest::newRow("line end too late") << L { "  123.", "4\r\n" } << D { 0.1, 0.5 } << 123.0 << 0.2;
+    // The grace never reaches past the time-out.
+    QTest::newRow("six characters just in time")
+        << L { "  123.", "4\r\n" } << D { 19.95, 0.1 } << 123.0 << 20.0;
+    QTest::newRow("too much") << L { "  12.3\r\n  45.6\r\n  78.9\r\n" } << D { 0.1 } << 12.3 << 0.1;
+    QTest::newRow("seven digits") << L { "1234567\r" } << D { 0.1 } << 234567.0 << 0.1;
+    QTest::newRow("negative zero") << L { "  -0.0\r\n" } << D { 0.1 } << 0.0 << 0.1;
 }
 
 void MeterProtocolTest::measureReplies()
 {
     QFETCH(QList<QByteArray>, pieces);
+    QFETCH(QList<double>, delays);
     QFETCH(double, reading);
+    QFETCH(double, takenAfter);
     MeterRig rig;
     QList<ScriptedSerialPort::Chunk> chunks;
-    for (const QByteArray &piece : pieces)
-        chunks.append({ 0.1, piece });
+    for (int i = 0; i < pieces.size(); ++i)
+        chunks.append({ delays.at(i), pieces.at(i) });
     rig.port.replyTo("MR", chunks);
     const std::optional<double> result = rig.meter->MeasureMeter();
     QVERIFY(result);
     QCOMPARE(*result, reading);
     QVERIFY(!std::signbit(*result) || *result != 0);
     QVERIFY(!rig.port.isOpen());
+    QCOMPARE(rig.port.events.last().time - rig.port.writeTime("MR"), takenAfter);
     QVERIFY(rig.prompter.asked.isEmpty());
+}
+
+void MeterProtocolTest::measureReplyAtOnce()
+{
+    // The reply is in before the write of "MR" has returned.
+    MeterRig rig;
+    rig.answer("  12.3\r\n", 0.0);
+    QCOMPARE(rig.meter->MeasureMeter(), std::optional<double>(12.3));
+    QCOMPARE(rig.port.events.last().time, rig.port.writeTime("MR"));
+    QVERIFY(rig.prompter.asked.isEmpty());
+    QCOMPARE(rig.meter->lastOutcome(), MeterProtocol::Outcome::Ok);
+}
+
+void MeterProtocolTest::measureReplyWithoutNumber_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("received");
+    QTest::newRow("letters, no line end") << QByteArray("abcdef") << "abcdef";
+    QTest::newRow("line noise") << QByteArray("\x01\xfe?#*!\r\n") << "\\x01\\xfe?#*!\\r\\n";
+    QTest::newRow("letters before digits") << QByteArray("abc123\r\n") << "abc123\\r\\n";
+    QTest::newRow("blanks") << QByteArray("      \r\n") << "      \\r\\n";
+}
+
+void MeterProtocolTest::measureReplyWithoutNumber()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, received);
+    MeterRig rig;
+    rig.answer(reply);
+    rig.prompter.answer(PromptAnswer::Ok, [&](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Error"));
+        QCOMPARE(p.buttons, PromptButtons::Ok);
+        QVERIFY(!rig.port.isOpen());
+        QCOMPARE(rig.busy.depth, 0);
+    });
+
+    QCOMPARE(rig.meter->MeasureMeter(), std::nullopt);
+
+    QCOMPARE(rig.prompter.texts(), QStringList({ noNumberText(received) }));
+    QCOMPARE(rig.meter->lastOutcome(), MeterProtocol::Outcome::NoNumber);
+    QCOMPARE(rig.status.history,
+        QStringList({ "Sending 'measure' signal to QM5 meter", "No number in reply from meter" }));
+    // The trace holds what came, and no number.
+    QCOMPARE(rig.status.inTrace, QStringList({ QString::fromLatin1(reply) }));
+    QCOMPARE(rig.status.outTrace, QStringList({ "open", "T", "MR", "closed" }));
+    QVERIFY(!rig.port.isOpen());
+    QCOMPARE(rig.busy.depth, 0);
 }
 
 void MeterProtocolTest::measureUsesScreenSeparator()
@@ -232,9 +307,13 @@ void MeterProtocolTest::measureEndsAgainstEndlessStream()
     rig.port.streamWhileOpen(0.001);
     rig.timeline.onUserEvents = [&] { rig.clock.advance(0.01); };
     const double start = rig.clock.now();
-    const std::optional<double> reading = rig.meter->MeasureMeter();
-    QVERIFY(reading); // its "######" reads as no number
-    QCOMPARE(*reading, 0.0);
+    rig.prompter.answer(PromptAnswer::Ok);
+    // Its "######" holds no number.
+    QCOMPARE(rig.meter->MeasureMeter(), std::nullopt);
+    QCOMPARE(rig.meter->lastOutcome(), MeterProtocol::Outcome::NoNumber);
+    QCOMPARE(rig.prompter.asked.size(), 1);
+    QVERIFY(rig.prompter.asked.first().text.startsWith(
+        QLatin1String("No number in reply from meter (received \"######")));
     QVERIFY(!rig.port.isOpen());
     QVERIFY(rig.clock.now() - start < 10);
 }

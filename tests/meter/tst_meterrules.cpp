@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using namespace MeterRules;
 
 class MeterRulesTest : public QObject {
@@ -13,6 +15,11 @@ class MeterRulesTest : public QObject {
 private Q_SLOTS:
     void parseReply_data();
     void parseReply();
+    void replyCompletion_data();
+    void replyCompletion();
+    void replyKeptWithinLimit();
+    void visibleReply_data();
+    void visibleReply();
     void waitLengthTable_data();
     void waitLengthTable();
     void driftTestUsesItsOwnSettings_data();
@@ -33,26 +40,35 @@ private Q_SLOTS:
 void MeterRulesTest::parseReply_data()
 {
     QTest::addColumn<QByteArray>("reply");
+    // NaN: the reply holds no number and is not a reading.
     QTest::addColumn<double>("number");
+    const double none = std::nan("");
     QTest::newRow("blanks, CR LF") << QByteArray("  12.3\r\n") << 12.3;
     QTest::newRow("no line end") << QByteArray("  12.3") << 12.3;
     QTest::newRow("LF before CR") << QByteArray("  12.3\n\r") << 12.3;
     QTest::newRow("second line ignored") << QByteArray("  12.3\r\n  45.6\r\n") << 12.3;
     QTest::newRow("CR inside the line") << QByteArray("  12.3\r  99.9\n") << 12.3;
-    QTest::newRow("line end first") << QByteArray("\r\n  12.3") << 0.0;
-    QTest::newRow("LF first") << QByteArray("\n  12.3\r\n") << 0.0;
+    QTest::newRow("line end first") << QByteArray("\r\n  12.3") << none;
+    QTest::newRow("LF first") << QByteArray("\n  12.3\r\n") << none;
     QTest::newRow("seven digits, CR") << QByteArray("1234567\r") << 234567.0;
     QTest::newRow("seven digits") << QByteArray("1234567") << 234567.0;
+    QTest::newRow("seven characters") << QByteArray("  123.4\r\n") << 123.4;
     QTest::newRow("negative") << QByteArray(" -12.3\r\n") << -12.3;
     QTest::newRow("negative, long") << QByteArray("  -123.4\r\n") << -123.4;
     QTest::newRow("plus sign") << QByteArray("  +3.5\r\n") << 3.5;
-    QTest::newRow("no number") << QByteArray("ERROR!\r\n") << 0.0;
-    QTest::newRow("blanks only") << QByteArray("      \r\n") << 0.0;
-    QTest::newRow("empty") << QByteArray() << 0.0;
+    QTest::newRow("no number") << QByteArray("ERROR!\r\n") << none;
+    QTest::newRow("letters") << QByteArray("abcdef") << none;
+    QTest::newRow("letters before digits") << QByteArray("abc123\r\n") << none;
+    QTest::newRow("sign and period only") << QByteArray("  -.  \r\n") << none;
+    QTest::newRow("blanks only") << QByteArray("      \r\n") << none;
+    QTest::newRow("empty") << QByteArray() << none;
     QTest::newRow("trailing text") << QByteArray("   1.5abc\r\n") << 1.5;
+    QTest::newRow("period first") << QByteArray("   .5\r\n") << 0.5;
+    QTest::newRow("period last") << QByteArray("   12.\r\n") << 12.0;
+    QTest::newRow("zero") << QByteArray("   0.0\r\n") << 0.0;
     QTest::newRow("two periods") << QByteArray("12.3.4\r\n") << 12.3;
     QTest::newRow("whole number") << QByteArray("  1234\r\n") << 1234.0;
-    QTest::newRow("garbage bytes") << QByteArray("\xff\xfe\x01\x80?!\r\n") << 0.0;
+    QTest::newRow("garbage bytes") << QByteArray("\xff\xfe\x01\x80?!\r\n") << none;
     QTest::newRow("leading zeros") << QByteArray(" 0012.\r\n") << 12.0;
 }
 
@@ -60,7 +76,68 @@ void MeterRulesTest::parseReply()
 {
     QFETCH(QByteArray, reply);
     QFETCH(double, number);
-    QCOMPARE(MeterRules::parseReply(reply), number);
+    const std::optional<double> parsed = MeterRules::parseReply(reply);
+    if (std::isnan(number)) {
+        QCOMPARE(parsed, std::nullopt);
+    } else {
+        QVERIFY(parsed);
+        QCOMPARE(*parsed, number);
+    }
+}
+
+void MeterRulesTest::replyCompletion_data()
+{
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("nothing") << QByteArray() << false;
+    QTest::newRow("five and a line end") << QByteArray("12.3\r") << false;
+    QTest::newRow("six, no line end") << QByteArray("  12.3") << false;
+    QTest::newRow("split after the sixth") << QByteArray("  123.") << false;
+    QTest::newRow("six with CR") << QByteArray("12.3\r\n") << true;
+    QTest::newRow("seven and CR") << QByteArray("  123.4\r") << true;
+    QTest::newRow("LF only") << QByteArray("  123.4\n") << true;
+}
+
+void MeterRulesTest::replyCompletion()
+{
+    QFETCH(QByteArray, received);
+    QFETCH(bool, complete);
+    QCOMPARE(MeterRules::replyComplete(received), complete);
+}
+
+void MeterRulesTest::replyKeptWithinLimit()
+{
+    // A line that never ends: only its last characters are kept, and they still
+    // give the number the whole line would give.
+    QByteArray reply;
+    for (int i = 0; i < 10000; ++i)
+        MeterRules::appendToReply(reply, QByteArray("#######"));
+    MeterRules::appendToReply(reply, QByteArray("  12.3"));
+    QCOMPARE(reply.size(), MeterRules::ReplyKeepLimit);
+    QVERIFY(reply.endsWith("#  12.3"));
+    QCOMPARE(MeterRules::parseReply(reply), std::optional<double>(12.3));
+    // Once a line end is in, nothing is dropped.
+    reply = QByteArray(300, ' ') + "1.5\r\n";
+    MeterRules::appendToReply(reply, QByteArray("more"));
+    QCOMPARE(reply.size(), 309);
+}
+
+void MeterRulesTest::visibleReply_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letters") << QByteArray("abcdef") << "abcdef";
+    QTest::newRow("line end") << QByteArray("?E#rr*\r\n") << "?E#rr*\\r\\n";
+    QTest::newRow("control and high bytes") << QByteArray("\x01\xfe\t\\x") << "\\x01\\xfe\\t\\\\x";
+    QTest::newRow("NUL") << QByteArray("a\0b", 3) << "a\\x00b";
+    QTest::newRow("long") << QByteArray(50, '#') << QString(40, QLatin1Char('#')) + "...";
+}
+
+void MeterRulesTest::visibleReply()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, shown);
+    QCOMPARE(MeterRules::visibleReply(reply), shown);
 }
 
 void MeterRulesTest::waitLengthTable_data()
@@ -177,7 +254,7 @@ void MeterRulesTest::rangeFactorPerSensor()
         *fields[i] = field == QLatin1String(names[i]) ? 0.1f : 1.0f;
     QCOMPARE(rangeFactor(state), 0.1);
     // The reading of the documented example: 12.3 on range 0.1 is exactly 1.23.
-    QCOMPARE(MeterRules::parseReply("  12.3\r\n") * rangeFactor(state), 12.3 * 0.1);
+    QCOMPARE(*MeterRules::parseReply("  12.3\r\n") * rangeFactor(state), 12.3 * 0.1);
 }
 
 void MeterRulesTest::waitStatusText_data()

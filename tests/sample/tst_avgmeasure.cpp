@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -66,6 +67,25 @@ struct Bench : FakePlatform {
         lastAir();
     }
 
+    // What a step may change, in one line: the buttons, the three values shown,
+    // the table's first value, the status line and the shared cycle fields.
+    QString cycleState() const
+    {
+        return QStringLiteral("%1 | %2 %3 %4 | %5 | %6 | air %7 at %8, new air %9 at %10, "
+                              "drift %11, sample %12 at %13, values %14, enabled %15")
+            .arg(buttons(), label("LabelV1"), label("LabelV2"), label("LabelV3"),
+                table()->text(1, 0), status.instructions())
+            .arg(state.BaselineAir)
+            .arg(state.BaselineTime)
+            .arg(state.NewAir)
+            .arg(state.NewAirTime)
+            .arg(state.AirDrift)
+            .arg(state.AvgResult)
+            .arg(state.ReadingTimes[0][0])
+            .arg(dialog->sampleCount())
+            .arg(dialog->isEnabled());
+    }
+
     // First Air, Sample, Last Air, Save, Reset Zero, Clear All, as 1 and 0.
     QString buttons() const
     {
@@ -94,12 +114,17 @@ private Q_SLOTS:
     void buttonStatesRowByRow();
     void keysPressButtonsOnlyWhenEnabled();
     void cancelAndEscapeHandBackNoValue();
+    void failedReadingIsNotTaken_data();
+    void failedReadingIsNotTaken();
     void resetZero();
     void clearAll();
+    void failedZeroChangesNothing_data();
+    void failedZeroChangesNothing();
     void seventhValueGrowsAndScrollsTable();
     void maximumOfValues();
     void commandsDoNotReenter();
     void deletedDuringCommand();
+    void deletedDuringPrompt();
     void containerMode();
     void qm5dVolumeAndMassSpecific();
     void qm5dWithoutDivisorRefusesValue();
@@ -448,6 +473,63 @@ void AvgMeasureTest::cancelAndEscapeHandBackNoValue()
     }
 }
 
+void AvgMeasureTest::failedReadingIsNotTaken_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("First Air") << "Command6";
+    QTest::newRow("Sample") << "Command2";
+    QTest::newRow("Last Air") << "Command4";
+    // The first last air is rejected for its drift; the one taken in its place fails.
+    QTest::newRow("Last Air taken again") << "Command4 again";
+    // A value is listed already: the failed step keeps it, and Save, as they are.
+    QTest::newRow("Sample after a value") << "Command2 after a value";
+}
+
+void AvgMeasureTest::failedReadingIsNotTaken()
+{
+    QFETCH(QString, step);
+    Bench b;
+    b.state.QM5TDriftLimit = 1;
+    b.open();
+    if (step.endsWith(QLatin1String("after a value"))) {
+        b.cycle(5.0);
+        b.status.setInstructions(QString());
+    }
+    const QString failing = step.section(QLatin1Char(' '), 0, 0);
+
+    // A cycle of air 1.0 at 10 s, sample 51.0 at 20 s and last air 1.5 at 30 s;
+    // the failing step fails once first.
+    struct Step {
+        const char *button;
+        double reading;
+        double at;
+    };
+    for (const Step &s : { Step { "Command6", 1.0, 10 }, Step { "Command2", 51.0, 20 },
+             Step { "Command4", 1.5, 30 } }) {
+        if (failing == QLatin1String(s.button)) {
+            const QString before = b.cycleState();
+            if (step.contains(QLatin1String("again"))) {
+                b.meter.queue(9.0, s.at - 2);
+                b.prompter.answer(PromptAnswer::Cancel);
+            }
+            b.meter.queueFailure(s.at - 1);
+            b.button(s.button)->click();
+            QCOMPARE(b.meter.pending(), 0);
+            QCOMPARE(b.cycleState(), before);
+            QCOMPARE(b.dialog->focusWidget(), b.button(s.button));
+        }
+        b.meter.queue(s.reading, s.at);
+        b.button(s.button)->click();
+    }
+
+    // Only the readings that worked count: 51.0 - (1.0 + 0.5 / 20 * 10).
+    const int row = b.dialog->sampleCount();
+    QCOMPARE(b.table()->text(row, 0), QStringLiteral("49.8"));
+    QCOMPARE(b.state.AvgResult, 49.75f);
+    QCOMPARE(b.state.DriftInterval, 20.0);
+    QCOMPARE(b.prompter.pending(), 0);
+}
+
 void AvgMeasureTest::resetZero()
 {
     Bench b;
@@ -511,6 +593,34 @@ void AvgMeasureTest::clearAll()
     b.cycle(6.0);
     QCOMPARE(b.table()->text(1, 0), QStringLiteral("6.0"));
     QCOMPARE(b.label("Average"), QStringLiteral("6.0"));
+}
+
+void AvgMeasureTest::failedZeroChangesNothing_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Reset Zero") << "Command1";
+    QTest::newRow("Clear All") << "Command5";
+}
+
+void AvgMeasureTest::failedZeroChangesNothing()
+{
+    QFETCH(QString, button);
+    Bench b;
+    b.open();
+    b.meter.queue(3.0, 5.0);
+    b.firstAir();
+    b.cycle(7.0);
+    const QString before = b.cycleState();
+    const QString average = b.label("Average");
+    b.meter.zeroFails = true;
+    b.prompter.answer(PromptAnswer::Ok);
+    b.button(button.toLatin1().constData())->click();
+    QCOMPARE(b.meter.calls.last(), QStringLiteral("zero"));
+    // No "set to zero", no zero baseline; Clear All keeps the values collected.
+    QCOMPARE(b.cycleState(), before);
+    QCOMPARE(b.dialog->sampleCount(), 1);
+    QCOMPARE(b.label("Average"), average);
+    QVERIFY(b.dialog->isEnabled());
 }
 
 void AvgMeasureTest::seventhValueGrowsAndScrollsTable()
@@ -616,6 +726,77 @@ void AvgMeasureTest::deletedDuringCommand()
     }
 }
 
+void AvgMeasureTest::deletedDuringPrompt()
+{
+    // A message box runs an event loop as well: whatever deletes the dialog
+    // while it is up, nothing touches the dialog once it is answered.
+    struct Case {
+        const char *name;
+        QString sensor;
+        // Brings the dialog to the prompt's button and scripts the meter and
+        // any earlier answers.
+        std::function<void(Bench &)> prepare;
+        const char *button;
+        PromptAnswer answer;
+    };
+    const auto sampleThenDriftingAir = [](Bench &b) {
+        b.state.QM5TDriftLimit = 1;
+        b.meter.queue(10.0);
+        b.sample();
+        b.meter.queue(3.0);
+    };
+    const Case cases[] = {
+        { "drift warning", SensorCode::QM5T, sampleThenDriftingAir, "Command4",
+            PromptAnswer::Cancel },
+        { "second drift warning", SensorCode::QM5T,
+            [&](Bench &b) {
+                sampleThenDriftingAir(b);
+                b.meter.queue(3.0);
+                b.prompter.answer(PromptAnswer::Cancel);
+            },
+            "Command4", PromptAnswer::Cancel },
+        { "value that cannot be worked out", SensorCode::QM5D,
+            [](Bench &b) {
+                b.state.ContainerVolume = 0;
+                b.meter.queue(5.0);
+                b.sample();
+                b.meter.queue(0.0);
+            },
+            "Command4", PromptAnswer::Ok },
+        { "confirmation", SensorCode::QM5T,
+            [](Bench &b) {
+                b.dialog->findChild<QCheckBox *>(QStringLiteral("Confirm"))->click();
+                b.meter.queue(5.0);
+                b.sample();
+                b.meter.queue(0.0);
+            },
+            "Command4", PromptAnswer::Cancel },
+        { "reset zero", SensorCode::QM5T, [](Bench &) {}, "Command1", PromptAnswer::Ok },
+        { "clear all", SensorCode::QM5T,
+            [](Bench &b) {
+                b.meter.queue(0.0);
+                b.firstAir();
+            },
+            "Command5", PromptAnswer::Ok },
+    };
+    for (const Case &c : cases) {
+        Bench b(c.sensor);
+        b.open();
+        c.prepare(b);
+        qsizetype callsAtPrompt = -1;
+        b.prompter.answer(c.answer, [&b, &callsAtPrompt](const Prompt &) {
+            callsAtPrompt = b.meter.calls.size();
+            b.dialog.reset();
+        });
+        b.button(c.button)->click();
+        QVERIFY2(!b.dialog, c.name);
+        // No meter command once the dialog is gone.
+        QVERIFY2(b.meter.calls.size() == callsAtPrompt, c.name);
+        QCOMPARE(b.prompter.pending(), 0);
+        QCOMPARE(b.busy.depth, 0);
+    }
+}
+
 void AvgMeasureTest::containerMode()
 {
     Bench b(SensorCode::QM5D);
@@ -702,7 +883,11 @@ void AvgMeasureTest::qm5fFillFactor()
     QCOMPARE(b.label("Setting2"), QStringLiteral("Fill correction factor is 1.46"));
     QCOMPARE(b.label("LabelS3V"), QStringLiteral("5.0 mm"));
     b.cycle(9.0);
-    QCOMPARE(b.state.AvgResult, float(10.0 * double(b.dialog->fillFactor())));
+    // (9 - container K of -1) times the factor at 5 mm, 1.4615309 worked out by
+    // hand from the fill-height polynomial.
+    QVERIFY2(std::fabs(b.state.AvgResult - 14.615309f) < 1e-4f,
+        qPrintable(QString::number(double(b.state.AvgResult), 'g', 9)));
+    QCOMPARE(b.table()->text(1, 0), QStringLiteral("14.6"));
     QCOMPARE(b.status.instructions(),
         QStringLiteral("Air reading completed, drift and other corrections applied"));
 }

@@ -1,18 +1,25 @@
 #include "app/AppState.h"
 #include "app/MainWindow.h"
-#include "sample/DataGrid.h"
+#include "datafile/DataFileWiring.h"
 #include "sample/AveragedMeasurementDialog.h"
+#include "sample/DataGrid.h"
 #include "sample/QM5TMeasureWindow.h"
 #include "sample/QM5TSetupDialog.h"
 #include "support/FakeMeter.h"
 #include "support/QM5TBench.h"
+#include "support/WindowChecks.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -82,6 +89,7 @@ private Q_SLOTS:
     void setupCancelEndsSetup();
     void measurementWindowOpens();
     void batchOfSamples();
+    void failedReadingsNeverReachTheTable();
     void emptyReference();
     void startRefusesReferenceFilesCannotHold_data();
     void startRefusesReferenceFilesCannotHold();
@@ -100,6 +108,10 @@ private Q_SLOTS:
     void fullFileTakesNoMoreSamples();
     void closeDuringMeterCommandIsRefused();
     void deletedDuringMeterCommand();
+    void windowFilledBeforeOpeningReset();
+    void menuShortcutsFromBatchWindow();
+    void referenceShowsInFull_data();
+    void referenceShowsInFull();
 };
 
 void QM5TTest::setupDialogOpensFromMenu()
@@ -314,6 +326,9 @@ void QM5TTest::measurementWindowOpens()
     QVERIFY(start->isDefault());
     QCOMPARE(b.in<QPushButton>(m, "Command3")->text(), QStringLiteral("&Close"));
     QCOMPARE(b.window->instructions(), QString());
+    // Both stay above the main window and carry its menu shortcuts.
+    verifyDataSetWindow(*setup, *b.window);
+    verifyDataSetWindow(*m, *b.window);
 }
 
 void QM5TTest::batchOfSamples()
@@ -323,8 +338,9 @@ void QM5TTest::batchOfSamples()
     // Air 0 at 0 s, sample 50.0 at 10 s, last air 2.0 at 20 s, started by F9.
     b.clock.set(0);
     b.state.BaselineTime = 0;
-    b.onAverageDialog([&b](AveragedMeasurementDialog &d) {
+    b.onAverageDialog([&b, m](AveragedMeasurementDialog &d) {
         QCOMPARE(d.windowTitle(), QStringLiteral("Measurement for Sample S1"));
+        verifyOwnedDialog(d, *m);
         b.meter.queue(50.0, 10.0);
         b.meter.queue(2.0, 20.0);
         QTest::keyClick(&d, Qt::Key_F9);
@@ -337,7 +353,7 @@ void QM5TTest::batchOfSamples()
     QCOMPARE(b.state.MeasurementCount, qint16(1));
     QCOMPARE(b.table()->text(1, 0), QStringLiteral("S1"));
     QCOMPARE(b.table()->text(1, 1), QStringLiteral("49.0"));
-    QCOMPARE(m->cellText(1, 1), QStringLiteral("49.0"));
+    QCOMPARE(m->cellInNumberForm(1, 1), QStringLiteral("49.0"));
     QVERIFY(!b.state.DataSaved);
     QVERIFY(b.state.MeterZeroed);
     QCOMPARE(reference->text(), QString());
@@ -350,6 +366,32 @@ void QM5TTest::batchOfSamples()
     QCOMPARE(b.state.MeasurementCount, qint16(2));
     QCOMPARE(b.table()->text(2, 0), QStringLiteral("s1"));
     QCOMPARE(b.table()->text(2, 1), QStringLiteral("12.3"));
+}
+
+void QM5TTest::failedReadingsNeverReachTheTable()
+{
+    Bench b;
+    QM5TMeasureWindow *m = b.openBatch();
+    b.clock.set(0);
+    b.state.BaselineTime = 0;
+    // Each step fails once (the meter has told the user) and is simply repeated.
+    b.onAverageDialog([&b](AveragedMeasurementDialog &d) {
+        b.meter.queueFailure(5.0);
+        QTest::keyClick(&d, Qt::Key_F9);
+        b.meter.queue(50.0, 10.0);
+        QTest::keyClick(&d, Qt::Key_F9);
+        b.meter.queueFailure(15.0);
+        QTest::keyClick(&d, Qt::Key_F10);
+        b.meter.queue(2.0, 20.0);
+        QTest::keyClick(&d, Qt::Key_F10);
+        QTest::keyClick(&d, Qt::Key_F11);
+    });
+    auto *reference = b.in<QLineEdit>(m, "Reference");
+    reference->setText(QStringLiteral("S1"));
+    QTest::keyClick(reference, Qt::Key_F9);
+    QCOMPARE(b.meter.pending(), 0);
+    QCOMPARE(b.state.MeasurementCount, qint16(1));
+    QCOMPARE(b.table()->text(1, 1), QStringLiteral("49.0"));
 }
 
 void QM5TTest::emptyReference()
@@ -472,10 +514,13 @@ void QM5TTest::seventhSampleGrowsAndScrollsTable()
         b.measureSample(QStringLiteral("S%1").arg(i), i);
     QCOMPARE(b.table()->rows(), 8);
     QCOMPARE(b.table()->topRow(), 1);
+    // Every row in sight: no scroll bar.
+    QVERIFY(!b.table()->verticalScrollBar()->isVisible());
     b.measureSample(QStringLiteral("S7"), 7);
     QCOMPARE(b.state.MeasurementCount, qint16(7));
     QCOMPARE(b.table()->rows(), 9);
     QCOMPARE(b.table()->topRow(), 2);
+    QVERIFY(b.table()->verticalScrollBar()->isVisible());
     QCOMPARE(b.menus(), DataState);
     b.measureSample(QStringLiteral("S8"), 8);
     QCOMPARE(b.table()->rows(), 10);
@@ -769,8 +814,17 @@ void QM5TTest::closeDuringMeterCommandIsRefused()
         if (call != QLatin1String("zero"))
             return;
         QVERIFY(b.measure() && !b.measure()->isEnabled());
+        b.window->setInstructions(QStringLiteral("Waiting 2.5 s for QM5 meter to zero"));
         b.window->menuItem(QStringLiteral("mnuClose"))->trigger();
         b.deleteClosed();
+        // The refusal is said below the wait, once however often Close is chosen.
+        const QString refused = QStringLiteral("Waiting 2.5 s for QM5 meter to zero\n"
+                                               "The data set cannot be closed until the meter "
+                                               "has finished.");
+        QCOMPARE(b.window->instructions(), refused);
+        QVERIFY(b.state.CloseCancelled);
+        b.window->menuItem(QStringLiteral("mnuClose"))->trigger();
+        QCOMPARE(b.window->instructions(), refused);
         closedDuringZero = true;
     };
     QPointer<QM5TMeasureWindow> m = b.openBatch();
@@ -791,6 +845,143 @@ void QM5TTest::deletedDuringMeterCommand()
     b.openBatch();
     QVERIFY(!b.measure());
     QVERIFY(!b.window->dataSetWindow());
+}
+
+void QM5TTest::windowFilledBeforeOpeningReset()
+{
+    // What the window shows while the meter resets: everything but the data.
+    Bench b;
+    b.state.DecimalSeparatorScreen = QStringLiteral(",");
+    b.state.QM5TRange = 0.1f;
+    b.state.QM5TUnits = QStringLiteral("CGS");
+    bool looked = false;
+    b.meter.duringCall = [&](const QString &call) {
+        if (call != QLatin1String("reset"))
+            return;
+        QM5TMeasureWindow *m = b.measure();
+        QVERIFY(m && m->isVisible() && !m->isEnabled());
+        QCOMPARE(b.table()->text(0, 0), QStringLiteral("Sample"));
+        QCOMPARE(b.table()->text(0, 1), QStringLiteral("Sus"));
+        QCOMPARE(b.table()->rows(), 8);
+        QCOMPARE(
+            b.in<QLabel>(m, "Label8")->text(), QStringLiteral("Drift warning level set to 2,5"));
+        QCOMPARE(b.in<QLabel>(m, "Label9")->text(), QStringLiteral("CGS"));
+        QCOMPARE(m->windowTitle(), QStringLiteral("QM5T Batch B1"));
+        QVERIFY(b.in<QRadioButton>(m, "OptionR1")->isChecked());
+        QVERIFY(!b.in<QRadioButton>(m, "OptionR2")->isChecked());
+        QCOMPARE(b.in<QRadioButton>(m, "OptionR1")->text(), QStringLiteral("0,1"));
+        QCOMPARE(b.in<QRadioButton>(m, "OptionR2")->text(), QStringLiteral("1,0"));
+        // Save waits for the meter to be zeroed.
+        QCOMPARE(b.menus(), QStringLiteral("000010000"));
+        looked = true;
+    };
+    QM5TSetupDialog *setup = b.newDataFile();
+    b.in<QLineEdit>(setup, "dwl")->setText(QStringLiteral("2,5"));
+    b.in<QLineEdit>(setup, "Refer")->setText(QStringLiteral("B1"));
+    b.prompter.answer(PromptAnswer::Ok);
+    b.in<QPushButton>(setup, "Command5")->click();
+    QVERIFY(looked);
+    QCOMPARE(b.meter.calls, (QStringList { "reset", "zero" }));
+    QCOMPARE(b.menus(), DataState);
+}
+
+void QM5TTest::menuShortcutsFromBatchWindow()
+{
+    // The batch window is where the user works: the main window's Ctrl+S and
+    // Ctrl+W act from it, with the focus in the reference box.
+    QTemporaryDir dir;
+    Bench b;
+    installDataFileCommands(*b.window);
+    QPointer<QM5TMeasureWindow> m = b.openBatch();
+    b.measureSample(QStringLiteral("A"), 1.0);
+    QVERIFY(!b.state.DataSaved);
+    m->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m));
+    auto *reference = b.in<QLineEdit>(m, "Reference");
+    QCOMPARE(m->focusWidget(), reference);
+
+    const QString path = dir.filePath(QStringLiteral("batch.sus"));
+    b.files.saveAnswers.enqueue(path);
+    QTest::keyClick(reference, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(b.files.calls.size(), 1);
+    QVERIFY(b.state.DataSaved);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(b.window->instructions(), QStringLiteral("Data saved"));
+
+    // Not from the averaged-measurement dialog over it: a modal window of its own.
+    b.onAverageDialog([&b](AveragedMeasurementDialog &d) {
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        for (Qt::Key key : { Qt::Key_S, Qt::Key_W })
+            QTest::keyClick(&d, key, Qt::ControlModifier);
+        QVERIFY(d.isVisible());
+        QCOMPARE(b.files.calls.size(), 1);
+    });
+    reference->setText(QStringLiteral("B"));
+    b.in<QPushButton>(m, "Command2")->click();
+    QCOMPARE(b.window->instructions(), QStringLiteral("No measurement made"));
+    QVERIFY(m);
+
+    b.measureSample(QStringLiteral("C"), 2.0);
+    m->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m));
+    b.prompter.answer(PromptAnswer::No, [](const Prompt &p) {
+        QVERIFY(p.text.startsWith(QStringLiteral("You have unsaved data.")));
+    });
+    QTest::keyClick(reference, Qt::Key_W, Qt::ControlModifier);
+    QCOMPARE(b.prompter.pending(), 0);
+    b.deleteClosed();
+    QVERIFY(m);
+    b.prompter.answer(PromptAnswer::Yes);
+    QTest::keyClick(reference, Qt::Key_W, Qt::ControlModifier);
+    b.deleteClosed();
+    QVERIFY(!m);
+    QCOMPARE(b.menus(), StartState);
+}
+
+void QM5TTest::referenceShowsInFull_data()
+{
+    QTest::addColumn<QString>("reference");
+    QTest::newRow("capitals") << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY");
+    QTest::newRow("wide capitals") << QString(25, QLatin1Char('M'));
+    QTest::newRow("digits and marks") << QStringLiteral("2024-03-05/BH12-0450.5m_A");
+}
+
+void QM5TTest::referenceShowsInFull()
+{
+    // The longest reference the box takes shows whole in the box, and in its
+    // table cell with or without the scroll bar.
+    QFETCH(QString, reference);
+    QCOMPARE(reference.size(), 25);
+    Bench b;
+    QM5TMeasureWindow *m = b.openBatch();
+    auto *box = b.in<QLineEdit>(m, "Reference");
+    box->setText(reference);
+    QCOMPARE(box->text(), reference);
+    const QFontMetrics boxMetrics(box->font());
+    box->setCursorPosition(0);
+    box->grab(); // a paint lays out the text
+    const int start = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+    box->end(false);
+    box->grab();
+    // Scrolled text would put the end nearer the start.
+    QCOMPARE(box->inputMethodQuery(Qt::ImCursorRectangle).toRect().x() - start,
+        boxMetrics.horizontalAdvance(reference));
+
+    DataGrid *grid = b.table();
+    // The item view's text margin on each side of a cell, and the grid line.
+    const int margins
+        = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    const int needed = QFontMetrics(grid->font()).horizontalAdvance(reference) + margins + 1;
+    b.measureSample(reference, 1.0);
+    QCOMPARE(b.table()->text(1, 0), reference);
+    for (int count : { 1, 8 }) {
+        while (b.state.MeasurementCount < count)
+            b.measureSample(QStringLiteral("R%1").arg(b.state.MeasurementCount + 1), 1.0);
+        QCOMPARE(grid->verticalScrollBar()->isVisible(), count > 7);
+        for (int column : { 0, 1 })
+            QVERIFY2(grid->columnWidth(column) >= needed,
+                qPrintable(QStringLiteral("%1 < %2").arg(grid->columnWidth(column)).arg(needed)));
+    }
 }
 
 QTEST_MAIN(QM5TTest)

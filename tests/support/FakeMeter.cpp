@@ -17,14 +17,16 @@ void FakeMeter::record(const QString &call, std::optional<double> at)
         m_clock->advance(secondsPerCall);
 }
 
-void FakeMeter::ResetMeter()
+bool FakeMeter::ResetMeter()
 {
     record(QStringLiteral("reset"));
+    return !resetFails;
 }
 
-void FakeMeter::ZeroMeter()
+bool FakeMeter::ZeroMeter()
 {
     record(QStringLiteral("zero"));
+    return !zeroFails;
 }
 
 std::optional<double> FakeMeter::MeasureMeter()

@@ -20,8 +20,8 @@ public:
         : m_clock(clock)
     { }
 
-    void ResetMeter() override;
-    void ZeroMeter() override;
+    bool ResetMeter() override;
+    bool ZeroMeter() override;
     std::optional<double> MeasureMeter() override;
 
     // Queues the next reading; with `at`, the clock reads `at` when it returns.
@@ -32,6 +32,9 @@ public:
 
     QStringList calls;
     double secondsPerCall = 0;
+    // Set to make every reset or zero fail (the meter has reported it).
+    bool resetFails = false;
+    bool zeroFails = false;
     std::optional<double> defaultReading;
     // Runs inside every command, as the real meter runs pending events while it
     // waits; tests use it to click or close things in the middle of a command.

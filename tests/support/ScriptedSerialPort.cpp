@@ -151,7 +151,12 @@ bool ScriptedSerialPort::write(const QByteArray &bytes)
     for (const Chunk &chunk : m_replies.value(bytes)) {
         at += chunk.delay;
         const QByteArray piece = chunk.bytes;
-        m_timeline.schedule(at, [this, session, piece] { deliver(session, piece); });
+        // A meter that answers at once: the reply is in before write() returns,
+        // as it can be on a real line.
+        if (at <= m_timeline.now())
+            deliver(session, piece);
+        else
+            m_timeline.schedule(at, [this, session, piece] { deliver(session, piece); });
     }
     if (m_unplugs.contains(bytes)) {
         m_timeline.schedule(m_timeline.now() + m_unplugs.value(bytes), [this, session] {

@@ -19,7 +19,9 @@ public:
 
     // Script.
     struct Chunk {
-        double delay; // seconds after the previous piece (the first: after the write)
+        // Seconds after the previous piece (the first: after the write). Pieces
+        // with no delay at all arrive before write() returns.
+        double delay;
         QByteArray bytes;
     };
     // Every write of `command` is answered with these pieces.

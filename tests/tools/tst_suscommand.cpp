@@ -1,9 +1,18 @@
 #include "support/CommandRun.h"
+#include "support/FifoGuard.h"
+#include "support/PdfText.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -37,6 +46,24 @@ QList<QByteArray> withoutLine3(const QByteArray &bytes)
 const QByteArray Qm5tError
     = "File reading error - this data may not be a valid QM5T Ferrodex file\n";
 
+// The printed listing's frame around a data set's part, as a fixed-pitch printer
+// prints it: "%PATH%" and "%DATE%" stand for the file's absolute path and the
+// date and time of the run.
+QByteArray listingHeader(const char *reference)
+{
+    return QByteArray("\nKestrand Instruments Ferrodex File\n\n"
+                      "--------------------------------------------------------------\n"
+                      "Batch reference  : ")
+        + reference + "\n--------------------------------------------------------------\n\n";
+}
+
+const QByteArray ListingFooter
+    = "\n--------------------------------------------------------------\n"
+      "Kestrand Instruments Limited\n"
+      "www.kestrand.example                  support@kestrand.example\n"
+      "--------------------------------------------------------------\n"
+      "%PATH%\n%DATE%\nFerrodex 32/2.44\n";
+
 } // namespace
 
 class SusCommandTest : public QObject {
@@ -50,6 +77,16 @@ private Q_SLOTS:
     void convertKeepsEveryByteButLine3();
     void convertBetweenSeparators();
     void convertFailures();
+    void rowsBeyondTheLimitAreReported_data();
+    void rowsBeyondTheLimitAreReported();
+    void namedPipesAreRefused();
+    void convertPastFileSizeLimitKeepsOldFile();
+    void printText_data();
+    void printText();
+    void printPdf();
+    void printPlotPdf_data();
+    void printPlotPdf();
+    void printFailures();
     void usageErrors_data();
     void usageErrors();
 };
@@ -77,7 +114,8 @@ void SusCommandTest::check_data()
         << QStringList { "check", QStringLiteral(CLI_PATH) } << 1 << QByteArray()
         << QByteArray("This is not a valid Ferrodex file\n");
     QTest::newRow("missing file") << QStringList { "check", golden("missing.sus") } << 1
-                                  << QByteArray() << QByteArray("File open error\n");
+                                  << QByteArray()
+                                  << QByteArray("File open error (No such file or directory)\n");
 }
 
 void SusCommandTest::check()
@@ -185,6 +223,248 @@ void SusCommandTest::convertFailures()
     QVERIFY(QFileInfo(out).isDir());
 }
 
+void SusCommandTest::rowsBeyondTheLimitAreReported_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("check") << "check";
+    QTest::newRow("csv") << "csv";
+    QTest::newRow("convert") << "convert";
+}
+
+void SusCommandTest::rowsBeyondTheLimitAreReported()
+{
+    QFETCH(QString, command);
+    QTemporaryDir dir;
+    // The QM5T golden file's header and 1503 rows.
+    QByteArray bytes = fileBytes(golden("qm5t.sus"));
+    bytes.truncate(bytes.indexOf("\"Sample\",\"Reading\"\r\n") + 20);
+    for (int i = 1; i <= 1503; ++i)
+        bytes += "\"R" + QByteArray::number(i) + "\",\"1.5\"\r\n";
+    const QString in = dir.filePath(QStringLiteral("long.sus"));
+    QFile file(in);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const QString out = dir.filePath(QStringLiteral("out.sus"));
+    QStringList args { command, in };
+    if (command == QLatin1String("convert"))
+        args.append(out);
+
+    const Run run = sus(args);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.err,
+        "ferrodex-cli sus: warning: " + in.toUtf8()
+            + " holds 3 rows beyond the 1500 a data set can hold; they were dropped\n");
+    // The work is done with the first 1500 rows.
+    if (command == QLatin1String("check"))
+        QVERIFY(run.out.endsWith("rows: 1500\n"));
+    if (command == QLatin1String("csv"))
+        QVERIFY(run.out.endsWith("R1499,1.5\r\nR1500,1.5\r\n"));
+    if (command == QLatin1String("convert"))
+        QVERIFY(fileBytes(out).endsWith("\"R1499\",\"1.5\"\r\n\"R1500\",\"1.5\"\r\n"));
+}
+
+void SusCommandTest::namedPipesAreRefused()
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe.sus"));
+    FifoGuard fifo(pipe);
+    QVERIFY(fifo.created());
+    Run run = sus({ "check", pipe });
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray("File open error (Not a regular file: a named pipe (FIFO))\n"));
+
+    // Nor is one replaced by the converted file.
+    run = sus({ "convert", golden("qm5t.sus"), pipe });
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err,
+        "File access error Not a regular file: a named pipe (FIFO)\n" + pipe.toUtf8() + '\n');
+    QVERIFY(!fifo.unblocked());
+    QVERIFY(QFileInfo::exists(pipe));
+    QVERIFY(!QFileInfo(pipe).isFile());
+}
+
+// Run as a shell runs it after "ulimit -f": the write fails and the tool says so,
+// instead of being ended by SIGXFSZ.
+void SusCommandTest::convertPastFileSizeLimitKeepsOldFile()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.sus"));
+    const QByteArray old(100, 'o');
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(old);
+    file.close();
+
+    QProcess tool;
+    tool.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit size {};
+        getrlimit(RLIMIT_FSIZE, &size);
+        size.rlim_cur = 200;
+        setrlimit(RLIMIT_FSIZE, &size);
+    });
+    tool.start(QStringLiteral(CLI_PATH), { "sus", "convert", golden("qm5t.sus"), out });
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool.exitCode(), 1);
+    QVERIFY(tool.readAllStandardError().startsWith("File access error "));
+    QCOMPARE(fileBytes(out), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { "out.sus" });
+}
+
+void SusCommandTest::printText_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("out");
+
+    QTest::newRow("QM5T") << QStringList { "print", golden("qm5t.sus"), "--text" }
+                          << listingHeader("Lake core, batch 7")
+            + "Sensor           : QM5T\n"
+              "Units            : SI x 10^-8\n"
+              "Range            : x0.1\n"
+              "\n"
+              "Sample        Sus\n"
+              "\n"
+              "S1            12.3\n"
+              "S2            -0.4\n"
+              "S3\n"
+              "S4, top       1234.5\n"
+              "B\xC3\x9Crde \xC3\x98-3 \xE2\x82\xAC   0.0\n"
+            + ListingFooter;
+    QTest::newRow("comma file printed with commas") << QStringList { "print",
+        golden("qm5t_comma.sus"), "--separator", ",", "--text", "--print-separator", "," }
+                                                    << listingHeader("Comma batch")
+            + "Sensor           : QM5T\n"
+              "Units            : CGS x 10^-6\n"
+              "Range            : x0,1\n"
+              "\n"
+              "Sample        Sus\n"
+              "\n"
+              "K1            12,3\n"
+              "K2            -7,0\n"
+            + ListingFooter;
+    QTest::newRow("QM5D mass specific, container corrected")
+        << QStringList { "print", golden("qm5d_mass.sus"), "--text" }
+        << listingHeader("Mass batch")
+            + "Sensor           : QM5D\n"
+              "Units            : CGS x 10^-6\n"
+              "Range            : x1.0\n"
+              "\n"
+              "Container weight : 12.27g (Mass specific)\n"
+              "Container sus    : -0.69 (SI units)\n"
+              "Container sus    : -0.55 (CGS units)\n"
+              "\n"
+              "Sample        Weight        LF sus        HF sus        Freq.Dep.%\n"
+              "\n"
+              "A1            15.20         123.4         120.1         2.67\n"
+              "A2            14.00         98.0\n"
+            + ListingFooter;
+    QTest::newRow("QM5L") << QStringList { "print", golden("qm5l.sus"), "--text" }
+                          << listingHeader("Core 12")
+            + "Sensor           : QM5L\n"
+              "Units            : SI x 10^-8\n"
+              "Range            : x1.0\n"
+              "\n"
+              "Core Diameter    : 100 mm\n"
+              "Sensor Diameter  : 125 mm\n"
+              "Interval         : 25 mm\n"
+              "\n"
+              "Depth         Value\n"
+              "\n"
+              "0.0           10.5\n"
+              "12.5          11.0\n"
+              "25.0          -3.2\n"
+            + ListingFooter;
+}
+
+void SusCommandTest::printText()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, out);
+    const QString before
+        = QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh:mm"));
+    const Run run = sus(args);
+    const QString after = QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh:mm"));
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    // The footer carries the file's path and the time of the run.
+    out.replace("%PATH%", QFileInfo(args.at(1)).absoluteFilePath().toUtf8());
+    const QByteArray at = run.out.contains(after.toUtf8()) ? after.toUtf8() : before.toUtf8();
+    out.replace("%DATE%", at);
+    QCOMPARE(run.out, out);
+}
+
+void SusCommandTest::printPdf()
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("listing.pdf"));
+    const Run run = sus({ "print", golden("qm5s.sus"), "--pdf", pdf });
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.out.isEmpty());
+    const QStringList pages = pdfPages(pdf);
+    QCOMPARE(pages.size(), 1);
+    const QStringList lines = wordLines(pages.first());
+    for (const char *line : { "Batch reference : Scan 3", "Units : CGS x 10^-6", "Range : x0.1",
+             "Alignment : Core axis", "Interval : 2.5 cm", "Position Value", "0.0 4.4", "2.5 5.1",
+             "5.0 0.0", "Ferrodex 32/2.44" })
+        QVERIFY2(lines.contains(QString::fromLatin1(line)), line);
+    QVERIFY(lines.contains(QFileInfo(golden("qm5s.sus")).absoluteFilePath()));
+}
+
+void SusCommandTest::printPlotPdf_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("QM5S") << "qm5s.sus"
+                          << QStringList { "QM5S - Scan 3", "Position (cm)", "CGS Sus" };
+    QTest::newRow("drift test") << "drifttest.sus"
+                                << QStringList { "Ferrodex Drift Test", "Time (s)", "SI Sus" };
+}
+
+void SusCommandTest::printPlotPdf()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, texts);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("plot.pdf"));
+    const Run run = sus({ "print", golden(file), "--plot", "--pdf", pdf });
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    const QStringList pages = pdfPages(pdf);
+    QCOMPARE(pages.size(), 1);
+    const QStringList lines = wordLines(pages.first());
+    for (const QString &text : texts)
+        QVERIFY2(lines.contains(text), qPrintable(text));
+    QVERIFY(lines.contains(QStringLiteral("Kestrand Instruments Limited")));
+    const QRegularExpression footer(QStringLiteral("^\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d ")
+        + QRegularExpression::escape(QFileInfo(golden(file)).absoluteFilePath())
+        + QLatin1Char('$'));
+    QVERIFY2(footer.match(lines.constLast()).hasMatch(), qPrintable(lines.constLast()));
+}
+
+void SusCommandTest::printFailures()
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("plot.pdf"));
+    Run run = sus({ "print", golden("qm5t.sus"), "--plot", "--pdf", pdf });
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray("QM5T data sets have no plot\n"));
+    QVERIFY(!QFile::exists(pdf));
+
+    run = sus({ "print", golden("qm5t_comma.sus"), "--text" });
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, Qm5tError);
+    QVERIFY(run.out.isEmpty());
+
+    const QString unwritable = dir.filePath(QStringLiteral("missing/listing.pdf"));
+    run = sus({ "print", golden("qm5l.sus"), "--pdf", unwritable });
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith("Print error "), run.err.constData());
+    QVERIFY(run.err.endsWith(unwritable.toUtf8() + '\n'));
+}
+
 void SusCommandTest::usageErrors_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -200,6 +480,14 @@ void SusCommandTest::usageErrors_data()
     QTest::newRow("option of another command")
         << QStringList { "check", golden("qm5t.sus"), "--write-separator", "," };
     QTest::newRow("convert without OUT") << QStringList { "convert", golden("qm5t.sus") };
+    QTest::newRow("print without output") << QStringList { "print", golden("qm5t.sus") };
+    QTest::newRow("print to text and PDF")
+        << QStringList { "print", golden("qm5t.sus"), "--text", "--pdf", "out.pdf" };
+    QTest::newRow("plot as text") << QStringList { "print", golden("qm5l.sus"), "--text",
+        "--plot" };
+    QTest::newRow("PDF without OUT") << QStringList { "print", golden("qm5l.sus"), "--pdf" };
+    QTest::newRow("bad print separator")
+        << QStringList { "print", golden("qm5t.sus"), "--text", "--print-separator", ";" };
 }
 
 void SusCommandTest::usageErrors()

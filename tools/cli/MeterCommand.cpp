@@ -34,7 +34,8 @@ int usage(const QString &problem = QString())
            "\n"
            "reset, zero, measure  send one command to the meter, with the application's own\n"
            "                      protocol and waits. measure prints the reading. Exit code 0,\n"
-           "                      1 for a communications error, 2 when the meter does not answer.\n"
+           "                      1 for a communications error or a reply without a number,\n"
+           "                      2 when the meter does not answer.\n"
            "  --port DEVICE       serial device (default: the port chosen in the application)\n"
            "  --baud              1200 (default) or 9600\n"
            "  --sensor CODE       QM5D, QM5L, QM5S, QM5T, QM5F or QM5W (default: none, as in a\n"
@@ -166,6 +167,7 @@ int exitCode(MeterProtocol::Outcome outcome)
     case MeterProtocol::Outcome::Ok:
         return 0;
     case MeterProtocol::Outcome::CommunicationsError:
+    case MeterProtocol::Outcome::NoNumber:
     case MeterProtocol::Outcome::Abandoned:
         return 1;
     case MeterProtocol::Outcome::TimedOut:

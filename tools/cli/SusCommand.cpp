@@ -2,7 +2,13 @@
 
 #include "app/AppState.h"
 #include "datafile/DataFileIO.h"
+#include "printing/DataListing.h"
+#include "printing/OpenedTable.h"
+#include "printing/PlotPageContent.h"
+#include "printing/PlotPageForm.h"
+#include "printing/PrintJobs.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -17,10 +23,15 @@ namespace {
 const char *const Usage
     = "usage: ferrodex-cli sus check FILE [--separator .|,]\n"
       "       ferrodex-cli sus csv FILE [--separator .|,]\n"
-      "       ferrodex-cli sus convert IN OUT [--read-separator .|,] [--write-separator .|,]\n";
+      "       ferrodex-cli sus convert IN OUT [--read-separator .|,] [--write-separator .|,]\n"
+      "       ferrodex-cli sus print FILE [--separator .|,] [--print-separator .|,]\n"
+      "                              (--text | --pdf OUT) [--plot]\n"
+      "exit status: 0 done, 1 failed, 2 done with the first 1500 rows of a longer file\n";
 
 constexpr int ExitOk = 0;
 constexpr int ExitFailed = 1;
+// The command did its work with the first 1500 rows of a longer file.
+constexpr int ExitRowsDropped = 2;
 constexpr int ExitUsage = 64;
 
 int usageError(const QString &problem)
@@ -30,14 +41,19 @@ int usageError(const QString &problem)
     return ExitUsage;
 }
 
-// Positional arguments and "--name value" options, each option allowed once.
+// What follows an option: a decimal separator, a path, or nothing.
+enum class OptionKind { Separator, Path, Flag };
+using OptionKinds = QHash<QString, OptionKind>;
+
+// Positional arguments and "--name [value]" options, each option allowed once.
+// A flag's value is empty.
 struct Arguments {
     QStringList positional;
     QHash<QString, QString> options;
 };
 
 std::optional<Arguments> parseArguments(
-    const QStringList &args, const QStringList &allowed, QString *problem)
+    const QStringList &args, const OptionKinds &allowed, QString *problem)
 {
     Arguments parsed;
     for (int i = 0; i < args.size(); ++i) {
@@ -51,17 +67,23 @@ std::optional<Arguments> parseArguments(
             *problem = QStringLiteral("unknown option %1").arg(arg);
             return std::nullopt;
         }
+        if (parsed.options.contains(name)) {
+            *problem = QStringLiteral("%1 given twice").arg(arg);
+            return std::nullopt;
+        }
+        const OptionKind kind = allowed.value(name);
+        if (kind == OptionKind::Flag) {
+            parsed.options.insert(name, QString());
+            continue;
+        }
         if (i + 1 >= args.size()) {
             *problem = QStringLiteral("%1 needs a value").arg(arg);
             return std::nullopt;
         }
         const QString value = args.at(++i);
-        if (value != QLatin1String(".") && value != QLatin1String(",")) {
+        if (kind == OptionKind::Separator && value != QLatin1String(".")
+            && value != QLatin1String(",")) {
             *problem = QStringLiteral("%1 must be . or ,").arg(arg);
-            return std::nullopt;
-        }
-        if (parsed.options.contains(name)) {
-            *problem = QStringLiteral("%1 given twice").arg(arg);
             return std::nullopt;
         }
         parsed.options.insert(name, value);
@@ -81,17 +103,32 @@ AppState toolState(const QString &readSeparator, const QString &writeSeparator)
     return state;
 }
 
-// Reads FILE into `state`; on failure prints the application's text on standard
-// error and returns false.
-bool readInto(const QString &path, AppState &state)
+// Reads FILE into `state`; on failure prints the application's text (with the
+// system's reason when the file could not be opened) on standard error and
+// returns nothing. Otherwise returns the count of rows beyond the 1500 a data set
+// holds, which were left out; a warning names them.
+std::optional<int> readInto(const QString &path, AppState &state)
 {
     const DataFileContent content = readDataFile(path, state);
     if (content.outcome != ReadOutcome::Ok) {
-        QTextStream(stderr) << content.failureText() << '\n';
-        return false;
+        QTextStream err(stderr);
+        err << content.failureText();
+        if (!content.accessProblem.isEmpty())
+            err << " (" << content.accessProblem << ')';
+        err << '\n';
+        return std::nullopt;
     }
     content.applyTo(state);
-    return true;
+    if (content.rowsBeyondLimit > 0)
+        QTextStream(stderr) << "ferrodex-cli sus: warning: " << path << " holds "
+                            << content.rowsBeyondLimit << " rows beyond the " << MaxRows
+                            << " a data set can hold; they were dropped\n";
+    return content.rowsBeyondLimit;
+}
+
+int exitAfterReading(int rowsDropped)
+{
+    return rowsDropped > 0 ? ExitRowsDropped : ExitOk;
 }
 
 CellText loadedCells(const AppState &state)
@@ -116,14 +153,15 @@ int check(const Arguments &args)
         return usageError(QStringLiteral("check takes one FILE"));
     AppState state = toolState(
         args.options.value(QStringLiteral("separator"), QStringLiteral(".")), QStringLiteral("."));
-    if (!readInto(args.positional.at(0), state))
+    const std::optional<int> dropped = readInto(args.positional.at(0), state);
+    if (!dropped)
         return ExitFailed;
     QTextStream out(stdout);
     out.setEncoding(QStringConverter::Utf8);
     out << "sensor: " << state.ActiveSensor << '\n'
         << "reference: " << state.BatchReference << '\n'
         << "rows: " << state.MeasurementCount << '\n';
-    return ExitOk;
+    return exitAfterReading(*dropped);
 }
 
 int csv(const Arguments &args)
@@ -134,7 +172,8 @@ int csv(const Arguments &args)
     // so the volume of a volume-specific QM5D data set appears in every row.
     AppState state = toolState(
         args.options.value(QStringLiteral("separator"), QStringLiteral(".")), QStringLiteral("."));
-    if (!readInto(args.positional.at(0), state))
+    const std::optional<int> dropped = readInto(args.positional.at(0), state);
+    if (!dropped)
         return ExitFailed;
     const DataFileLines file = dataFileLines(state, loadedCells(state), QDateTime());
     QByteArray output;
@@ -146,7 +185,7 @@ int csv(const Arguments &args)
     }
     std::fwrite(output.constData(), 1, size_t(output.size()), stdout);
     std::fflush(stdout);
-    return ExitOk;
+    return exitAfterReading(*dropped);
 }
 
 int convert(const Arguments &args)
@@ -156,7 +195,8 @@ int convert(const Arguments &args)
     AppState state
         = toolState(args.options.value(QStringLiteral("read-separator"), QStringLiteral(".")),
             args.options.value(QStringLiteral("write-separator"), QStringLiteral(".")));
-    if (!readInto(args.positional.at(0), state))
+    const std::optional<int> dropped = readInto(args.positional.at(0), state);
+    if (!dropped)
         return ExitFailed;
     const QString out = args.positional.at(1);
     state.DataFilePath = QFileInfo(out).absoluteFilePath();
@@ -165,10 +205,104 @@ int convert(const Arguments &args)
         QTextStream(stderr) << "File access error " << *failure << '\n' << out << '\n';
         return ExitFailed;
     }
+    return exitAfterReading(*dropped);
+}
+
+// The chart table the window of the data set keeps.
+QList<QPointF> *chartData(AppState &state)
+{
+    switch (sectionOf(state.ActiveSensor)) {
+    case DataSection::QM5L:
+        return &state.QM5LChartData;
+    case DataSection::QM5S:
+        return &state.QM5SChartData;
+    case DataSection::QM5W:
+        return &state.QM5WChartData;
+    case DataSection::DriftTest:
+        return &state.DriftChartData;
+    case DataSection::QM5T:
+    case DataSection::QM5D:
+    case DataSection::QM5F:
+        break;
+    }
+    return nullptr;
+}
+
+int print(const Arguments &args)
+{
+    if (args.positional.size() != 1)
+        return usageError(QStringLiteral("print takes one FILE"));
+    const bool text = args.options.contains(QStringLiteral("text"));
+    const bool pdf = args.options.contains(QStringLiteral("pdf"));
+    const bool plot = args.options.contains(QStringLiteral("plot"));
+    if (text == pdf)
+        return usageError(QStringLiteral("print takes either --text or --pdf OUT"));
+    if (plot && !pdf)
+        return usageError(QStringLiteral("--plot needs --pdf OUT"));
+
+    AppState state = toolState(
+        args.options.value(QStringLiteral("separator"), QStringLiteral(".")), QStringLiteral("."));
+    state.DecimalSeparatorPrint
+        = args.options.value(QStringLiteral("print-separator"), QStringLiteral("."));
+    const QString path = args.positional.at(0);
+    if (!readInto(path, state))
+        return ExitFailed;
+    // The printout names the file it was printed from.
+    state.DataFilePath = QFileInfo(path).absoluteFilePath();
+    // The table and chart as the data set's window shows them after opening it.
+    const OpenedTable table = openedTable(state);
+    if (QList<QPointF> *points = chartData(state))
+        *points = table.chartPoints;
+    const CellText cells = [&table](int row, int column) { return table.numberForm(row, column); };
+    const QDateTime now = QDateTime::currentDateTime();
+    // Digits grouped with a comma, as numbers have a period here on every machine.
+    const QString group = QStringLiteral(",");
+
+    if (text) {
+        const QByteArray output = listingText(buildDataListing(state, cells, now, group)).toUtf8();
+        std::fwrite(output.constData(), 1, size_t(output.size()), stdout);
+        std::fflush(stdout);
+        return ExitOk;
+    }
+
+    // Pages need fonts, and the plot needs Qt Charts: main() makes a widgets
+    // application for this command (susCommandDrawsPages).
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        QTextStream(stderr) << "ferrodex-cli sus: --pdf needs a widgets application\n";
+        return ExitFailed;
+    }
+    const QString out = args.options.value(QStringLiteral("pdf"));
+    std::unique_ptr<PlotPageForm> page;
+    if (plot) {
+        const std::optional<PlotPageContent> content = plotPageContent(state, now);
+        if (!content) {
+            QTextStream(stderr) << state.ActiveSensor << " data sets have no plot\n";
+            return ExitFailed;
+        }
+        page = std::make_unique<PlotPageForm>(*content);
+    }
+    const PdfPrinter target = pdfPrinter(out);
+    std::optional<QString> failure;
+    if (!target.printer)
+        failure = target.error;
+    else
+        failure = page
+            ? printPlotJob(*target.printer, *page)
+            : printListingJob(*target.printer, buildDataListing(state, cells, now, group));
+    if (failure) {
+        QTextStream(stderr) << "Print error " << *failure << '\n' << out << '\n';
+        return ExitFailed;
+    }
     return ExitOk;
 }
 
 } // namespace
+
+bool susCommandDrawsPages(const QStringList &args)
+{
+    return args.size() > 1 && args.at(0) == QLatin1String("print")
+        && args.contains(QStringLiteral("--pdf"));
+}
 
 int runSusCommand(const QStringList &args)
 {
@@ -178,17 +312,32 @@ int runSusCommand(const QStringList &args)
     const QStringList rest = args.mid(1);
     QString problem;
     if (command == QLatin1String("check") || command == QLatin1String("csv")) {
-        const auto parsed = parseArguments(rest, { QStringLiteral("separator") }, &problem);
+        const auto parsed = parseArguments(
+            rest, { { QStringLiteral("separator"), OptionKind::Separator } }, &problem);
         if (!parsed)
             return usageError(problem);
         return command == QLatin1String("check") ? check(*parsed) : csv(*parsed);
     }
     if (command == QLatin1String("convert")) {
         const auto parsed = parseArguments(rest,
-            { QStringLiteral("read-separator"), QStringLiteral("write-separator") }, &problem);
+            { { QStringLiteral("read-separator"), OptionKind::Separator },
+                { QStringLiteral("write-separator"), OptionKind::Separator } },
+            &problem);
         if (!parsed)
             return usageError(problem);
         return convert(*parsed);
+    }
+    if (command == QLatin1String("print")) {
+        const auto parsed = parseArguments(rest,
+            { { QStringLiteral("separator"), OptionKind::Separator },
+                { QStringLiteral("print-separator"), OptionKind::Separator },
+                { QStringLiteral("text"), OptionKind::Flag },
+                { QStringLiteral("pdf"), OptionKind::Path },
+                { QStringLiteral("plot"), OptionKind::Flag } },
+            &problem);
+        if (!parsed)
+            return usageError(problem);
+        return print(*parsed);
     }
     return usageError(QStringLiteral("unknown command %1").arg(command));
 }

@@ -1,23 +1,46 @@
 #include "MeterCommand.h"
 #include "SusCommand.h"
 
+#include "platform/FileAccess.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
+
+#include <memory>
 
 namespace {
 int usage()
 {
     QTextStream err(stderr);
     err << "usage: ferrodex-cli meter reset|zero|measure [options]\n"
-           "       ferrodex-cli sus check|csv|convert ... [options]\n";
+           "       ferrodex-cli sus check|csv|convert|print ... [options]\n";
     return 64;
+}
+
+// Commands that draw pages (a PDF printout) need fonts and Qt Charts, that is a
+// widgets application; every other command runs without a display. A machine
+// without one draws on the offscreen platform.
+std::unique_ptr<QCoreApplication> makeApplication(int &argc, char *argv[])
+{
+    QStringList args;
+    for (int i = 2; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    const bool drawsPages = argc > 1 && qstrcmp(argv[1], "sus") == 0 && susCommandDrawsPages(args);
+    if (!drawsPages)
+        return std::make_unique<QCoreApplication>(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QApplication>(argc, argv);
 }
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    FileAccess::ignoreFileSizeSignal();
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Ferrodex"));
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();

@@ -2,7 +2,8 @@
 //
 // Prints the device path of the terminal on its first line of output, then serves
 // until it is stopped (Ctrl+C, SIGTERM) or hangs up. "TR" and "ZR" get no reply;
-// "T" followed by "MR" gets the reading as a line such as "  12.3" CR LF.
+// "T" followed by "MR" gets the reading as a line such as "  12.3" CR LF, at once
+// unless --delay says otherwise.
 
 #include "CommandSplitter.h"
 
@@ -30,13 +31,13 @@ struct Options {
     double driftPerMinute = 0.0;
     double noise = 0.0;
     unsigned seed = 1;
-    // A meter needs a moment to answer. Answering within microseconds, as a bare
-    // pseudo-terminal could, would race the application's clearing of its
-    // receive buffer right after "MR", which no real line allows.
-    double delay = 0.02;
+    // Seconds before a measure is answered. At once by default: a reply that
+    // arrives within microseconds of "MR" is one the application must keep.
+    double delay = 0.0;
     bool split = false;
     bool silent = false;
     bool garbage = false;
+    bool flood = false;
     long hangupAfter = 0; // 0: never
     bool verbose = false;
 };
@@ -64,11 +65,13 @@ void usage(std::FILE *out)
         "  --noise SD        standard deviation of random noise (default 0)\n"
         "  --seed N          seed of the noise (default 1)\n"
         "Faults:\n"
-        "  --delay S         answer a measure S seconds after it arrives (default 0.02;\n"
-        "                    more for a slow reply)\n"
+        "  --delay S         answer a measure S seconds after it arrives (default 0:\n"
+        "                    at once)\n"
         "  --split           send each reply in two pieces 30 ms apart\n"
         "  --silent          never answer\n"
         "  --garbage         answer with characters that hold no number\n"
+        "  --flood           after a reset or zero, send characters as fast as the line\n"
+        "                    takes them, until the next byte arrives\n"
         "  --hangup-after N  hang up on receiving the N-th command (TR, ZR, T, MR)\n"
         "Other:\n"
         "  --verbose         log commands and replies on standard error\n",
@@ -140,6 +143,8 @@ int parseOptions(int argc, char **argv, Options &o)
             o.silent = true;
         } else if (arg == "--garbage") {
             o.garbage = true;
+        } else if (arg == "--flood") {
+            o.flood = true;
         } else if (arg == "--verbose") {
             o.verbose = true;
         } else {
@@ -261,6 +266,13 @@ int main(int argc, char **argv)
     sigaction(SIGHUP, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    // A flood is written only as fast as the line takes it, never blocking the
+    // reading of commands.
+    if (o.flood && fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK) != 0) {
+        std::perror("ferrodex-meter-sim: non-blocking terminal");
+        return 1;
+    }
+
     std::printf("%s\n", device.c_str());
     std::fflush(stdout);
 
@@ -280,6 +292,7 @@ int main(int argc, char **argv)
         }
     };
     bool hungUp = false;
+    bool flooding = false;
     auto handle = [&](const std::string &command) {
         log("command", command);
         ++commands;
@@ -289,6 +302,8 @@ int main(int argc, char **argv)
         }
         if (command == "ZR")
             meter.zero();
+        if (o.flood && (command == "TR" || command == "ZR"))
+            flooding = true;
         if (command != "MR")
             return;
         const std::string reply = meter.measure();
@@ -313,7 +328,7 @@ int main(int argc, char **argv)
             const double settleIn = std::max(0.0, loneTSince + settleTime - now);
             wait = wait < 0 ? settleIn : std::min(wait, settleIn);
         }
-        pollfd pfd { master, POLLIN, 0 };
+        pollfd pfd { master, short(flooding ? POLLIN | POLLOUT : POLLIN), 0 };
         const int timeoutMs = wait < 0 ? -1 : int(wait * 1000.0 + 1.0);
         const int ready = poll(&pfd, 1, timeoutMs);
         if (ready < 0 && errno != EINTR) {
@@ -324,6 +339,8 @@ int main(int argc, char **argv)
             char buffer[256];
             const ssize_t n = read(master, buffer, sizeof buffer);
             if (n > 0) {
+                // Any byte from the application ends a flood.
+                flooding = false;
                 const bool hadLoneT = splitter.holdsLoneT();
                 for (const std::string &command : splitter.feed(buffer, std::size_t(n))) {
                     handle(command);
@@ -333,6 +350,10 @@ int main(int argc, char **argv)
                 if (splitter.holdsLoneT() && !hadLoneT)
                     loneTSince = secondsNow();
             }
+        } else if (ready > 0 && flooding && (pfd.revents & POLLOUT)) {
+            static const std::string block(4096, '#');
+            if (write(master, block.data(), block.size()) < 0 && errno != EAGAIN)
+                std::perror("ferrodex-meter-sim: write");
         } else if (ready > 0 && (pfd.revents & (POLLHUP | POLLERR))) {
             // Cannot happen while the terminal's end is held open; do not spin if
             // it does.

@@ -1,0 +1,124 @@
+#include "printing/PlotPageContent.h"
+
+#include "app/AppState.h"
+#include "printing/DataListing.h"
+
+#include <cmath>
+
+namespace {
+
+double floorTen(double v)
+{
+    return std::floor(v / 10.0) * 10.0;
+}
+
+double ceilTen(double v)
+{
+    return std::ceil(v / 10.0) * 10.0;
+}
+
+// A round tick step (1, 2 or 5 times a power of ten) giving at most ten ticks.
+double tickStep(double span)
+{
+    const double raw = span / 10.0;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double factor : { 1.0, 2.0, 5.0 })
+        if (factor * magnitude >= raw)
+            return factor * magnitude;
+    return 10.0 * magnitude;
+}
+
+// The axis over [low, high], with a margin of 3 % on each side.
+PlotPageContent::AxisRange axisOver(double low, double high)
+{
+    const double span = high - low;
+    const double margin = span * 0.03;
+    return { low - margin, high + margin, tickStep(span) };
+}
+
+// Readings: from zero, or the lowest reading below it, to at least 10, widened to
+// whole tens; a drift test runs symmetrically about zero.
+PlotPageContent::AxisRange valueRange(const QList<double> &values, bool symmetric)
+{
+    double low = 0;
+    double high = 0;
+    for (double v : values) {
+        low = qMin(low, v);
+        high = qMax(high, v);
+    }
+    if (symmetric) {
+        const double m = qMax(10.0, ceilTen(qMax(-low, high)));
+        return axisOver(-m, m);
+    }
+    return axisOver(floorTen(low), qMax(10.0, ceilTen(high)));
+}
+
+// Place or time: from zero (or the lowest value below it) to the highest value;
+// 0 to 10 while nothing is there.
+PlotPageContent::AxisRange placeRange(const QList<double> &values)
+{
+    double low = 0;
+    double high = 0;
+    for (double v : values) {
+        low = qMin(low, v);
+        high = qMax(high, v);
+    }
+    if (high <= low)
+        high = low + 10;
+    return axisOver(low, high);
+}
+
+} // namespace
+
+std::optional<PlotPageContent> plotPageContent(const AppState &state, const QDateTime &builtAt)
+{
+    PlotPageContent page;
+    const QString sensor = state.ActiveSensor;
+    bool drift = false;
+    if (sensor == SensorCode::QM5L) {
+        page.chartTitle = QStringLiteral("QM5L - ") + state.BatchReference;
+        page.points = state.QM5LChartData;
+        page.horizontalTitle
+            = QStringLiteral("Depth (") + state.QM5LIntervalUnits + QLatin1Char(')');
+        page.verticalTitle = state.QM5LUnits + QStringLiteral(" Sus");
+    } else if (sensor == SensorCode::QM5S) {
+        page.chartTitle = QStringLiteral("QM5S - ") + state.BatchReference;
+        page.points = state.QM5SChartData;
+        page.horizontalTitle
+            = QStringLiteral("Position (") + state.QM5SIntervalUnits + QLatin1Char(')');
+        page.verticalTitle = state.QM5SUnits + QStringLiteral(" Sus");
+    } else if (sensor == SensorCode::QM5W) {
+        page.chartTitle = QStringLiteral("QM5W - ") + state.BatchReference;
+        page.points = state.QM5WChartData;
+        // The down-hole page names its axis by position, like the surface scan.
+        page.horizontalTitle
+            = QStringLiteral("Position (") + state.QM5WIntervalUnits + QLatin1Char(')');
+        page.verticalTitle = state.QM5WUnits + QStringLiteral(" Sus");
+    } else if (SensorCode::isSensor(sensor)) {
+        return std::nullopt;
+    } else {
+        drift = true;
+        page.chartTitle = QStringLiteral("Ferrodex Drift Test");
+        page.points = state.DriftChartData;
+        page.horizontalTitle = QStringLiteral("Time (s)");
+        page.verticalTitle = state.DTUnits + QStringLiteral(" Sus");
+    }
+    const QString code = drift ? QStringLiteral("DriftTest") : sensor;
+    page.formName = QStringLiteral("frmPrint") + code + QStringLiteral("Chart");
+    page.caption = (drift ? QStringLiteral("Drift Test") : sensor) + QStringLiteral(" Chart");
+
+    QList<double> xs;
+    QList<double> ys;
+    for (const QPointF &p : page.points) {
+        xs.append(p.x());
+        ys.append(p.y());
+    }
+    page.horizontal = placeRange(xs);
+    page.vertical = valueRange(ys, drift);
+
+    page.footer1 = Printout::MakerName;
+    page.footer2 = Printout::MakerWeb;
+    page.footer3 = builtAt.toString(QStringLiteral("dd-MM-yyyy hh:mm")) + QLatin1Char(' ')
+        + state.DataFilePath;
+    return page;
+}

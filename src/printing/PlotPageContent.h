@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+#include <optional>
+
+struct AppState;
+
+// What the plot page of a profile data set or a drift test shows, taken from the
+// state record: the page form's name and caption, the chart's titles and points,
+// axis limits that hold every point, and the three footer lines.
+struct PlotPageContent {
+    // An axis from `min` to `max`, a little beyond the values it holds so that no
+    // point sits on the plot's edge, with ticks every `step` from zero.
+    struct AxisRange {
+        double min = 0;
+        double max = 10;
+        double step = 2;
+    };
+
+    QString formName; // frmPrintQM5LChart, ..., frmPrintDriftTestChart
+    QString caption; // "QM5L Chart", ..., "Drift Test Chart"
+    QString chartTitle;
+    QString horizontalTitle;
+    QString verticalTitle;
+    QList<QPointF> points;
+    AxisRange horizontal;
+    AxisRange vertical;
+    // Top to bottom: the maker's name, its web address, and the date and time
+    // the page was built, a space and DataFilePath.
+    QString footer1;
+    QString footer2;
+    QString footer3;
+};
+
+// The page for ActiveSensor QM5L, QM5S or QM5W (their chart data, interval units
+// and units), or for any text that is not a sensor code (a drift test:
+// DriftChartData and DTUnits). Nothing for the batch sensors QM5T, QM5D and QM5F,
+// which have no plot.
+std::optional<PlotPageContent> plotPageContent(const AppState &state, const QDateTime &builtAt);

@@ -1,0 +1,227 @@
+#include "printing/PrintCommands.h"
+
+#include "app/AppState.h"
+#include "app/DataSetWindow.h"
+#include "app/MainWindow.h"
+#include "platform/BusyPointer.h"
+#include "platform/FileDialogs.h"
+#include "platform/PrintDialog.h"
+#include "platform/Prompter.h"
+#include "printing/DataListing.h"
+#include "printing/PlotPageForm.h"
+#include "printing/PrintJobs.h"
+
+#include <QPrinter>
+
+const QString PrintCommands::PdfFilter
+    = QStringLiteral("PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*");
+
+namespace {
+
+const QString PrintDataCancelled = QStringLiteral("Print data cancelled");
+const QString PrintPlotCancelled = QStringLiteral("Print graph data cancelled");
+const QString ExportCancelled = QStringLiteral("PDF export cancelled");
+const QString ExportFailed = QStringLiteral("PDF export failed");
+const QString NoDataSet = QStringLiteral("There is no open data set");
+
+PrintChoice choosePrinter(const AppContext &context)
+{
+    if (context.print)
+        return context.print->choosePrinter();
+    PrintChoice none;
+    none.error = QStringLiteral("No printer is installed");
+    return none;
+}
+
+CellText windowCells(DataSetWindow *window)
+{
+    return [window](int row, int column) { return window->cellInNumberForm(row, column); };
+}
+
+} // namespace
+
+PrintCommands::PrintCommands(MainWindow &window, std::function<QDateTime()> now)
+    : m_window(window)
+    , m_now(std::move(now))
+{
+    if (!m_now)
+        m_now = [] { return QDateTime::currentDateTime(); };
+}
+
+bool PrintCommands::confirmUncorrected(const QString &cancelledStatus)
+{
+    const AppContext &context = m_window.context();
+    if (!context.state->UncorrectedReadings)
+        return true;
+    const Prompt warning { QStringLiteral("Warning"),
+        QStringLiteral("If drift correction is required before printing these "
+                       "data, cancel and correct it now."),
+        PromptButtons::OkCancel, PromptAnswer::Cancel };
+    if (context.prompter->ask(warning) == PromptAnswer::Ok)
+        return true;
+    context.status->setInstructions(cancelledStatus);
+    return false;
+}
+
+void PrintCommands::reportPrintError(const QString &description, const QString &cancelledStatus)
+{
+    const AppContext &context = m_window.context();
+    context.prompter->ask({ QStringLiteral("Error"),
+        QStringLiteral("Print error ") + description
+            + QStringLiteral("\r\n\r\nPlease check printer configuration and "
+                             "try again"),
+        PromptButtons::Ok, PromptAnswer::Ok });
+    context.status->setInstructions(cancelledStatus);
+}
+
+void PrintCommands::reportExportError(const QString &description, const QString &path)
+{
+    const AppContext &context = m_window.context();
+    context.prompter->ask({ QStringLiteral("Error"),
+        QStringLiteral("File access error ") + description + QStringLiteral("\r\n\r\n") + path,
+        PromptButtons::Ok, PromptAnswer::Ok });
+    context.status->setInstructions(ExportFailed);
+}
+
+std::optional<QString> PrintCommands::askPdfPath(const QString &title)
+{
+    const AppContext &context = m_window.context();
+    const std::optional<QString> path = context.files->saveFileName(title, PdfFilter, 0);
+    if (!path)
+        context.status->setInstructions(ExportCancelled);
+    return path;
+}
+
+void PrintCommands::focusDataWindow()
+{
+    if (DataSetWindow *window = m_window.dataSetWindow())
+        window->focusDataWindow();
+}
+
+void PrintCommands::printData()
+{
+    const AppContext &context = m_window.context();
+    if (!confirmUncorrected(QStringLiteral("Printing cancelled")))
+        return;
+    const PrintChoice choice = choosePrinter(context);
+    if (choice.cancelled()) {
+        reportPrintError(choice.error, PrintDataCancelled);
+        return;
+    }
+    // Read after the dialog: the window that holds the data set is the one open now.
+    DataSetWindow *window = m_window.dataSetWindow();
+    if (!window) {
+        reportPrintError(NoDataSet, PrintDataCancelled);
+        return;
+    }
+    std::optional<QString> failure;
+    {
+        BusyGuard busy(*context.busy);
+        for (int copy = 1; copy <= choice.copies && !failure; ++copy) {
+            context.status->setInstructions(QStringLiteral("Sending data to printer (copy ")
+                + QString::number(copy) + QStringLiteral(" )"));
+            // Each copy carries the time at which it was printed.
+            const DataListing listing
+                = buildDataListing(*context.state, windowCells(window), m_now());
+            failure = printListingJob(*choice.printer, listing, [&] {
+                context.status->setInstructions(QStringLiteral("Data sent to printer"));
+                window->focusDataWindow();
+            });
+        }
+    }
+    if (failure)
+        reportPrintError(*failure, PrintDataCancelled);
+}
+
+std::unique_ptr<PlotPageForm> PrintCommands::buildPlotPage(std::optional<QString> *failure)
+{
+    const std::optional<PlotPageContent> content
+        = plotPageContent(*m_window.context().state, m_now());
+    if (!content) {
+        *failure = QStringLiteral("This data set has no plot");
+        return nullptr;
+    }
+    return std::make_unique<PlotPageForm>(*content);
+}
+
+void PrintCommands::printPlot()
+{
+    const AppContext &context = m_window.context();
+    const PrintChoice choice = choosePrinter(context);
+    if (choice.cancelled()) {
+        reportPrintError(choice.error, PrintPlotCancelled);
+        return;
+    }
+    std::optional<QString> failure;
+    {
+        context.status->setInstructions(QStringLiteral("Sending graph data to printer"));
+        BusyGuard busy(*context.busy);
+        // One page for every copy: they all show the time it was built.
+        std::unique_ptr<PlotPageForm> page = buildPlotPage(&failure);
+        for (int copy = 1; copy <= choice.copies && page && !failure; ++copy)
+            failure = printPlotJob(*choice.printer, *page);
+        page.reset();
+        if (!failure) {
+            context.status->setInstructions(QStringLiteral("Plot sent to printer"));
+            focusDataWindow();
+        }
+    }
+    if (failure)
+        reportPrintError(*failure, PrintPlotCancelled);
+}
+
+void PrintCommands::exportDataPdf()
+{
+    const AppContext &context = m_window.context();
+    if (!confirmUncorrected(ExportCancelled))
+        return;
+    const std::optional<QString> path = askPdfPath(QStringLiteral("Export Data as PDF"));
+    if (!path)
+        return;
+    DataSetWindow *window = m_window.dataSetWindow();
+    if (!window) {
+        reportExportError(NoDataSet, *path);
+        return;
+    }
+    std::optional<QString> failure;
+    {
+        BusyGuard busy(*context.busy);
+        context.status->setInstructions(QStringLiteral("Exporting data to PDF"));
+        const PdfPrinter pdf = pdfPrinter(*path);
+        if (!pdf.printer)
+            failure = pdf.error;
+        else
+            failure = printListingJob(
+                *pdf.printer, buildDataListing(*context.state, windowCells(window), m_now()));
+        if (!failure) {
+            context.status->setInstructions(QStringLiteral("Data exported to PDF"));
+            window->focusDataWindow();
+        }
+    }
+    if (failure)
+        reportExportError(*failure, *path);
+}
+
+void PrintCommands::exportPlotPdf()
+{
+    const AppContext &context = m_window.context();
+    const std::optional<QString> path = askPdfPath(QStringLiteral("Export Plot as PDF"));
+    if (!path)
+        return;
+    std::optional<QString> failure;
+    {
+        BusyGuard busy(*context.busy);
+        context.status->setInstructions(QStringLiteral("Exporting plot to PDF"));
+        std::unique_ptr<PlotPageForm> page = buildPlotPage(&failure);
+        if (page) {
+            const PdfPrinter pdf = pdfPrinter(*path);
+            failure = pdf.printer ? printPlotJob(*pdf.printer, *page) : pdf.error;
+        }
+        if (!failure) {
+            context.status->setInstructions(QStringLiteral("Plot exported to PDF"));
+            focusDataWindow();
+        }
+    }
+    if (failure)
+        reportExportError(*failure, *path);
+}

@@ -1,0 +1,120 @@
+#include "platform/QtFileDialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <memory>
+
+namespace {
+const QString Filter = QStringLiteral("Ferrodex Files (*.SUS)|*.sus|All Files (*.*)|*.*");
+
+// What a dialog looked like when it came up.
+struct Shown {
+    QString folder;
+    QSize size;
+    int nameColumn = 0;
+};
+} // namespace
+
+// The dialogs as a user meets them: where they open and whether file names fit.
+class FileDialogsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void opensInDocumentsThenInTheLastFolder();
+    void opensAtHomeWithoutDocumentsFolder();
+    void showsWholeFileNames();
+
+private:
+    // Dialogs that record each dialog and then choose `m_choice`, or cancel
+    // when it is empty.
+    QtFileDialogs recordingDialogs();
+
+    QString m_documents;
+    QString m_choice;
+    QList<Shown> m_shown;
+    std::unique_ptr<QTemporaryDir> m_workingFolder;
+};
+
+void FileDialogsTest::init()
+{
+    m_documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(!m_documents.isEmpty());
+    QVERIFY(QDir().mkpath(m_documents));
+    m_choice.clear();
+    m_shown.clear();
+    // Started from some folder that is none of the user's.
+    m_workingFolder = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir::setCurrent(m_workingFolder->path()));
+}
+
+QtFileDialogs FileDialogsTest::recordingDialogs()
+{
+    return QtFileDialogs([this](QFileDialog &dialog) {
+        Shown shown;
+        shown.folder = dialog.directory().absolutePath();
+        shown.size = dialog.size();
+        if (const auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("treeView")))
+            shown.nameColumn = tree->header()->sectionSize(0);
+        m_shown.append(shown);
+        if (m_choice.isEmpty())
+            return int(QDialog::Rejected);
+        dialog.selectFile(m_choice);
+        return int(QDialog::Accepted);
+    });
+}
+
+void FileDialogsTest::opensInDocumentsThenInTheLastFolder()
+{
+    QtFileDialogs dialogs = recordingDialogs();
+    QTemporaryDir elsewhere;
+    m_choice = elsewhere.filePath(QStringLiteral("lake7.sus"));
+    QCOMPARE(dialogs.saveFileName(QStringLiteral("Save As"), Filter, 0), m_choice);
+    m_choice.clear();
+    QCOMPARE(dialogs.openFileName(QStringLiteral("Open"), Filter, 0), std::nullopt);
+    // A cancelled dialog changes nothing; a folder since removed is not offered.
+    QCOMPARE(dialogs.openFileName(QStringLiteral("Open"), Filter, 0), std::nullopt);
+    QVERIFY(QDir(elsewhere.path()).removeRecursively());
+    QCOMPARE(dialogs.openFileName(QStringLiteral("Open"), Filter, 0), std::nullopt);
+
+    QCOMPARE(m_shown.size(), 4);
+    QCOMPARE(m_shown[0].folder, m_documents);
+    QCOMPARE(m_shown[1].folder, elsewhere.path());
+    QCOMPARE(m_shown[2].folder, elsewhere.path());
+    QCOMPARE(m_shown[3].folder, m_documents);
+}
+
+void FileDialogsTest::opensAtHomeWithoutDocumentsFolder()
+{
+    QVERIFY(QDir(m_documents).removeRecursively());
+    QtFileDialogs dialogs = recordingDialogs();
+    QCOMPARE(dialogs.openFileName(QStringLiteral("Open"), Filter, 0), std::nullopt);
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown[0].folder, QDir::homePath());
+}
+
+void FileDialogsTest::showsWholeFileNames()
+{
+    QtFileDialogs dialogs = recordingDialogs();
+    QCOMPARE(dialogs.saveFileName(QStringLiteral("Save As"), Filter, 0), std::nullopt);
+    QCOMPARE(m_shown.size(), 1);
+    // As large as the screen allows, up to 880 by 540.
+    const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size() * 9 / 10;
+    QCOMPARE(m_shown[0].size, QSize(880, 540).boundedTo(room));
+    const QFontMetrics metrics(QApplication::font());
+    QVERIFY2(m_shown[0].nameColumn
+            > metrics.horizontalAdvance(QStringLiteral("Lake core batch 7, second run, top.sus")),
+        qPrintable(QString::number(m_shown[0].nameColumn)));
+}
+
+QTEST_MAIN(FileDialogsTest)
+#include "tst_filedialogs.moc"

@@ -1,0 +1,544 @@
+#include "app/ActivityLog.h"
+#include "app/AppState.h"
+#include "app/DataSetWindow.h"
+#include "app/MainWindow.h"
+#include "printing/PlotPageContent.h"
+#include "printing/PlotPageForm.h"
+#include "printing/PrintingWiring.h"
+#include "sample/AveragedMeasurementDialog.h"
+#include "sample/DataGrid.h"
+#include "sample/QM5TMeasureWindow.h"
+#include "sample/QM5TSetupDialog.h"
+#include "sample/SampleWiring.h"
+#include "support/FakePrintDialog.h"
+#include "support/PdfText.h"
+#include "support/QM5TBench.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+// Print Data, Print Plot and the PDF exports from the File menu of the real main
+// window: the listing of a batch measured in the real QM5T window, and plot pages
+// of profile and drift-test data sets held in the state record. The print dialog
+// hands back PDF printers; the PDFs are read back with pdftotext.
+
+namespace {
+
+const QString Hyphens(62, QLatin1Char('-'));
+
+// The data-set window of a profile or drift-test data set, whose windows are not
+// part of this test: the plot reads the state record, not the table.
+class StandInWindow : public DataSetWindow {
+public:
+    QString cellInNumberForm(int, int) const override { return QString(); }
+    void focusDataWindow() override { ++focused; }
+    int focused = 0;
+};
+
+// The main window with the QM5T windows and the print commands installed, a
+// print dialog that hands back PDF printers, and an activity log from which the
+// status texts are read back in order. Each footer time asked for is one minute
+// later than the one before, from 05-03-2024 10:07.
+struct PrintBench : QM5TBench {
+    FakePrintDialog printDialog;
+    QTemporaryDir dir;
+    ActivityLog log { dir.filePath(QStringLiteral("activity.log")) };
+    int minute = 7;
+
+    PrintBench()
+    {
+        state.AvgConfirm = false;
+        AppContext context = appContext();
+        context.print = &printDialog;
+        context.log = &log;
+        window = makeTestMainWindow(context);
+        installSampleWindows(*window);
+        window->setMeter(&meter);
+        installPrintCommands(
+            *window, [this] { return QDateTime(QDate(2024, 3, 5), QTime(10, minute++)); });
+        window->show();
+    }
+
+    ~PrintBench()
+    {
+        // The busy pointer never stays on, and every scripted answer was used.
+        QCOMPARE(busy.depth, 0);
+        QCOMPARE(prompter.pending(), 0);
+    }
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    void trigger(const char *item)
+    {
+        QAction *action = window->menuItem(QString::fromLatin1(item));
+        QVERIFY2(action->isEnabled(), item);
+        action->trigger();
+    }
+
+    // The status texts written so far, in order.
+    QStringList statuses() const
+    {
+        QFile file(log.path());
+        QStringList texts;
+        if (!file.open(QIODevice::ReadOnly))
+            return texts;
+        const QString marker = QStringLiteral(" status: ");
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            const int at = line.indexOf(marker);
+            if (at >= 0)
+                texts.append(line.mid(at + marker.size()));
+        }
+        return texts;
+    }
+
+    // The status texts written since `before` (a statuses() count).
+    QStringList statusesSince(int before) const { return statuses().mid(before); }
+
+    // A QM5T batch "Lake core, batch 7", range 0.1, CGS, measured in the real
+    // window: S1 12.34, an empty reference 7, S3 cancelled, S4 -0.44.
+    QM5TMeasureWindow *measuredBatch()
+    {
+        prompter.answer(PromptAnswer::Ok); // connect the meter
+        window->menuItem(QStringLiteral("mnuQM5T"))->trigger();
+        QM5TSetupDialog *dialog = setup();
+        in<QLineEdit>(dialog, "Refer")->setText(QStringLiteral("Lake core, batch 7"));
+        in<QRadioButton>(dialog, "OptionR1")->click();
+        in<QRadioButton>(dialog, "OptionU2")->click();
+        prompter.answer(PromptAnswer::Ok); // remove any sample
+        in<QPushButton>(dialog, "Command5")->click();
+        measureSample(QStringLiteral("S1"), 12.34);
+        measureSample(QStringLiteral("S2"), std::nullopt);
+        measureSample(QStringLiteral("S3"), -0.44);
+        return measure();
+    }
+
+    void measureSample(const QString &reference, std::optional<double> value)
+    {
+        onAverageDialog([this, value](AveragedMeasurementDialog &d) {
+            if (!value) {
+                d.cancelMeasurement();
+                return;
+            }
+            meter.queue(*value + double(state.BaselineAir));
+            meter.queue(double(state.BaselineAir));
+            d.measureSample();
+            d.lastAir();
+            d.saveValue();
+        });
+        in<QLineEdit>(measure(), "Reference")->setText(reference);
+        in<QPushButton>(measure(), "Command2")->click();
+    }
+
+    // A QM5S data set "Scan 3" held in the state record, as its window keeps it.
+    void scanDataSet(StandInWindow &standIn)
+    {
+        state.ActiveSensor = QStringLiteral("QM5S");
+        state.BatchReference = QStringLiteral("Scan 3");
+        state.QM5SUnits = QStringLiteral("CGS");
+        state.QM5SIntervalUnits = QStringLiteral("cm");
+        state.DataFilePath = QStringLiteral("/data/scan3.sus");
+        state.QM5SChartData = { { 0, 4.4 }, { 2.5, 5.1 }, { 5, 0 }, { 7.5, 12.8 }, { 10, 9.6 } };
+        window->setDataSetWindow(&standIn);
+        window->EnableDataMenus();
+    }
+};
+
+// The listing of measuredBatch() printed at 10:mm.
+QStringList batchListing(int minute)
+{
+    return { QStringLiteral("Kestrand Instruments Ferrodex File"), Hyphens,
+        QStringLiteral("Batch reference : Lake core, batch 7"), Hyphens,
+        QStringLiteral("Sensor : QM5T"), QStringLiteral("Units : CGS x 10^-6"),
+        QStringLiteral("Range : x0.1"), QStringLiteral("Sample Sus"), QStringLiteral("S1 12.3"),
+        QStringLiteral("S2"), QStringLiteral("S3 -0.4"), Hyphens,
+        QStringLiteral("Kestrand Instruments Limited"),
+        QStringLiteral("www.kestrand.example support@kestrand.example"), Hyphens,
+        QStringLiteral("05-03-2024 10:%1").arg(minute, 2, 10, QLatin1Char('0')),
+        QStringLiteral("Ferrodex 32/2.44") };
+}
+
+const QString PrintErrorEnd
+    = QStringLiteral("\r\n\r\nPlease check printer configuration and try again");
+
+} // namespace
+
+class PrintCommandsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void exportsFollowPrintItems_data();
+    void exportsFollowPrintItems();
+    void threeCopiesAreThreeJobs();
+    void uncorrectedReadingsWarning_data();
+    void uncorrectedReadingsWarning();
+    void printDialogCancelled_data();
+    void printDialogCancelled();
+    void printerThatCannotStart();
+    void longListingGoesOnToNewPages();
+    void twoPlotCopiesAreIdentical();
+    void driftTestPlot();
+    void plotPageDrawsEveryElement_data();
+    void plotPageDrawsEveryElement();
+    void exportDataAndPlot();
+    void exportCancelledOrFailing();
+};
+
+void PrintCommandsTest::exportsFollowPrintItems_data()
+{
+    QTest::addColumn<QString>("sensor");
+    QTest::addColumn<bool>("plot");
+    QTest::newRow("QM5T") << "QM5T" << false;
+    QTest::newRow("QM5L") << "QM5L" << true;
+    QTest::newRow("drift test") << "DriftTest - QM5D" << true;
+}
+
+void PrintCommandsTest::exportsFollowPrintItems()
+{
+    QFETCH(QString, sensor);
+    QFETCH(bool, plot);
+    PrintBench b;
+    const auto enabled = [&b](const char *name) {
+        return b.window->menuItem(QString::fromLatin1(name))->isEnabled();
+    };
+    QVERIFY(!enabled("mnuExportPdf") && !enabled("mnuExportPlotPdf"));
+    QCOMPARE(b.window->menuItem(QStringLiteral("mnuExportPdf"))->text(),
+        QStringLiteral("Export Data as PDF..."));
+    QCOMPARE(b.window->menuItem(QStringLiteral("mnuExportPlotPdf"))->text(),
+        QStringLiteral("Export Plot as PDF..."));
+    b.state.ActiveSensor = sensor;
+    b.window->EnableDataMenus();
+    QVERIFY(enabled("mnuExportPdf"));
+    QCOMPARE(enabled("mnuExportPlotPdf"), plot);
+    // A drift-test run disables the printouts directly.
+    b.window->menuItem(QStringLiteral("mnuPrint"))->setEnabled(false);
+    QVERIFY(!enabled("mnuExportPdf"));
+    b.window->EndDataSet();
+    QVERIFY(!enabled("mnuExportPdf") && !enabled("mnuExportPlotPdf"));
+}
+
+void PrintCommandsTest::threeCopiesAreThreeJobs()
+{
+    PrintBench b;
+    QM5TMeasureWindow *m = b.measuredBatch();
+    QVERIFY(m);
+    QCOMPARE(b.table()->text(2, 0), QStringLiteral("S2"));
+    QCOMPARE(b.table()->text(2, 1), QString());
+
+    b.printDialog.answerPdfJobs(b.path(QStringLiteral("copy%1.pdf")), 3);
+    const int before = b.statuses().size();
+    const int asked = int(b.prompter.asked.size());
+    b.trigger("mnuPrint");
+
+    QCOMPARE(b.printDialog.calls, 1);
+    QCOMPARE(int(b.prompter.asked.size()), asked);
+    QCOMPARE(b.statusesSince(before),
+        QStringList({ "Sending data to printer (copy 1 )", "Data sent to printer",
+            "Sending data to printer (copy 2 )", "Data sent to printer",
+            "Sending data to printer (copy 3 )", "Data sent to printer" }));
+    // One document per copy, each with the whole listing and its own time.
+    for (int copy = 1; copy <= 3; ++copy) {
+        const QStringList pages = pdfPages(b.path(QStringLiteral("copy%1.pdf").arg(copy)));
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(wordLines(pages.first()), batchListing(6 + copy));
+    }
+    QVERIFY(!QFile::exists(b.path(QStringLiteral("copy4.pdf"))));
+    // The focus is back in the batch window, and the data set is as it was.
+    QCOMPARE(m->focusWidget(), b.in<QLineEdit>(m, "Reference"));
+    QCOMPARE(b.state.MeasurementCount, qint16(3));
+}
+
+void PrintCommandsTest::uncorrectedReadingsWarning_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("Cancel prints nothing") << false;
+    QTest::newRow("OK prints") << true;
+}
+
+void PrintCommandsTest::uncorrectedReadingsWarning()
+{
+    QFETCH(bool, ok);
+    PrintBench b;
+    QVERIFY(b.measuredBatch());
+    b.state.UncorrectedReadings = true;
+    if (ok)
+        b.printDialog.answerPdf(b.path(QStringLiteral("listing.pdf")));
+    b.prompter.answer(ok ? PromptAnswer::Ok : PromptAnswer::Cancel, [](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Warning"));
+        QCOMPARE(p.text,
+            QStringLiteral("If drift correction is required before printing these "
+                           "data, cancel and correct it now."));
+        QCOMPARE(p.buttons, PromptButtons::OkCancel);
+        QCOMPARE(p.defaultButton, PromptAnswer::Cancel);
+    });
+    const int before = b.statuses().size();
+    b.trigger("mnuPrint");
+    QCOMPARE(b.printDialog.calls, ok ? 1 : 0);
+    QCOMPARE(QFile::exists(b.path(QStringLiteral("listing.pdf"))), ok);
+    QCOMPARE(b.statusesSince(before).constLast(),
+        ok ? QStringLiteral("Data sent to printer") : QStringLiteral("Printing cancelled"));
+}
+
+void PrintCommandsTest::printDialogCancelled_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("Print Data") << "mnuPrint"
+                                << "Print data cancelled";
+    QTest::newRow("Print Plot") << "mnuPrintPlot"
+                                << "Print graph data cancelled";
+}
+
+void PrintCommandsTest::printDialogCancelled()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, status);
+    PrintBench b;
+    StandInWindow standIn;
+    b.scanDataSet(standIn);
+    b.printDialog.answerCancel(QStringLiteral("The print dialog was cancelled"));
+    b.prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Error"));
+        QCOMPARE(
+            p.text, QStringLiteral("Print error The print dialog was cancelled") + PrintErrorEnd);
+        QCOMPARE(p.buttons, PromptButtons::Ok);
+    });
+    b.trigger(qPrintable(item));
+    QCOMPARE(b.statuses(), QStringList({ status }));
+    QCOMPARE(standIn.focused, 0);
+}
+
+void PrintCommandsTest::printerThatCannotStart()
+{
+    // A PDF printer pointed into a folder that does not exist cannot begin a job.
+    PrintBench b;
+    QVERIFY(b.measuredBatch());
+    b.printDialog.answerPdf(b.path(QStringLiteral("missing/listing.pdf")), 2);
+    b.prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Error"));
+        QCOMPARE(p.text,
+            QStringLiteral("Print error The printer could not start the job") + PrintErrorEnd);
+    });
+    const int before = b.statuses().size();
+    b.trigger("mnuPrint");
+    QCOMPARE(b.statusesSince(before),
+        QStringList({ "Sending data to printer (copy 1 )", "Print data cancelled" }));
+}
+
+void PrintCommandsTest::longListingGoesOnToNewPages()
+{
+    // A drift test of 150 readings, through the stand-in window's table.
+    class Table : public StandInWindow {
+    public:
+        QString cellInNumberForm(int row, int column) const override
+        {
+            return column == 0 ? QString::number(row) : QStringLiteral("%1.5").arg(row);
+        }
+    } table;
+    PrintBench b;
+    b.state.ActiveSensor = QStringLiteral("DriftTest - QM5T");
+    b.state.BatchReference = QStringLiteral("Standard Drift Test");
+    b.state.MeasurementCount = 150;
+    b.window->setDataSetWindow(&table);
+    b.window->EnableDataMenus();
+    b.printDialog.answerPdf(b.path(QStringLiteral("long.pdf")));
+    b.trigger("mnuPrint");
+    const QStringList pages = pdfPages(b.path(QStringLiteral("long.pdf")));
+    QVERIFY2(pages.size() >= 3, qPrintable(QString::number(pages.size())));
+    // Every line once, in order, whatever page it landed on.
+    const QStringList lines = wordLines(pages.join(QLatin1Char('\n')));
+    QCOMPARE(lines.size(), 7 + 1 + 150 + 6);
+    QCOMPARE(lines.at(8), QStringLiteral("1 1.5 1.5"));
+    QCOMPARE(lines.at(157), QStringLiteral("150 150.5 150.5"));
+    QCOMPARE(table.focused, 1);
+}
+
+void PrintCommandsTest::twoPlotCopiesAreIdentical()
+{
+    PrintBench b;
+    StandInWindow standIn;
+    b.scanDataSet(standIn);
+    b.printDialog.answerPdfJobs(b.path(QStringLiteral("plot%1.pdf")), 2);
+    b.trigger("mnuPrintPlot");
+    QCOMPARE(
+        b.statuses(), QStringList({ "Sending graph data to printer", "Plot sent to printer" }));
+    QCOMPARE(standIn.focused, 1);
+    QStringList texts;
+    for (int copy = 1; copy <= 2; ++copy) {
+        const QStringList pages = pdfPages(b.path(QStringLiteral("plot%1.pdf").arg(copy)));
+        QCOMPARE(pages.size(), 1);
+        texts.append(pages.first());
+    }
+    QVERIFY(!QFile::exists(b.path(QStringLiteral("plot3.pdf"))));
+    // Built once: both copies carry the same time, though the clock moved on.
+    QCOMPARE(texts.at(0), texts.at(1));
+    const QStringList lines = wordLines(texts.at(0));
+    for (const char *expected :
+        { "QM5S - Scan 3", "Position (cm)", "CGS Sus", "Kestrand Instruments Limited",
+            "www.kestrand.example", "05-03-2024 10:07 /data/scan3.sus" })
+        QVERIFY2(lines.contains(QString::fromLatin1(expected)), expected);
+    // The footer is the page's last text.
+    QCOMPARE(lines.constLast(), QStringLiteral("05-03-2024 10:07 /data/scan3.sus"));
+}
+
+void PrintCommandsTest::driftTestPlot()
+{
+    PrintBench b;
+    StandInWindow standIn;
+    b.state.ActiveSensor = QStringLiteral("DriftTest - QM5W");
+    b.state.BatchReference = QStringLiteral("Not a title");
+    b.state.DTUnits = QStringLiteral("SI");
+    b.state.DriftChartData = { { 0, 0.1 }, { 0.5, 0.3 }, { 1.1, -0.2 }, { 1.6, 0.4 } };
+    b.window->setDataSetWindow(&standIn);
+    b.window->EnableDataMenus();
+    b.printDialog.answerPdf(b.path(QStringLiteral("drift.pdf")));
+    b.trigger("mnuPrintPlot");
+    const QStringList pages = pdfPages(b.path(QStringLiteral("drift.pdf")));
+    QCOMPARE(pages.size(), 1);
+    const QStringList lines = wordLines(pages.first());
+    QVERIFY(lines.contains(QStringLiteral("Ferrodex Drift Test")));
+    QVERIFY(lines.contains(QStringLiteral("Time (s)")));
+    QVERIFY(lines.contains(QStringLiteral("SI Sus")));
+    // Never saved: the time and a space.
+    QVERIFY(lines.contains(QStringLiteral("05-03-2024 10:07")));
+    QVERIFY(!pages.first().contains(QStringLiteral("Not a title")));
+}
+
+void PrintCommandsTest::plotPageDrawsEveryElement_data()
+{
+    QTest::addColumn<QString>("sensor");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("QM5S") << "QM5S"
+                          << "/data/scan3.sus";
+    QTest::newRow("drift test") << "DriftTest - QM5D"
+                                << "/data/scan3.sus";
+    QTest::newRow("no readings, a long path")
+        << "QM5W"
+        << QStringLiteral("/home/lab/projects/2024/auger holes/") + QString(80, 'x')
+            + QStringLiteral("/hole 4.sus");
+}
+
+void PrintCommandsTest::plotPageDrawsEveryElement()
+{
+    QFETCH(QString, sensor);
+    QFETCH(QString, path);
+    AppState s;
+    s.ActiveSensor = sensor;
+    s.BatchReference = QStringLiteral("Scan 3");
+    s.DataFilePath = path;
+    s.QM5SChartData = { { 0, 4.4 }, { 2.5, 5.1 }, { 5, 0 }, { 7.5, 12.8 }, { 10, 9.6 } };
+    s.DriftChartData = { { 0, 0.1 }, { 0.5, 0.3 }, { 1.1, -0.2 }, { 1.6, 0.4 } };
+    const auto content = plotPageContent(s, QDateTime(QDate(2024, 3, 5), QTime(10, 7)));
+    QVERIFY(content);
+    PlotPageForm page(*content);
+    QCOMPARE(page.objectName(), content->formName);
+    QCOMPARE(page.windowTitle(), content->caption);
+    QCOMPARE(
+        page.findChild<QWidget *>(QStringLiteral("MSChart1"))->geometry().size(), QSize(745, 457));
+    QCOMPARE(
+        page.findChild<QWidget *>(QStringLiteral("Label2"))->geometry(), QRect(40, 568, 657, 17));
+
+    // Drawn at twice the page size, as on a finer device.
+    const QSize size = PlotPageForm::pageSize() * 2;
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        page.renderPage(painter, QRectF(QPointF(0, 0), size));
+    }
+    if (const QByteArray folder = qgetenv("FERRODEX_PLOT_PNG_DIR"); !folder.isEmpty())
+        image.save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + content->formName
+            + QStringLiteral(".png"));
+    // Ink within each element's area, and none outside the page's elements.
+    const auto inked = [&image](const QRect &pageArea) {
+        const QRect area(pageArea.topLeft() * 2, pageArea.size() * 2);
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += image.pixel(x, y) != qRgb(255, 255, 255);
+        return count;
+    };
+    QVERIFY(inked(QRect(0, 72, 745, 40)) > 50); // the chart's title
+    QVERIFY(inked(QRect(60, 110, 680, 300)) > 500); // axes, grid and points
+    QVERIFY(inked(QRect(40, 536, 265, 17)) > 50); // footer line 1
+    QVERIFY(inked(QRect(40, 552, 265, 17)) > 50); // footer line 2
+    QVERIFY(inked(QRect(40, 568, 657, 17)) > 50); // footer line 3
+    QCOMPARE(inked(QRect(0, 0, 748, 72)), 0); // nothing above the chart
+    QCOMPARE(inked(QRect(0, 586, 748, 14)), 0); // nothing below the footer
+    QCOMPARE(inked(QRect(698, 536, 50, 50)), 0); // nor right of it, whatever its length
+}
+
+void PrintCommandsTest::exportDataAndPlot()
+{
+    PrintBench b;
+    StandInWindow standIn;
+    b.scanDataSet(standIn);
+    // The listing of a profile data set reads its table from the window.
+    class Table : public StandInWindow {
+    public:
+        QString cellInNumberForm(int row, int column) const override
+        {
+            return QStringList { QStringLiteral("%1").arg(row * 2.5), QStringLiteral("4.4") }.at(
+                column);
+        }
+    } table;
+    b.state.MeasurementCount = 2;
+    b.window->setDataSetWindow(&table);
+
+    b.files.saveAnswers.enqueue(b.path(QStringLiteral("data.pdf")));
+    b.trigger("mnuExportPdf");
+    QCOMPARE(b.files.calls.constLast().title, QStringLiteral("Export Data as PDF"));
+    QCOMPARE(b.files.calls.constLast().filter,
+        QStringLiteral("PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*"));
+    QStringList pages = pdfPages(b.path(QStringLiteral("data.pdf")));
+    QCOMPARE(pages.size(), 1);
+    const QStringList lines = wordLines(pages.first());
+    QVERIFY(lines.contains(QStringLiteral("Position Value")));
+    QVERIFY(lines.contains(QStringLiteral("2.5 4.4")));
+    QVERIFY(lines.contains(QStringLiteral("5.0 4.4")));
+    QVERIFY(lines.contains(QStringLiteral("/data/scan3.sus")));
+
+    b.files.saveAnswers.enqueue(b.path(QStringLiteral("plot")));
+    b.trigger("mnuExportPlotPdf");
+    pages = pdfPages(b.path(QStringLiteral("plot")));
+    QCOMPARE(pages.size(), 1);
+    QVERIFY(wordLines(pages.first()).contains(QStringLiteral("QM5S - Scan 3")));
+    QCOMPARE(b.statuses(),
+        QStringList({ "Exporting data to PDF", "Data exported to PDF", "Exporting plot to PDF",
+            "Plot exported to PDF" }));
+    QCOMPARE(table.focused, 2);
+    QCOMPARE(b.printDialog.calls, 0);
+}
+
+void PrintCommandsTest::exportCancelledOrFailing()
+{
+    PrintBench b;
+    StandInWindow standIn;
+    b.scanDataSet(standIn);
+    b.files.saveAnswers.enqueue(std::nullopt);
+    b.trigger("mnuExportPlotPdf");
+    QCOMPARE(b.statuses(), QStringList({ "PDF export cancelled" }));
+
+    const QString unwritable = b.path(QStringLiteral("missing/plot.pdf"));
+    b.files.saveAnswers.enqueue(unwritable);
+    b.prompter.answer(PromptAnswer::Ok, [&unwritable](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Error"));
+        QVERIFY2(p.text.startsWith(QStringLiteral("File access error ")), qPrintable(p.text));
+        QVERIFY(p.text.endsWith(QStringLiteral("\r\n\r\n") + unwritable));
+    });
+    b.trigger("mnuExportPlotPdf");
+    QCOMPARE(b.statuses().constLast(), QStringLiteral("PDF export failed"));
+    QCOMPARE(standIn.focused, 0);
+}
+
+QTEST_MAIN(PrintCommandsTest)
+#include "tst_printcommands.moc"

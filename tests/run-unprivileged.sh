@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Usage: run-unprivileged.sh TEST_EXECUTABLE [TEST_FUNCTION...]
+# Runs test functions as the unprivileged user "nobody", for the cases that only
+# fail for a user bound by file permissions (a folder without write permission):
+# root writes anyway, so a suite run as root skips them. Run as any other user,
+# the test's own run already covers them and this exits 77 (skipped).
+set -euo pipefail
+if [ "$(id -u)" -ne 0 ]; then
+  echo "SKIP: not run as root; the test's own run covers these cases."
+  exit 77
+fi
+uid="$(id -u nobody)"
+gid="$(id -g nobody)"
+as_nobody=(setpriv --reuid="$uid" --regid="$gid" --clear-groups --inh-caps=-all --)
+if ! "${as_nobody[@]}" test -x "$1"; then
+  echo "SKIP: the user nobody cannot run $1 (a folder on its path is closed to others)."
+  exit 77
+fi
+
+# A home, settings and runtime folder of its own, owned by that user.
+home="$(mktemp -d)"
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$home/.config" "$home/.local/share" "$home/runtime"
+chmod 700 "$home/runtime"
+chown -R "$uid:$gid" "$home"
+status=0
+HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+  XDG_RUNTIME_DIR="$home/runtime" TMPDIR="$home" \
+  "${as_nobody[@]}" "$@" || status=$?
+exit $status
