@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "app/NumberText.h"
+#include "app/WindowKind.h"
 #include "datafile/ReferenceCheck.h"
 #include "platform/Prompter.h"
 #include "profile/ProfileMembers.h"
@@ -30,7 +31,7 @@ ProfileSetupDialog::ProfileSetupDialog(
 {
     setObjectName(texts.objectName);
     setWindowTitle(texts.caption);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    makeDataSetWindow(*this, window);
     setAttribute(Qt::WA_DeleteOnClose);
 }
 

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/NumberText.h"
 #include "app/Settings.h"
+#include "app/WindowKind.h"
 #include "app/WindowPlacement.h"
 #include "datafile/DataFileIO.h"
 #include "meter/Meter.h"
@@ -11,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/FileDialogs.h"
 #include "platform/Prompter.h"
+#include "printing/OpenedTable.h"
 #include "profile/ProfileChart.h"
 #include "profile/ProfileMembers.h"
 #include "sample/DataGrid.h"
@@ -32,6 +34,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -57,9 +60,13 @@ Prompt error(const QString &text)
     return { QStringLiteral("Error"), text, PromptButtons::Ok, PromptAnswer::Ok };
 }
 
-const QString MaximumReached
-    = QStringLiteral("Maximum number of measurements (1500) reached.\r\rApply corrections, save "
-                     "your data and start a new file to continue.");
+Prompt maximumReached()
+{
+    return { QStringLiteral("Warning"),
+        QStringLiteral("Maximum number of measurements (1500) reached.\r\rApply corrections, save "
+                       "your data and start a new file to continue."),
+        PromptButtons::Ok, PromptAnswer::Ok };
+}
 
 } // namespace
 
@@ -69,7 +76,7 @@ ProfileWindow::ProfileWindow(MainWindow &window, const ProfileMembers &members)
     , m_members(members)
 {
     setObjectName(members.windowName);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    makeDataSetWindow(*this, window);
     setAttribute(Qt::WA_DeleteOnClose);
     buildWindow();
     new KeyPreview(this, [this](QKeyEvent *event) { return handleKey(event); });
@@ -132,7 +139,7 @@ void ProfileWindow::buildWindow()
     m_applyButton = new QPushButton(QStringLiteral("&Apply Corrections (F10)"), control);
     m_applyButton->setObjectName(QStringLiteral("Command4"));
     m_applyButton->setAutoDefault(false);
-    m_applyButton->setEnabled(false);
+    m_applyButton->setEnabled(m_applyAvailable);
     m_zeroButton = new QPushButton(QStringLiteral("Reset &Zero"), control);
     m_zeroButton->setObjectName(QStringLiteral("Command1"));
     m_zeroButton->setAutoDefault(false);
@@ -221,10 +228,50 @@ bool ProfileWindow::handleKey(QKeyEvent *event)
     return false;
 }
 
+void ProfileWindow::blockCommands(bool blocked)
+{
+    if (blocked == m_blocked)
+        return;
+    m_blocked = blocked;
+    const std::initializer_list<QWidget *> controls { m_measureButton, m_applyButton, m_zeroButton,
+        m_closeButton, m_range01, m_range10, m_placeBox, m_intervalBox };
+    if (blocked) {
+        // Disabling the control that has the focus would hand the focus on to
+        // the table or the chart, and repaint them twice: the window keeps no
+        // focus widget until the command ends.
+        m_focusBeforeBlock = focusWidget();
+        if (m_focusBeforeBlock
+            && std::find(controls.begin(), controls.end(), m_focusBeforeBlock.data())
+                != controls.end())
+            m_focusBeforeBlock->clearFocus();
+    }
+    for (QWidget *control : controls)
+        control->setEnabled(!blocked);
+    if (!blocked) {
+        m_measureButton->setEnabled(m_measureAvailable);
+        m_applyButton->setEnabled(m_applyAvailable);
+    }
+    m_chart->saveImageAction()->setEnabled(!blocked);
+    if (!blocked && m_focusBeforeBlock && m_focusBeforeBlock->isEnabled())
+        m_focusBeforeBlock->setFocus();
+}
+
+void ProfileWindow::setMeasureAvailable(bool available)
+{
+    m_measureAvailable = available;
+    m_measureButton->setEnabled(!m_blocked && available);
+}
+
+void ProfileWindow::setApplyAvailable(bool available)
+{
+    m_applyAvailable = available;
+    m_applyButton->setEnabled(!m_blocked && available);
+}
+
 bool ProfileWindow::runMeterCommand(const std::function<void()> &command)
 {
     QPointer<ProfileWindow> self(this);
-    setEnabled(false);
+    blockCommands(true);
     m_meterBusy = true;
     command();
     if (!self)
@@ -246,22 +293,25 @@ std::optional<double> ProfileWindow::readMeter(bool &alive)
     return reading;
 }
 
-bool ProfileWindow::zeroAndRestartBaseline(bool reset)
+ProfileWindow::ZeroResult ProfileWindow::zeroAndRestartBaseline(bool reset)
 {
     Meter *meter = m_window.context().meter;
-    if (!runMeterCommand([meter, reset] {
+    bool zeroed = false;
+    if (!runMeterCommand([meter, reset, &zeroed] {
             if (!meter)
                 return;
-            if (reset)
-                meter->ResetMeter();
-            meter->ZeroMeter();
+            if (reset && !meter->ResetMeter())
+                return;
+            zeroed = meter->ZeroMeter();
         }))
-        return false;
+        return ZeroResult::WindowGone;
+    if (!zeroed)
+        return ZeroResult::Failed;
     AppState &s = state();
     s.BaselineAir = 0;
     s.BaselineTime = m_window.context().clock->now();
     markAllCorrected();
-    return true;
+    return ZeroResult::Zeroed;
 }
 
 void ProfileWindow::markAllCorrected()
@@ -306,10 +356,14 @@ void ProfileWindow::openDataSet()
     m_window.setDataSetWindow(this);
     m_chart->setPoints(&chartData());
     const bool fromFile = s.OpeningFile;
+    bool zeroFailed = false;
     if (fromFile) {
         openFromFile();
-    } else if (!openNewDataSet()) {
-        return;
+    } else {
+        const ZeroResult zero = openNewDataSet();
+        if (zero == ZeroResult::WindowGone)
+            return;
+        zeroFailed = zero == ZeroResult::Failed;
     }
 
     m_table->setText(0, 0, m_members.place);
@@ -328,7 +382,9 @@ void ProfileWindow::openDataSet()
     selectRange(s.*m_members.range);
     m_range01->setText(constantToScreen(s, QStringLiteral("0.1")));
     m_range10->setText(constantToScreen(s, QStringLiteral("1.0")));
-    m_window.setInstructions(QString());
+    // A failed opening zero leaves the meter's report on the status line.
+    if (!zeroFailed)
+        m_window.setInstructions(QString());
 
     if (fromFile && m_members.loadedSettingsWarning) {
         if (const auto text = m_members.loadedSettingsWarning(s)) {
@@ -342,7 +398,7 @@ void ProfileWindow::openDataSet()
         m_measureButton->setFocus();
 }
 
-bool ProfileWindow::openNewDataSet()
+ProfileWindow::ZeroResult ProfileWindow::openNewDataSet()
 {
     AppState &s = state();
     const AppContext &context = m_window.context();
@@ -352,36 +408,46 @@ bool ProfileWindow::openNewDataSet()
     s.MeasurementCount = 0;
     m_table->setRows(8);
     m_placeBox->setText(QStringLiteral("0"));
-    if (!zeroAndRestartBaseline(true))
-        return false;
-    s.MeterZeroed = true;
-    setEnabled(true);
-    return true;
+    const double openedAt = context.clock->now();
+    const ZeroResult zero = zeroAndRestartBaseline(true);
+    if (zero == ZeroResult::WindowGone)
+        return zero;
+    if (zero == ZeroResult::Zeroed) {
+        s.MeterZeroed = true;
+    } else {
+        // The meter has reported the failure. The data set opens all the same,
+        // as one read from a file does: the meter counts as not zeroed, so the
+        // first Measure offers the zero again, and the baseline is air 0 from
+        // the moment the window opened.
+        s.MeterZeroed = false;
+        s.BaselineTime = openedAt;
+    }
+    blockCommands(false);
+    return zero;
 }
 
 void ProfileWindow::openFromFile()
 {
     AppState &s = state();
-    const int count = qBound(0, int(s.MeasurementCount), MaxRows);
+    const OpenedTable opened = openedTable(s);
+    const int count = int(opened.rows.size());
     s.MeasurementCount = qint16(count);
     m_table->setRows(SampleTable::rowsFor(count));
     m_rows.reserve(size_t(count));
-    QList<QPointF> &points = chartData();
-    points.reserve(count);
     for (int row = 1; row <= count; ++row) {
-        const auto &loaded = s.LoadedData[size_t(row)];
-        const QString &placeKey = loaded[0];
-        writeCell(row, 0, placeKey);
-        writeCell(row, 1, loaded[1]);
-        const std::optional<double> place = NumberText::toNumber(placeKey, s.LocaleSeparator);
-        const std::optional<double> value = NumberText::toNumber(loaded[1], s.LocaleSeparator);
-        m_rows.push_back({ placeKey, value, RowMark::None });
+        const QString placeKey = opened.numberForm(row, 0);
+        for (int column = 0; column < 2; ++column)
+            m_table->setNumber(
+                row, column, opened.numberForm(row, column), opened.shownText(row, column));
+        m_rows.push_back({ placeKey,
+            NumberText::toNumber(opened.numberForm(row, 1), s.LocaleSeparator), RowMark::None });
         if (!m_rowOfPlace.contains(placeKey))
             m_rowOfPlace.insert(placeKey, row);
-        // A cell that holds no number has no point, but keeps its place in the
-        // chart table, whose index follows the table's rows.
-        points.append(QPointF(place.value_or(NotANumber), value.value_or(NotANumber)));
     }
+    // One point per row: a row whose cells are not both numbers holds a point
+    // that is not a number, which no chart draws.
+    QList<QPointF> &points = chartData();
+    points = opened.chartPoints;
     m_limits = ProfileMath::loadedDataLimits(points);
     m_chart->setLimits(m_limits);
     m_placeBox->clear();
@@ -449,25 +515,41 @@ void ProfileWindow::setValueCell(int row, std::optional<double> value, RowMark m
         m_chart->changed();
 }
 
+std::optional<PromptAnswer> ProfileWindow::ask(const Prompt &prompt)
+{
+    QPointer<ProfileWindow> self(this);
+    const PromptAnswer answer = m_window.context().prompter->ask(prompt);
+    if (!self)
+        return std::nullopt;
+    return answer;
+}
+
 void ProfileWindow::measure()
 {
-    if (m_meterBusy || !isEnabled() || !m_measureButton->isEnabled())
+    if (m_blocked || !m_measureAvailable)
         return;
     const AppContext &context = m_window.context();
     AppState &s = state();
-    setEnabled(false);
+    blockCommands(true);
 
     if (!s.MeterZeroed) {
-        const Prompt offer = warning(
+        const std::optional<PromptAnswer> zeroFirst = ask(warning(
             QStringLiteral("The meter should be reset to zero before taking further "
                            "measurements.\r\rPlease remove any core and select OK to zero the "
-                           "meter\r\ror Cancel to continue without resetting zero."));
-        if (context.prompter->ask(offer) == PromptAnswer::Ok) {
-            if (!zeroAndRestartBaseline(true))
+                           "meter\r\ror Cancel to continue without resetting zero.")));
+        if (!zeroFirst)
+            return;
+        if (*zeroFirst == PromptAnswer::Ok) {
+            const ZeroResult zero = zeroAndRestartBaseline(true);
+            if (zero == ZeroResult::WindowGone)
                 return;
-            s.MeterZeroed = true;
-            s.UncorrectedReadings = false;
-            setEnabled(true);
+            // Nothing is measured. After a failed zero the meter still counts
+            // as not zeroed, so the next Measure offers the zero again.
+            if (zero == ZeroResult::Zeroed) {
+                s.MeterZeroed = true;
+                s.UncorrectedReadings = false;
+            }
+            blockCommands(false);
             m_measureButton->setFocus();
             return;
         }
@@ -487,39 +569,42 @@ void ProfileWindow::measure()
             place.reset();
     }
     if (!place) {
-        context.prompter->ask(error(m_members.placeRefused));
-        setEnabled(true);
+        if (!ask(error(m_members.placeRefused)))
+            return;
+        blockCommands(false);
         m_placeBox->setFocus();
         return;
     }
     const std::optional<double> interval = screenToNumber(s, m_intervalBox->text());
     if (!interval || !(float(*interval) > 0) || !std::isfinite(float(*interval))) {
-        context.prompter->ask(
-            error(QStringLiteral("Measurement interval must be greater than zero")));
-        setEnabled(true);
+        if (!ask(error(QStringLiteral("Measurement interval must be greater than zero"))))
+            return;
+        blockCommands(false);
         m_intervalBox->setFocus();
         return;
     }
     s.*m_members.interval = float(*interval);
 
-    m_measureButton->setEnabled(false);
     BusyGuard busy(*context.busy);
     const QString placeKey = FromScreenText(s, placeText);
     int row = m_rowOfPlace.value(placeKey, 0);
     if (row > 0) {
         m_table->setTopRow(row);
-        const Prompt overwrite = warning(QStringLiteral("Overwrite existing measurement for ")
-                + placeText + QLatin1Char(' ') + s.*m_members.intervalUnits + QLatin1Char('?'),
-            PromptAnswer::Cancel);
-        if (context.prompter->ask(overwrite) != PromptAnswer::Ok) {
+        const std::optional<PromptAnswer> overwrite
+            = ask(warning(QStringLiteral("Overwrite existing measurement for ") + placeText
+                    + QLatin1Char(' ') + s.*m_members.intervalUnits + QLatin1Char('?'),
+                PromptAnswer::Cancel));
+        if (!overwrite)
+            return;
+        if (*overwrite != PromptAnswer::Ok) {
             finishMeasure(true);
             return;
         }
     } else if (s.MeasurementCount >= MaxRows) {
         // A full data set read from a file: places already in it can be
         // measured again, but there is no row for a new one.
-        context.prompter->ask(
-            { QStringLiteral("Warning"), MaximumReached, PromptButtons::Ok, PromptAnswer::Ok });
+        if (!ask(maximumReached()))
+            return;
         m_window.setInstructions(QStringLiteral("Maximum number of samples reached"));
         finishMeasure(true);
         return;
@@ -546,13 +631,13 @@ void ProfileWindow::measure()
     setValueCell(row, ProfileMath::asShown(*reading), RowMark::Uncorrected);
     m_placeBox->setText(
         ToScreenText(s, ProfileMath::nextPlace(*place, s.*m_members.interval, s.LocaleSeparator)));
-    m_applyButton->setEnabled(true);
+    setApplyAvailable(true);
     finishMeasure(false);
 
     if (s.MeasurementCount >= MaxRows) {
-        context.prompter->ask(
-            { QStringLiteral("Warning"), MaximumReached, PromptButtons::Ok, PromptAnswer::Ok });
-        m_measureButton->setEnabled(false);
+        if (!ask(maximumReached()))
+            return;
+        setMeasureAvailable(false);
         m_window.setInstructions(QStringLiteral("Maximum number of samples reached"));
         return;
     }
@@ -561,23 +646,25 @@ void ProfileWindow::measure()
 
 void ProfileWindow::finishMeasure(bool focusPlace)
 {
-    setEnabled(true);
-    m_measureButton->setEnabled(true);
+    blockCommands(false);
     if (focusPlace)
         m_placeBox->setFocus();
 }
 
 void ProfileWindow::applyCorrections()
 {
-    if (m_meterBusy || !isEnabled() || !m_applyButton->isEnabled())
+    if (m_blocked || !m_applyAvailable)
         return;
     const AppContext &context = m_window.context();
     AppState &s = state();
-    if (context.prompter->ask(warning(m_members.correctionInstruction)) != PromptAnswer::Ok) {
+    const std::optional<PromptAnswer> ready = ask(warning(m_members.correctionInstruction));
+    if (!ready)
+        return;
+    if (*ready != PromptAnswer::Ok) {
         m_window.setInstructions(QStringLiteral("Apply corrections cancelled"));
         return;
     }
-    setEnabled(false);
+    blockCommands(true);
 
     const std::optional<double> divisor
         = m_members.rowCorrectionDivisor ? m_members.rowCorrectionDivisor(s) : std::nullopt;
@@ -589,7 +676,7 @@ void ProfileWindow::applyCorrections()
     if (!alive)
         return;
     if (!air) {
-        setEnabled(true);
+        blockCommands(false);
         return;
     }
     double airTime = context.clock->now();
@@ -605,23 +692,28 @@ void ProfileWindow::applyCorrections()
     if (driftBeyondLimit(*air)) {
         const QString &lastLine
             = divisor ? m_members.driftLastLineWithRowCorrection : m_members.driftLastLine;
-        if (context.prompter->ask(driftMessage(lastLine)) != PromptAnswer::Ok) {
+        const std::optional<PromptAnswer> first = ask(driftMessage(lastLine));
+        if (!first)
+            return;
+        if (*first != PromptAnswer::Ok) {
             // Another air reading at once, without a further instruction.
             air = readMeter(alive);
             if (!alive)
                 return;
             if (!air) {
-                setEnabled(true);
+                blockCommands(false);
                 return;
             }
             airTime = context.clock->now();
             if (driftBeyondLimit(*air)) {
-                const Prompt second = driftMessage(
+                const std::optional<PromptAnswer> second = ask(driftMessage(
                     QStringLiteral("Select OK to continue, or Cancel to reject air reading and "
-                                   "stop applying corrections."));
-                if (context.prompter->ask(second) != PromptAnswer::Ok) {
+                                   "stop applying corrections.")));
+                if (!second)
+                    return;
+                if (*second != PromptAnswer::Ok) {
                     m_window.setInstructions(m_members.rejectedStatus);
-                    setEnabled(true);
+                    blockCommands(false);
                     return;
                 }
             }
@@ -644,36 +736,45 @@ void ProfileWindow::applyCorrections()
     s.BaselineAir = s.NewAir;
     s.BaselineTime = s.NewAirTime;
     s.UncorrectedReadings = false;
-    m_applyButton->setEnabled(false);
+    setApplyAvailable(false);
     s.DataSaved = false;
     m_window.setInstructions(divisor ? m_members.endStatusWithRowCorrection : m_members.endStatus);
-    setEnabled(true);
-    if (m_measureButton->isEnabled())
+    blockCommands(false);
+    if (m_measureAvailable)
         m_measureButton->setFocus();
 }
 
 void ProfileWindow::resetZero()
 {
-    if (m_meterBusy || !isEnabled())
+    if (m_blocked)
         return;
-    const AppContext &context = m_window.context();
     AppState &s = state();
-    if (s.UncorrectedReadings
-        && context.prompter->ask(warning(m_members.zeroWarning, PromptAnswer::Cancel))
-            != PromptAnswer::Ok)
+    if (s.UncorrectedReadings) {
+        const std::optional<PromptAnswer> go
+            = ask(warning(m_members.zeroWarning, PromptAnswer::Cancel));
+        if (!go || *go != PromptAnswer::Ok)
+            return;
+    }
+    blockCommands(true);
+    const std::optional<PromptAnswer> ready = ask(warning(m_members.zeroInstruction));
+    if (!ready)
         return;
-    setEnabled(false);
-    if (context.prompter->ask(warning(m_members.zeroInstruction)) != PromptAnswer::Ok) {
-        setEnabled(true);
+    if (*ready != PromptAnswer::Ok) {
+        blockCommands(false);
         return;
     }
-    if (!zeroAndRestartBaseline(false))
+    const ZeroResult zero = zeroAndRestartBaseline(false);
+    if (zero == ZeroResult::WindowGone)
         return;
-    m_window.setInstructions(QStringLiteral("QM5 meter has been set to zero"));
-    s.UncorrectedReadings = false;
-    m_applyButton->setEnabled(false);
-    setEnabled(true);
-    if (m_measureButton->isEnabled())
+    // After a failed zero (reported by the meter) the rows, the baseline and
+    // Apply Corrections stay as they were.
+    if (zero == ZeroResult::Zeroed) {
+        m_window.setInstructions(QStringLiteral("QM5 meter has been set to zero"));
+        s.UncorrectedReadings = false;
+        setApplyAvailable(false);
+    }
+    blockCommands(false);
+    if (m_measureAvailable)
         m_measureButton->setFocus();
 }
 
@@ -690,45 +791,58 @@ void ProfileWindow::rangeClicked(float range)
     const float previous = s.*m_members.range;
     if (range == previous)
         return;
-    const AppContext &context = m_window.context();
+    if (m_blocked) {
+        selectRange(previous);
+        return;
+    }
     const bool toOne = range == 1.0f;
     const bool wasOne = previous == 1.0f;
-    setEnabled(false);
+    blockCommands(true);
     if (s.UncorrectedReadings) {
-        const Prompt uncorrected = warning(
+        const std::optional<PromptAnswer> go = ask(warning(
             QStringLiteral("This operation will reset zero.\r\n") + m_members.rangeWarningLine,
-            PromptAnswer::Cancel);
-        if (context.prompter->ask(uncorrected) != PromptAnswer::Ok) {
+            PromptAnswer::Cancel));
+        if (!go)
+            return;
+        if (*go != PromptAnswer::Ok) {
             selectRange(previous);
             QString kept = rangeText(wasOne);
             if (!m_members.rangeKeptWithScreenSeparator)
                 kept = wasOne ? QStringLiteral("x1.0") : QStringLiteral("x0.1");
             m_window.setInstructions(QStringLiteral("Range still ") + kept);
-            setEnabled(true);
+            blockCommands(false);
             return;
         }
     }
-    const Prompt instruction
-        = warning((toOne ? m_members.rangeInstruction10 : m_members.rangeInstruction01)
+    const std::optional<PromptAnswer> ready
+        = ask(warning((toOne ? m_members.rangeInstruction10 : m_members.rangeInstruction01)
             + s.DecimalSeparatorScreen + (toOne ? QLatin1Char('0') : QLatin1Char('1'))
-            + QStringLiteral("\r\nThen press OK.  Zero will be reset."));
-    if (context.prompter->ask(instruction) == PromptAnswer::Ok) {
+            + QStringLiteral("\r\nThen press OK.  Zero will be reset.")));
+    if (!ready)
+        return;
+    if (*ready == PromptAnswer::Ok) {
         s.*m_members.range = range;
-        if (!zeroAndRestartBaseline(false))
+        const ZeroResult zero = zeroAndRestartBaseline(false);
+        if (zero == ZeroResult::WindowGone)
             return;
-        s.UncorrectedReadings = false;
-        m_window.setInstructions(QStringLiteral("Range now set to ") + rangeText(toOne));
+        // The user has set the switch, so the range holds even when the zero
+        // failed; but nothing announces a zero the meter has not made, and the
+        // meter's report stays on the status line.
+        if (zero == ZeroResult::Zeroed) {
+            s.UncorrectedReadings = false;
+            m_window.setInstructions(QStringLiteral("Range now set to ") + rangeText(toOne));
+        }
     } else {
         selectRange(previous);
         m_window.setInstructions(QStringLiteral("Range still ") + rangeText(wasOne));
     }
-    setEnabled(true);
+    blockCommands(false);
     m_placeBox->setFocus();
 }
 
 void ProfileWindow::tableClicked(int row)
 {
-    if (!isEnabled())
+    if (m_blocked)
         return;
     const int count = state().MeasurementCount;
     if (row > count) {
@@ -738,11 +852,16 @@ void ProfileWindow::tableClicked(int row)
         return;
     }
     m_table->setCurrentGridRow(row);
-    m_placeBox->setText(m_table->text(row, 0));
+    // The place as the screen shows numbers now: the screen separator may have
+    // changed since the row was written, and the place must find its row again.
+    m_placeBox->setText(
+        row == 0 ? m_table->text(0, 0) : ToScreenText(state(), m_table->numberForm(row, 0)));
 }
 
 void ProfileWindow::saveChartImage()
 {
+    if (m_blocked)
+        return;
     const AppContext &context = m_window.context();
     const std::optional<QString> path = context.files->saveFileName(
         QStringLiteral("Save Chart as Image"), QStringLiteral("PNG Images (*.png)|*.png"), 0);
@@ -771,7 +890,7 @@ void ProfileWindow::closeCommand()
 
 void ProfileWindow::reject()
 {
-    if (isEnabled() && m_closeButton->isEnabled())
+    if (!m_blocked)
         closeCommand();
 }
 

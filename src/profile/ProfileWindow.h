@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/DataSetWindow.h"
+#include "platform/Prompter.h"
 #include "profile/ProfileMath.h"
 
 #include <QDialog>
 #include <QHash>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -53,6 +55,9 @@ public:
     ProfileMath::AxisLimits axisLimits() const { return m_limits; }
     // True while a meter command runs.
     bool commandRunning() const { return m_meterBusy; }
+    // True while a command of the window runs (its prompts and meter commands
+    // included): the controls that start or feed a command are disabled.
+    bool commandsBlocked() const { return m_blocked; }
 
 public Q_SLOTS:
     void measure(); // Command2, F9
@@ -76,24 +81,41 @@ private:
 
     void buildWindow();
     bool handleKey(QKeyEvent *event);
+    // Asks through the prompter; none when the window went away meanwhile (the
+    // prompt runs an event loop).
+    std::optional<PromptAnswer> ask(const Prompt &prompt);
     void tableClicked(int row);
     void rangeClicked(float range);
     void selectRange(float range);
     void openFromFile();
-    bool openNewDataSet();
-    // Runs a meter command with the window disabled; false when the window went
-    // away meanwhile. The window stays disabled.
+    enum class ZeroResult { Zeroed, Failed, WindowGone };
+    // The new data set's opening steps; the result of its reset and zero.
+    ZeroResult openNewDataSet();
+    // Disables (or enables again) the controls that start or feed a command:
+    // Measure, Apply Corrections, Reset Zero, Close, the range options, the place
+    // and interval boxes and the chart's Save Chart as Image. The table and the
+    // chart stay as they are, so a reading repaints only what it changes. On
+    // unblocking, the focus goes back where it was unless the caller moves it.
+    void blockCommands(bool blocked);
+    void setMeasureAvailable(bool available);
+    void setApplyAvailable(bool available);
+    // Runs a meter command with the commands blocked; false when the window went
+    // away meanwhile. The commands stay blocked.
     bool runMeterCommand(const std::function<void()> &command);
-    // MeasureMeter with the window disabled: the reading, or none after a
+    // MeasureMeter with the commands blocked: the reading, or none after a
     // failure the meter has reported. `alive` turns false when the window went
     // away meanwhile.
     std::optional<double> readMeter(bool &alive);
-    // ZeroMeter (after ResetMeter when `reset`): the baseline restarts at air 0
-    // at the time the zero completed, and every row becomes final.
-    bool zeroAndRestartBaseline(bool reset);
+    // ZeroMeter (after ResetMeter when `reset`) with the commands blocked. Only a
+    // zero that worked restarts the baseline at air 0 at the time it completed
+    // and makes every row final; after a failure (reported by the meter) nothing
+    // changes. A failed reset is not followed by the zero: the meter is then not
+    // zeroed either.
+    ZeroResult zeroAndRestartBaseline(bool reset);
     void markAllCorrected();
-    // Shows a number text (LocaleSeparator) in a cell with the screen's
-    // separator: every number cell of the table is filled here.
+    // Writes a number cell of a reading taken here: the number text
+    // (LocaleSeparator) kept as the cell's number form, shown with the screen's
+    // separator. The cells of a data set read from a file come from openedTable.
     void writeCell(int row, int column, const QString &numberText);
     // Adds a row for a new place (its text in number form); returns its number.
     int addRow(const QString &placeKey);
@@ -109,6 +131,13 @@ private:
     MainWindow &m_window;
     const ProfileMembers &m_members;
     bool m_meterBusy = false;
+    bool m_blocked = false;
+    // Measure is unavailable once the data set holds 1500 readings; Apply
+    // Corrections while no reading awaits correction. A control is enabled when
+    // it is available and the commands are not blocked.
+    bool m_measureAvailable = true;
+    bool m_applyAvailable = false;
+    QPointer<QWidget> m_focusBeforeBlock;
     std::vector<Row> m_rows; // index i − 1 holds row i
     QHash<QString, int> m_rowOfPlace; // first row of each place key
     ProfileMath::AxisLimits m_limits;

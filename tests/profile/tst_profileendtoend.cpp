@@ -105,7 +105,7 @@ void ProfileEndToEndTest::coreLoggedThroughSimulatedMeter()
     in<QPushButton>(setup, "Command5")->click();
     QPointer<ProfileWindow> profile = window.findChild<ProfileWindow *>();
     QVERIFY(profile);
-    QVERIFY(profile->isEnabled());
+    QVERIFY(!profile->commandsBlocked());
     QVERIFY(state.MeterZeroed);
     QCOMPARE(window.portOut(), QStringLiteral("closed"));
 
@@ -115,7 +115,7 @@ void ProfileEndToEndTest::coreLoggedThroughSimulatedMeter()
     for (int i = 0; i < Readings; ++i) {
         QTest::qWait(PauseMs);
         QTest::keyClick(depth, Qt::Key_F9);
-        QVERIFY(profile->isEnabled());
+        QVERIFY(!profile->commandsBlocked());
         raw << profile->table()->text(i + 1, 1);
         QCOMPARE(window.instructions(),
             QStringLiteral("Measurement completed (Meter value ") + raw.last() + QLatin1Char(')'));

@@ -13,6 +13,7 @@
 #include "sample/DataGrid.h"
 #include "support/ProfileBench.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QFile>
 #include <QHeaderView>
@@ -29,6 +30,8 @@ namespace {
 
 const QString DataState = QStringLiteral("000011111");
 const QString StartState = QStringLiteral("111100000");
+const QString ControlsOpen = QStringLiteral("1111111");
+const QString ControlsBlocked = QStringLiteral("0000000");
 
 struct Bench : ProfileBench {
     explicit Bench(const QString &sensorCode = QStringLiteral("QM5L"))
@@ -54,6 +57,19 @@ struct Bench : ProfileBench {
     QLineEdit *intervalBox() const { return in<QLineEdit>(profile(), "IntBox"); }
     QPushButton *button(const char *name) const { return in<QPushButton>(profile(), name); }
     QRadioButton *option(const char *name) const { return in<QRadioButton>(profile(), name); }
+    // "1" or "0" for each control that starts or feeds a command but has no
+    // state of its own: Reset Zero, Close, the two range options, the place and
+    // interval boxes, and the chart's Save Chart as Image. A command disables
+    // them while it runs.
+    QString controls() const
+    {
+        QString flags;
+        for (const char *name :
+            { "Command1", "Command3", "OptionR1", "OptionR2", "Reference", "IntBox" })
+            flags += in<QWidget>(profile(), name)->isEnabled() ? '1' : '0';
+        flags += profile()->chart()->saveImageAction()->isEnabled() ? '1' : '0';
+        return flags;
+    }
     // Presses Measure expecting one message box, answered OK, with its text.
     QString refusedText(const QString &place)
     {
@@ -134,6 +150,10 @@ private Q_SLOTS:
     void applyCancelled();
     void resetZero();
     void zeroMakesRowsFinal();
+    void failedOpeningZero_data();
+    void failedOpeningZero();
+    void failedZeroChangesNothing_data();
+    void failedZeroChangesNothing();
     void rangeChange_data();
     void rangeChange();
     void rangeChangeWithUncorrectedReadings_data();
@@ -309,7 +329,7 @@ void ProfileWindowTest::placeRefused()
             : QStringLiteral("Depth must have a value greater than zero"));
     QVERIFY(b.meter.calls.isEmpty());
     QCOMPARE(b.state.MeasurementCount, qint16(0));
-    QVERIFY(w->isEnabled());
+    QCOMPARE(b.controls(), ControlsOpen);
     QVERIFY(b.button("Command2")->isEnabled());
     QCOMPARE(w->focusWidget(), b.placeBox());
     // "0" is measured.
@@ -364,7 +384,8 @@ void ProfileWindowTest::overwrite()
     QCOMPARE(b.shownRows(), QList<QStringList>({ { "10", "1.0" }, { "10.0", "2.0" } }));
     QCOMPARE(b.placeBox()->text(), QStringLiteral("10"));
     QCOMPARE(w->focusWidget(), b.placeBox());
-    QVERIFY(w->isEnabled() && b.button("Command2")->isEnabled());
+    QCOMPARE(b.controls(), ControlsOpen);
+    QVERIFY(b.button("Command2")->isEnabled());
 
     // OK measures the row again: same row, new value and time, uncorrected.
     b.prompter.answer(PromptAnswer::Ok, is(question));
@@ -402,7 +423,7 @@ void ProfileWindowTest::axisLimitsOnlyWiden()
 void ProfileWindowTest::failedReadingEntersNothing()
 {
     Bench b;
-    ProfileWindow *w = b.open();
+    QVERIFY(b.open());
     // A new place: no row, the box keeps the place, nothing is unsaved.
     b.meter.queueFailure(1100);
     b.button("Command2")->click();
@@ -412,7 +433,8 @@ void ProfileWindowTest::failedReadingEntersNothing()
     QVERIFY(b.state.DataSaved);
     QVERIFY(!b.state.UncorrectedReadings);
     QVERIFY(!b.button("Command4")->isEnabled());
-    QVERIFY(w->isEnabled() && b.button("Command2")->isEnabled());
+    QCOMPARE(b.controls(), ControlsOpen);
+    QVERIFY(b.button("Command2")->isEnabled());
     QVERIFY(b.state.QM5LChartData.isEmpty());
     // Measure again: the place gets its reading.
     b.measure(std::nullopt, 4.0, 1200);
@@ -520,6 +542,21 @@ void ProfileWindowTest::tableClicks()
     // The title row puts its title into the box.
     QTest::mouseClick(table->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
     QCOMPARE(b.placeBox()->text(), QStringLiteral("Depth"));
+
+    // The screen separator changed since the row was written: the click gives
+    // the place as the screen writes numbers now, so Measure finds its row.
+    b.measure(QStringLiteral("12.5"), 3.0, 1300);
+    b.state.DecimalSeparatorScreen = QStringLiteral(",");
+    click(3);
+    QCOMPARE(b.placeBox()->text(), QStringLiteral("12,5"));
+    b.prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
+        QCOMPARE(p.text, QStringLiteral("Overwrite existing measurement for 12,5 mm?"));
+    });
+    b.measure(std::nullopt, 4.0, 1400);
+    QCOMPARE(b.state.MeasurementCount, qint16(3));
+    QCOMPARE(table->text(3, 1), QStringLiteral("4,0"));
+    QCOMPARE(w->cellInNumberForm(3, 0), QStringLiteral("12.5"));
+    QCOMPARE(w->cellInNumberForm(3, 1), QStringLiteral("4.0"));
 }
 
 void ProfileWindowTest::functionKeys()
@@ -602,7 +639,7 @@ void ProfileWindowTest::driftWarning()
     Bench b(sensor);
     b.state.DiameterCorrection = qint16(diameterCorrection);
     b.state.DecimalSeparatorScreen = QStringLiteral(",");
-    ProfileWindow *w = b.open();
+    QVERIFY(b.open());
     b.measure(std::nullopt, 20.0, 1200);
 
     const QString lastLine = diameterCorrection
@@ -627,7 +664,7 @@ void ProfileWindowTest::driftWarning()
     }
     b.button("Command4")->click();
     QCOMPARE(b.window->instructions(), status);
-    QVERIFY(w->isEnabled());
+    QCOMPARE(b.controls(), ControlsOpen);
     if (value.isEmpty()) {
         // Rejected: the data set is exactly as before the pass.
         QCOMPARE(b.shownRows(), QList<QStringList>({ { "0", "20,0" } }));
@@ -647,7 +684,7 @@ void ProfileWindowTest::driftWarning()
 void ProfileWindowTest::failedAirReadingChangesNothing()
 {
     Bench b;
-    ProfileWindow *w = b.open();
+    QVERIFY(b.open());
     b.measure(std::nullopt, 20.0, 1200);
     b.prompter.answer(PromptAnswer::Ok);
     b.meter.queueFailure(1400);
@@ -655,7 +692,7 @@ void ProfileWindowTest::failedAirReadingChangesNothing()
     QCOMPARE(b.shownRows(), QList<QStringList>({ { "0", "20.0" } }));
     QCOMPARE(b.marks(), QStringLiteral("u"));
     QVERIFY(b.button("Command4")->isEnabled());
-    QVERIFY(w->isEnabled());
+    QCOMPARE(b.controls(), ControlsOpen);
     QCOMPARE(b.state.BaselineTime, 1000.0);
     QVERIFY(b.state.UncorrectedReadings);
 }
@@ -677,7 +714,7 @@ void ProfileWindowTest::applyCancelled()
 void ProfileWindowTest::resetZero()
 {
     Bench b(QStringLiteral("QM5S"));
-    ProfileWindow *w = b.open();
+    QVERIFY(b.open());
     b.measure(std::nullopt, 20.0, 1200);
     b.measure(std::nullopt, 21.0, 1300);
     const Prompt caution { QStringLiteral("Warning"),
@@ -694,7 +731,7 @@ void ProfileWindowTest::resetZero()
     b.button("Command1")->click();
     QVERIFY(b.meter.calls.size() == 2);
     QCOMPARE(b.marks(), QStringLiteral("uu"));
-    QVERIFY(w->isEnabled());
+    QCOMPARE(b.controls(), ControlsOpen);
 
     b.prompter.answer(PromptAnswer::Ok, is(caution));
     b.prompter.answer(PromptAnswer::Ok, is(instruction));
@@ -709,7 +746,7 @@ void ProfileWindowTest::resetZero()
     QCOMPARE(b.state.BaselineTime, 1500.0);
     QVERIFY(!b.state.UncorrectedReadings);
     QVERIFY(!b.button("Command4")->isEnabled());
-    QVERIFY(w->isEnabled());
+    QCOMPARE(b.controls(), ControlsOpen);
     QVERIFY(b.state.MeterZeroed);
 
     // No uncorrected readings: the instruction only.
@@ -738,6 +775,107 @@ void ProfileWindowTest::zeroMakesRowsFinal()
         QStringLiteral("Air reading completed, drift and diameter correction applied"));
     QCOMPARE(b.state.QM5LChartData.at(0).y(), 12.0);
     QCOMPARE(b.state.QM5LChartData.at(1).y(), 8.7);
+}
+
+void ProfileWindowTest::failedOpeningZero_data()
+{
+    QTest::addColumn<bool>("resetFails");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("the reset fails: no zero is sent") << true << QStringList { "reset" };
+    QTest::newRow("the zero fails") << false << QStringList { "reset", "zero" };
+}
+
+void ProfileWindowTest::failedOpeningZero()
+{
+    // The meter has reported the failure. The data set opens all the same, but
+    // nothing counts the meter as zeroed: the first Measure offers the zero.
+    QFETCH(bool, resetFails);
+    QFETCH(QStringList, calls);
+    Bench b;
+    b.meter.resetFails = resetFails;
+    b.meter.zeroFails = !resetFails;
+    b.meter.secondsPerCall = 5;
+    ProfileWindow *w = b.openDataSet(b.sensor, QStringLiteral("C1"));
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(b.meter.calls, calls);
+    QVERIFY(!b.state.MeterZeroed);
+    // Air 0 from the moment the window opened, not from a zero.
+    QCOMPARE(b.state.BaselineAir, 0.0f);
+    QCOMPARE(b.state.BaselineTime, 1000.0);
+    QCOMPARE(b.menus(), DataState);
+    QCOMPARE(b.controls(), ControlsOpen);
+    QVERIFY(b.button("Command2")->isEnabled());
+    // The opening does not clear the status line, where the meter's report is.
+    QCOMPARE(b.window->instructions(), QStringLiteral("QM5L sensor set up"));
+
+    // The zero offered by Measure fails too: nothing is measured, and the zero
+    // is offered again.
+    const auto offer = [](const Prompt &p) {
+        QVERIFY(p.text.startsWith(QStringLiteral("The meter should be reset to zero")));
+    };
+    b.meter.calls.clear();
+    b.prompter.answer(PromptAnswer::Ok, offer);
+    b.button("Command2")->click();
+    QCOMPARE(b.meter.calls, calls);
+    QVERIFY(!b.state.MeterZeroed);
+    QCOMPARE(b.state.BaselineTime, 1000.0);
+    QCOMPARE(b.state.MeasurementCount, qint16(0));
+    QCOMPARE(b.controls(), ControlsOpen);
+
+    // With the meter working again, the zero restarts the baseline.
+    b.meter.resetFails = b.meter.zeroFails = false;
+    b.meter.calls.clear();
+    b.prompter.answer(PromptAnswer::Ok, offer);
+    const double before = b.clock.now();
+    b.button("Command2")->click();
+    QCOMPARE(b.meter.calls, QStringList({ "reset", "zero" }));
+    QVERIFY(b.state.MeterZeroed);
+    QCOMPARE(b.state.BaselineTime, before + 10);
+    QCOMPARE(b.state.MeasurementCount, qint16(0));
+    b.measure(std::nullopt, 4.0, 2000);
+    QCOMPARE(b.shownRows(), QList<QStringList>({ { "0", "4.0" } }));
+}
+
+void ProfileWindowTest::failedZeroChangesNothing_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Reset Zero") << "Command1";
+    QTest::newRow("range change") << "OptionR1";
+}
+
+void ProfileWindowTest::failedZeroChangesNothing()
+{
+    // A zero that fails marks no row final, restarts no baseline and announces
+    // nothing; the readings wait for their correction pass.
+    QFETCH(QString, command);
+    Bench b;
+    b.state.QM5LRange = 1.0f;
+    QVERIFY(b.open());
+    b.measure(std::nullopt, 20.0, 1100);
+    b.measure(std::nullopt, 21.0, 1200);
+    b.window->setInstructions(QStringLiteral("the meter's report"));
+    b.meter.zeroFails = true;
+    b.clock.set(1300);
+    b.prompter.answer(PromptAnswer::Ok); // there are uncorrected readings
+    b.prompter.answer(PromptAnswer::Ok); // the instruction
+    b.in<QAbstractButton>(b.profile(), qPrintable(command))->click();
+    QCOMPARE(b.meter.calls.last(), QStringLiteral("zero"));
+    QCOMPARE(b.marks(), QStringLiteral("uu"));
+    QVERIFY(b.state.UncorrectedReadings);
+    QCOMPARE(b.state.BaselineAir, 0.0f);
+    QCOMPARE(b.state.BaselineTime, 1000.0);
+    QVERIFY(b.button("Command4")->isEnabled());
+    QCOMPARE(b.window->instructions(), QStringLiteral("the meter's report"));
+    QCOMPARE(b.controls(), ControlsOpen);
+    // The range switch has been set as asked, so the new range holds.
+    QCOMPARE(b.state.QM5LRange, command == QLatin1String("OptionR1") ? 0.1f : 1.0f);
+
+    // The next pass corrects both readings from the old baseline: 0.4 over
+    // 400 s takes 0.1 and 0.2 off.
+    b.meter.zeroFails = false;
+    b.applyCorrections(0.4, 1400);
+    QCOMPARE(b.shownRows(), QList<QStringList>({ { "0", "19.9" }, { "25", "20.8" } }));
+    QCOMPARE(b.marks(), QStringLiteral("cc"));
 }
 
 void ProfileWindowTest::rangeChange_data()
@@ -786,7 +924,7 @@ void ProfileWindowTest::rangeChange()
     QCOMPARE(b.window->instructions(), QStringLiteral("Range now set to x0,1"));
     QCOMPARE(b.state.BaselineAir, 0.0f);
     QCOMPARE(b.state.BaselineTime, 1300.0);
-    QVERIFY(w->isEnabled());
+    QCOMPARE(b.controls(), ControlsOpen);
     // Clicking the option already selected changes nothing.
     b.option("OptionR1")->click();
     QCOMPARE(b.meter.calls.count(QStringLiteral("zero")), 1);
@@ -848,7 +986,16 @@ void ProfileWindowTest::closeDuringMeterCommandIsRefused()
     QPointer<ProfileWindow> w = b.open();
     bool closedDuringReading = false;
     b.meter.duringCall = [&](const QString &) {
-        QVERIFY(!w->isEnabled());
+        // Every control that starts or feeds a command is disabled; the table
+        // and the chart are not, and keep their looks.
+        QCOMPARE(b.controls(), ControlsBlocked);
+        QVERIFY(!b.button("Command2")->isEnabled() && !b.button("Command4")->isEnabled());
+        QVERIFY(w->commandsBlocked());
+        QVERIFY(b.table()->isEnabled() && w->chart()->isEnabled());
+        // Escape and a click in the table do nothing meanwhile.
+        QTest::keyClick(w, Qt::Key_Escape);
+        emit b.table()->rowClicked(5);
+        QCOMPARE(b.placeBox()->text(), QStringLiteral("0"));
         b.window->menuItem(QStringLiteral("mnuClose"))->trigger();
         b.deleteClosed();
         closedDuringReading = true;
@@ -856,7 +1003,10 @@ void ProfileWindowTest::closeDuringMeterCommandIsRefused()
     b.measure(std::nullopt, 1.0, 1100);
     b.meter.duringCall = nullptr;
     QVERIFY(closedDuringReading);
-    QVERIFY(w && w->isVisible() && w->isEnabled());
+    QVERIFY(w && w->isVisible() && !w->commandsBlocked());
+    QCOMPARE(b.controls(), ControlsOpen);
+    QVERIFY(b.button("Command2")->isEnabled() && b.button("Command4")->isEnabled());
+    QCOMPARE(w->focusWidget(), b.button("Command2"));
     QCOMPARE(b.shownRows(), QList<QStringList>({ { "0", "1.0" } }));
     QCOMPARE(b.menus(), DataState);
     b.prompter.answer(PromptAnswer::Yes);
