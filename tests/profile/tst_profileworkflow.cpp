@@ -10,6 +10,7 @@
 #include "profile/ProfileSetupDialog.h"
 #include "profile/ProfileWindow.h"
 #include "sample/DataGrid.h"
+#include "support/PdfText.h"
 #include "support/ProfileBench.h"
 
 #include <QAction>
@@ -111,6 +112,8 @@ private Q_SLOTS:
     void goldenSectionsThroughTheWindow();
     void invalidDiametersWarnOnOpening();
     void fileWithUnreadableCellsOpens();
+    void printedFromTheWindow();
+    void fileWithUnreadableCellsPrints();
 };
 
 void ProfileWorkflowTest::loggedCorrectedSavedAndOpenedAgain_data()
@@ -365,6 +368,114 @@ void ProfileWorkflowTest::fileWithUnreadableCellsOpens()
     QVERIFY(std::isnan(points.at(1).y()));
     window->chart()->refreshNow();
     QCOMPARE(window->chart()->shownPoints(), QList<QPointF>({ { 0, 4.4 }, { 5, 0 } }));
+    b.trigger("mnuClose");
+}
+
+void ProfileWorkflowTest::printedFromTheWindow()
+{
+    // Print Data, Print Plot and the two PDF exports of a QM5L core logged in
+    // the real window, with commas on screen and periods in print. The print
+    // dialog hands back PDF printers; the PDFs are read back with pdftotext.
+    QTemporaryDir dir;
+    Bench b;
+    AppState &s = b.state;
+    s.DecimalSeparatorScreen = QStringLiteral(",");
+    s.DecimalSeparatorPrint = QStringLiteral(".");
+    QPointer<ProfileWindow> window
+        = b.openDataSet(QStringLiteral("QM5L"), QStringLiteral("Core 7"));
+    QVERIFY(window);
+    b.measure(std::nullopt, 12.04, 1100);
+    b.measure(std::nullopt, 13.0, 1200);
+    b.measure(std::nullopt, -5.0, 1300);
+    QCOMPARE(
+        b.shownRows(), QList<QStringList>({ { "0", "12,0" }, { "25", "13,0" }, { "50", "-5,0" } }));
+    const auto linesOf = [&dir](const char *name) {
+        return wordLines(pdfPages(dir.filePath(QString::fromLatin1(name))).join(QLatin1Char('\n')));
+    };
+    const auto contains = [](const QStringList &lines, const QStringList &expected) {
+        for (const QString &line : expected)
+            QVERIFY2(lines.contains(line),
+                qPrintable(line + QStringLiteral(" in:\n") + lines.join(QLatin1Char('\n'))));
+    };
+
+    // Print Data asks about the uncorrected readings first; the listing reads
+    // the window's cells and prints them with the print separator.
+    b.printDialog.answerPdf(dir.filePath(QStringLiteral("data.pdf")));
+    b.prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
+        QVERIFY(
+            p.text.startsWith(QStringLiteral("If drift correction is required before printing")));
+    });
+    b.trigger("mnuPrint");
+    QCOMPARE(b.printDialog.calls, 1);
+    QCOMPARE(b.window->instructions(), QStringLiteral("Data sent to printer"));
+    contains(linesOf("data.pdf"),
+        { "Batch reference : Core 7", "Sensor : QM5L", "Core Diameter : 100 mm", "Interval : 25 mm",
+            "Depth Value", "0.0 12.0", "25.0 13.0", "50.0 -5.0", "05-03-2024 10:07" });
+    // The focus is back in the window's place box.
+    QCOMPARE(window->focusWidget(), b.in<QLineEdit>(window, "Reference"));
+
+    // Corrected: 0.8 over 400 s takes 0.2, 0.4 and 0.6 off.
+    b.applyCorrections(0.8, 1400);
+    b.printDialog.answerPdf(dir.filePath(QStringLiteral("plot.pdf")));
+    b.trigger("mnuPrintPlot");
+    QCOMPARE(b.window->instructions(), QStringLiteral("Plot sent to printer"));
+    QStringList plot = linesOf("plot.pdf");
+    contains(plot, { "QM5L - Core 7", "Depth (mm)", "SI Sus", "05-03-2024 10:07" });
+    // The axes hold the chart table's points, -5.6 among them: the vertical
+    // axis runs from -10 to 20 in fives.
+    QVERIFY2(
+        plot.join(QLatin1Char(' ')).contains(QStringLiteral("-10")), qPrintable(plot.join(' ')));
+
+    // The exports write the same pages into the files chosen, with no question.
+    b.files.saveAnswers.enqueue(dir.filePath(QStringLiteral("export.pdf")));
+    b.trigger("mnuExportPdf");
+    QCOMPARE(b.window->instructions(), QStringLiteral("Data exported to PDF"));
+    contains(linesOf("export.pdf"), { "Depth Value", "0.0 11.8", "25.0 12.6", "50.0 -5.6" });
+    b.files.saveAnswers.enqueue(dir.filePath(QStringLiteral("export plot.pdf")));
+    b.trigger("mnuExportPlotPdf");
+    QCOMPARE(b.window->instructions(), QStringLiteral("Plot exported to PDF"));
+    contains(linesOf("export plot.pdf"), { "QM5L - Core 7", "Depth (mm)" });
+    QCOMPARE(b.printDialog.calls, 2);
+
+    // Printing changed nothing in the data set.
+    QCOMPARE(
+        b.shownRows(), QList<QStringList>({ { "0", "11,8" }, { "25", "12,6" }, { "50", "-5,6" } }));
+    QCOMPARE(s.QM5LChartData, QList<QPointF>({ { 0, 11.8 }, { 25, 12.6 }, { 50, -5.6 } }));
+    QVERIFY(window->isVisible());
+    b.prompter.answer(PromptAnswer::Yes);
+    b.trigger("mnuClose");
+}
+
+void ProfileWorkflowTest::fileWithUnreadableCellsPrints()
+{
+    // An opened file whose cells are not all numbers: the listing prints the
+    // rows as read, the plot leaves out the points that are not numbers.
+    QTemporaryDir dir;
+    Bench b;
+    QByteArray bytes = golden(QStringLiteral("qm5l.sus"));
+    bytes.replace("\"12.5\",\"11.0\"", "\"12.5\",\"\"");
+    bytes.replace("\"25\",\"-3.2\"", "\"?\",\"-3.2\"");
+    const QString path = dir.filePath(QStringLiteral("gaps.sus"));
+    writeFile(path, bytes);
+    b.files.openAnswers.enqueue(path);
+    b.trigger("mnuOpen");
+    QVERIFY(b.profile());
+    QCOMPARE(b.state.QM5LChartData.size(), 3);
+
+    b.printDialog.answerPdf(dir.filePath(QStringLiteral("data.pdf")));
+    b.trigger("mnuPrint");
+    QCOMPARE(b.window->instructions(), QStringLiteral("Data sent to printer"));
+    const QStringList data
+        = wordLines(pdfPages(dir.filePath(QStringLiteral("data.pdf"))).join(QLatin1Char('\n')));
+    QVERIFY(data.contains(QStringLiteral("0.0 10.5")));
+    QVERIFY(data.contains(QStringLiteral("12.5")));
+
+    b.printDialog.answerPdf(dir.filePath(QStringLiteral("plot.pdf")));
+    b.trigger("mnuPrintPlot");
+    QCOMPARE(b.window->instructions(), QStringLiteral("Plot sent to printer"));
+    const QStringList pages = pdfPages(dir.filePath(QStringLiteral("plot.pdf")));
+    QCOMPARE(pages.size(), 1);
+    QVERIFY(wordLines(pages.first()).contains(QStringLiteral("QM5L - Core 12")));
     b.trigger("mnuClose");
 }
 

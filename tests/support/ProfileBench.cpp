@@ -1,6 +1,7 @@
 #include "support/ProfileBench.h"
 
 #include "datafile/DataFileWiring.h"
+#include "printing/PrintingWiring.h"
 #include "profile/ProfileSetupDialog.h"
 #include "profile/ProfileWindow.h"
 #include "profile/ProfileWiring.h"
@@ -17,9 +18,12 @@ const QDateTime ProfileBench::SavedAt(QDate(2024, 3, 5), QTime(10, 7));
 
 void ProfileBench::makeWindow()
 {
-    window = makeTestMainWindow(appContext());
+    AppContext context = appContext();
+    context.print = &printDialog;
+    window = makeTestMainWindow(context);
     installProfileWindows(*window);
     installDataFileCommands(*window, [] { return SavedAt; });
+    installPrintCommands(*window, [] { return SavedAt; });
     window->setMeter(&meter);
 }
 

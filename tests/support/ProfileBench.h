@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "support/FakeMeter.h"
 #include "support/FakePlatform.h"
+#include "support/FakePrintDialog.h"
 
 #include <QDateTime>
 #include <QList>
@@ -17,8 +18,9 @@ class DataGrid;
 class ProfileSetupDialog;
 class ProfileWindow;
 
-// The main window with the profile windows and the data-file commands
-// installed, a scripted meter, prompts, clock and file dialogs, and what a test
+// The main window with the profile windows, the data-file commands and the print
+// commands installed, a scripted meter, prompts, clock, file and print dialogs
+// (footers and saved files carry SavedAt), and what a test
 // reads off the profile windows: a data set is logged the way a user logs it,
 // from the menu. A test sets the state it depends on, calls makeWindow() and
 // shows the window.
@@ -27,6 +29,7 @@ struct ProfileBench : FakePlatform {
     static const QDateTime SavedAt;
 
     FakeMeter meter { &clock };
+    FakePrintDialog printDialog;
     std::unique_ptr<MainWindow> window;
 
     void makeWindow();
