@@ -355,6 +355,9 @@ void ProfileWindow::openDataSet()
     s.BaselineAir = 0;
     m_window.setDataSetWindow(this);
     m_chart->setPoints(&chartData());
+    // Everything but the data is shown before the meter is reset and zeroed,
+    // which takes seconds.
+    showSettings();
     const bool fromFile = s.OpeningFile;
     bool zeroFailed = false;
     if (fromFile) {
@@ -366,6 +369,26 @@ void ProfileWindow::openDataSet()
         zeroFailed = zero == ZeroResult::Failed;
     }
 
+    m_window.EnableDataMenus();
+    // A failed opening zero leaves the meter's report on the status line.
+    if (!zeroFailed)
+        m_window.setInstructions(QString());
+
+    if (fromFile && m_members.loadedSettingsWarning) {
+        if (const auto text = m_members.loadedSettingsWarning(s)) {
+            if (!ask({ QStringLiteral("Warning"), *text, PromptButtons::Ok, PromptAnswer::Ok }))
+                return;
+        }
+    }
+    if (fromFile)
+        m_placeBox->setFocus();
+    else
+        m_measureButton->setFocus();
+}
+
+void ProfileWindow::showSettings()
+{
+    const AppState &s = state();
     m_table->setText(0, 0, m_members.place);
     m_table->setText(0, 1, QStringLiteral("Value"));
     m_placeUnits->setText(s.*m_members.intervalUnits);
@@ -378,24 +401,9 @@ void ProfileWindow::openDataSet()
         m_members.place + QStringLiteral(" (") + s.*m_members.intervalUnits + QLatin1Char(')'),
         s.*m_members.units + QStringLiteral(" Sus"));
     m_chart->setDecimalSeparator(s.DecimalSeparatorScreen);
-    m_window.EnableDataMenus();
     selectRange(s.*m_members.range);
     m_range01->setText(constantToScreen(s, QStringLiteral("0.1")));
     m_range10->setText(constantToScreen(s, QStringLiteral("1.0")));
-    // A failed opening zero leaves the meter's report on the status line.
-    if (!zeroFailed)
-        m_window.setInstructions(QString());
-
-    if (fromFile && m_members.loadedSettingsWarning) {
-        if (const auto text = m_members.loadedSettingsWarning(s)) {
-            m_window.context().prompter->ask(
-                { QStringLiteral("Warning"), *text, PromptButtons::Ok, PromptAnswer::Ok });
-        }
-    }
-    if (fromFile)
-        m_placeBox->setFocus();
-    else
-        m_measureButton->setFocus();
 }
 
 ProfileWindow::ZeroResult ProfileWindow::openNewDataSet()

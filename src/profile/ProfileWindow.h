@@ -87,6 +87,9 @@ private:
     void tableClicked(int row);
     void rangeClicked(float range);
     void selectRange(float range);
+    // The titles, labels, interval, settings lines, caption and range option of
+    // the data set, from the state record.
+    void showSettings();
     void openFromFile();
     enum class ZeroResult { Zeroed, Failed, WindowGone };
     // The new data set's opening steps; the result of its reset and zero.

@@ -205,8 +205,16 @@ void ProfileWindowTest::windowOpensWithMembers()
         = QStringLiteral("cm");
     b.state.QM5LUnits = b.state.QM5SUnits = b.state.QM5WUnits = QStringLiteral("CGS");
     b.state.QM5LRange = b.state.QM5SRange = b.state.QM5WRange = 0.1f;
+    // The settings are on show while the meter is reset and zeroed.
+    QStringList shownDuringZero;
+    b.meter.duringCall = [&](const QString &) {
+        shownDuringZero << b.table()->text(0, 0) + QLatin1Char(' ')
+                + b.in<QLabel>(b.profile(), "unitsLabel")->text();
+    };
     ProfileWindow *w = b.open(QStringLiteral("BH3"));
+    b.meter.duringCall = nullptr;
     QVERIFY(w);
+    QCOMPARE(shownDuringZero, QStringList({ place + " CGS", place + " CGS" }));
     QCOMPARE(w->objectName(), QStringLiteral("frm%1Measure").arg(sensor));
     QCOMPARE(w->windowTitle(), caption);
     QCOMPARE(w->parentWidget(), b.window.get());
