@@ -11,6 +11,7 @@
 #include "profile/QM5WSetupDialog.h"
 #include "sample/DataGrid.h"
 #include "support/ProfileBench.h"
+#include "support/WindowChecks.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -125,7 +126,7 @@ void ProfileSetupTest::dialogShowsSettings()
     QVERIFY(d->isVisible());
     QCOMPARE(d->objectName(), QStringLiteral("frm%1Setup").arg(sensor));
     QCOMPARE(d->windowTitle(), caption);
-    QCOMPARE(d->parentWidget(), b.window.get());
+    verifyDataSetWindow(*d, *b.window);
     QCOMPARE(b.window->openWindows(), QList<QWidget *> { d });
     QCOMPARE(b.menus(), SetupState);
     QCOMPARE(b.window->instructions(),

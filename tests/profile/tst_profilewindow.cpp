@@ -12,6 +12,7 @@
 #include "profile/ProfileWindow.h"
 #include "sample/DataGrid.h"
 #include "support/ProfileBench.h"
+#include "support/WindowChecks.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -217,8 +218,8 @@ void ProfileWindowTest::windowOpensWithMembers()
     QCOMPARE(shownDuringZero, QStringList({ place + " CGS", place + " CGS" }));
     QCOMPARE(w->objectName(), QStringLiteral("frm%1Measure").arg(sensor));
     QCOMPARE(w->windowTitle(), caption);
-    QCOMPARE(w->parentWidget(), b.window.get());
-    QVERIFY(!(w->windowFlags() & Qt::WindowMinMaxButtonsHint));
+    // Above the main window, carrying its menu shortcuts.
+    verifyDataSetWindow(*w, *b.window);
     QCOMPARE(b.table()->text(0, 0), place);
     QCOMPARE(b.table()->text(0, 1), QStringLiteral("Value"));
     QCOMPARE(b.table()->rows(), 8);
