@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -170,8 +171,12 @@ void ProfileSetupDialog::prepare()
 
 void ProfileSetupDialog::refuse(const QString &text, QLineEdit *box)
 {
+    // The message box runs an event loop, in which the dialog may go.
+    QPointer<QLineEdit> stillThere(box);
     m_window.context().prompter->ask(
         { QStringLiteral("Error"), text, PromptButtons::Ok, PromptAnswer::Ok });
+    if (!stillThere)
+        return;
     box->setFocus();
     box->selectAll();
 }
@@ -180,7 +185,9 @@ bool ProfileSetupDialog::askWarning(const QString &text)
 {
     const Prompt prompt { QStringLiteral("Warning"), text, PromptButtons::OkCancel,
         PromptAnswer::Ok };
-    return m_window.context().prompter->ask(prompt) == PromptAnswer::Ok;
+    QPointer<ProfileSetupDialog> self(this);
+    const PromptAnswer answer = m_window.context().prompter->ask(prompt);
+    return self && answer == PromptAnswer::Ok;
 }
 
 void ProfileSetupDialog::confirm()
@@ -196,9 +203,11 @@ void ProfileSetupDialog::confirm()
     }
     if (const auto problem
         = referenceProblem(m_intervalUnits->currentText(), QStringLiteral("interval unit"))) {
+        QPointer<ProfileSetupDialog> self(this);
         context.prompter->ask(
             { QStringLiteral("Error"), *problem, PromptButtons::Ok, PromptAnswer::Ok });
-        m_intervalUnits->setFocus();
+        if (self)
+            m_intervalUnits->setFocus();
         return;
     }
     s.BatchReference = m_reference->text();

@@ -57,9 +57,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
     AppState &state() const;
-    // Shows an "Error" message and puts the focus in `box`.
+    // Shows an "Error" message and puts the focus in `box` (if still there).
     void refuse(const QString &text, QLineEdit *box);
-    // An OK and Cancel question titled "Warning"; true for OK.
+    // An OK and Cancel question titled "Warning"; true for OK, false also when
+    // the dialog went away while it was asked.
     bool askWarning(const QString &text);
     // A right-aligned number box.
     QLineEdit *numberBox(const QString &name);

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -74,6 +75,8 @@ private Q_SLOTS:
     void referenceAndUnitsFilesCannotHold();
     void lastQuestionRefusedKeepsDialog_data();
     void lastQuestionRefusedKeepsDialog();
+    void deletedDuringQuestion_data();
+    void deletedDuringQuestion();
     void typedUnitsAreShown();
     void cancelEndsSetup();
 };
@@ -362,6 +365,28 @@ void ProfileSetupTest::lastQuestionRefusedKeepsDialog()
     QCOMPARE(b.meter.calls, QStringList({ "reset", "zero" }));
     // The settings were saved as the window opened.
     QCOMPARE(b.settings.values.value(sensor + QStringLiteral("Interval")), QStringLiteral("25"));
+}
+
+void ProfileSetupTest::deletedDuringQuestion_data()
+{
+    QTest::addColumn<QString>("driftLevel");
+    QTest::newRow("refused box") << "x";
+    QTest::newRow("last question") << "5";
+}
+
+void ProfileSetupTest::deletedDuringQuestion()
+{
+    // A message box runs an event loop in which the dialog may be deleted; OK
+    // then ends without touching it (the sanitizer build sees a touch).
+    QFETCH(QString, driftLevel);
+    Bench b;
+    QPointer<ProfileSetupDialog> d = b.newDataFile(QStringLiteral("QM5W"));
+    b.set(d, "dwl", driftLevel);
+    b.prompter.answer(PromptAnswer::Ok, [&d](const Prompt &) { delete d.data(); });
+    b.ok(d);
+    QVERIFY(!d);
+    QVERIFY(!b.profile());
+    QVERIFY(b.meter.calls.isEmpty());
 }
 
 void ProfileSetupTest::typedUnitsAreShown()

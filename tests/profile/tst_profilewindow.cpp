@@ -161,6 +161,8 @@ private Q_SLOTS:
     void rangeChangeWithUncorrectedReadings();
     void closeDuringMeterCommandIsRefused();
     void deletedDuringReading();
+    void deletedDuringPrompt_data();
+    void deletedDuringPrompt();
     void chartSavedAsImage();
 };
 
@@ -1029,6 +1031,42 @@ void ProfileWindowTest::deletedDuringReading()
     b.meter.duringCall = [&](const QString &) { delete w.data(); };
     b.measure(std::nullopt, 1.0, 1100);
     b.meter.duringCall = nullptr;
+    QVERIFY(!w);
+    QVERIFY(!b.window->dataSetWindow());
+}
+
+void ProfileWindowTest::deletedDuringPrompt_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("overwrite question") << "Command2";
+    QTest::newRow("drift message") << "Command4";
+    QTest::newRow("Reset Zero instruction") << "Command1";
+    QTest::newRow("range instruction") << "OptionR1";
+}
+
+void ProfileWindowTest::deletedDuringPrompt()
+{
+    // A message box runs an event loop in which the window may be deleted; the
+    // command then ends without touching it (the sanitizer build sees a touch).
+    QFETCH(QString, command);
+    Bench b;
+    b.state.QM5LRange = 1.0f;
+    QPointer<ProfileWindow> w = b.open();
+    b.state.*(w->members().driftLimit) = 1;
+    b.measure(std::nullopt, 2.0, 1100);
+    b.placeBox()->setText(QStringLiteral("0"));
+    const auto deleteWindow = [&w](const Prompt &) { delete w.data(); };
+    if (command == QLatin1String("Command2")) {
+        b.prompter.answer(PromptAnswer::Ok, deleteWindow);
+    } else if (command == QLatin1String("Command4")) {
+        b.prompter.answer(PromptAnswer::Ok); // the instruction
+        b.meter.queue(5.0, 1200);
+        b.prompter.answer(PromptAnswer::Ok, deleteWindow);
+    } else {
+        b.prompter.answer(PromptAnswer::Ok); // there are uncorrected readings
+        b.prompter.answer(PromptAnswer::Ok, deleteWindow);
+    }
+    b.in<QAbstractButton>(w, qPrintable(command))->click();
     QVERIFY(!w);
     QVERIFY(!b.window->dataSetWindow());
 }
