@@ -5,6 +5,7 @@
 #include "drifttest/DriftTestWiring.h"
 #include "meter/MeterWiring.h"
 #include "printing/PrintingWiring.h"
+#include "profile/ProfileWiring.h"
 #include "sample/SampleWiring.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ void wireApplication(MainWindow &window)
 {
     installMeter(window);
     installSampleWindows(window);
+    installProfileWindows(window);
     installDriftTest(window);
     installDataFileCommands(window);
     installPrintCommands(window);

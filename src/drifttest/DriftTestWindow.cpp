@@ -297,6 +297,10 @@ void DriftTestWindow::fillFromLoadedData()
     }
     double verticalLimit = DriftTest::InitialVerticalLimit;
     for (const QPointF &point : opened.chartPoints) {
+        // A row without a time or a value (a failed reading) has no point:
+        // DriftChartData holds only readings that have a value.
+        if (!std::isfinite(point.x()) || !std::isfinite(point.y()))
+            continue;
         plot(point);
         verticalLimit = DriftTest::widenedVerticalLimit(verticalLimit, point.y());
     }

@@ -4,6 +4,14 @@
 #include "app/NumberText.h"
 #include "datafile/DataFileFormat.h"
 
+#include <limits>
+
+namespace {
+
+constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
+
+} // namespace
+
 QString OpenedTable::numberForm(int row, int column) const
 {
     if (row < 1 || row > int(rows.size()) || column < 0 || column >= 5)
@@ -47,8 +55,7 @@ OpenedTable openedTable(const AppState &state)
             continue;
         const auto x = NumberText::toNumber(loaded[size_t(chartX)], state.LocaleSeparator);
         const auto y = NumberText::toNumber(loaded[size_t(chartX + 1)], state.LocaleSeparator);
-        if (x && y)
-            table.chartPoints.append(QPointF(*x, *y));
+        table.chartPoints.append(QPointF(x.value_or(NotANumber), y.value_or(NotANumber)));
     }
     return table;
 }

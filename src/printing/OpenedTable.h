@@ -17,8 +17,13 @@ struct AppState;
 //   other columns through ToScreenText.
 // - QM5L, QM5S, QM5W: both columns (place and value) through ToScreenText.
 // - Chart points: for a profile sensor the place and the value of each row, for
-//   a drift test its time and value, as numbers; a row whose two cells are not
-//   both numbers gives no point. The batch sensors have no chart.
+//   a drift test its time and value, as numbers. One point per row, so that the
+//   chart table stays index-aligned with the table (index i - 1 = row i): a
+//   cell that holds no number gives NaN in its place, and no chart or plot
+//   page draws a point with a NaN. The profile windows keep such points in
+//   their chart tables; the drift-test window leaves them out, since its
+//   DriftChartData holds only readings that have a value. The batch sensors
+//   have no chart.
 //
 // A measurement window opening with OpeningFile set fills each cell of its
 // table for rows 1 to MeasurementCount from shownText() and, where

@@ -107,6 +107,10 @@ std::optional<PlotPageContent> plotPageContent(const AppState &state, const QDat
     page.formName = QStringLiteral("frmPrint") + code + QStringLiteral("Chart");
     page.caption = (drift ? QStringLiteral("Drift Test") : sensor) + QStringLiteral(" Chart");
 
+    // A chart table holds one point per table row; a row with a cell that holds
+    // no number has NaN there and is left off the page.
+    page.points.removeIf(
+        [](const QPointF &p) { return !std::isfinite(p.x()) || !std::isfinite(p.y()); });
     QList<double> xs;
     QList<double> ys;
     for (const QPointF &p : page.points) {

@@ -26,7 +26,7 @@ struct PlotPageContent {
     QString chartTitle;
     QString horizontalTitle;
     QString verticalTitle;
-    QList<QPointF> points;
+    QList<QPointF> points; // those of the chart table that hold two numbers
     AxisRange horizontal;
     AxisRange vertical;
     // Top to bottom: the maker's name, its web address, and the date and time

@@ -436,10 +436,12 @@ void DataListingTest::openedTable_data()
         << QList<QStringList> { { "A.1", "15,20", "123,4", "120,1", "2,67" } } << QList<QPointF> {};
     QTest::newRow("QM5F") << "QM5F" << QList<QStringList> { { "F.1", "18.5", "33.3" } }
                           << QList<QStringList> { { "F.1", "18,5", "33,3" } } << QList<QPointF> {};
+    // One point per row: a cell that holds no number is NaN in its point.
     QTest::newRow("QM5L converts the depth and plots")
-        << "QM5L" << QList<QStringList> { { "12.5", "11.0" }, { "x", "1.0" }, { "30", "-3.2" } }
-        << QList<QStringList> { { "12,5", "11,0" }, { "x", "1,0" }, { "30", "-3,2" } }
-        << QList<QPointF> { { 12.5, 11.0 }, { 30, -3.2 } };
+        << "QM5L"
+        << QList<QStringList> { { "12.5", "11.0" }, { "x", "1.0" }, { "30", "-3.2" }, { "40", "" } }
+        << QList<QStringList> { { "12,5", "11,0" }, { "x", "1,0" }, { "30", "-3,2" }, { "40", "" } }
+        << QList<QPointF> { { 12.5, 11.0 }, { qQNaN(), 1.0 }, { 30, -3.2 }, { 40, qQNaN() } };
     QTest::newRow("QM5S") << "QM5S" << QList<QStringList> { { "2.5", "5.1" } }
                           << QList<QStringList> { { "2,5", "5,1" } }
                           << QList<QPointF> { { 2.5, 5.1 } };
@@ -449,7 +451,7 @@ void DataListingTest::openedTable_data()
     QTest::newRow("drift test plots time and value")
         << "DriftTest - QM5L" << QList<QStringList> { { "1.0", "2.6", "0.3" }, { "2", "5.1", "" } }
         << QList<QStringList> { { "1.0", "2,6", "0,3" }, { "2", "5,1", "" } }
-        << QList<QPointF> { { 2.6, 0.3 } };
+        << QList<QPointF> { { 2.6, 0.3 }, { 5.1, qQNaN() } };
 }
 
 void DataListingTest::openedTable()
@@ -477,7 +479,15 @@ void DataListingTest::openedTable()
     }
     QCOMPARE(table.shownText(0, 0), QString());
     QCOMPARE(table.numberForm(shown.size() + 1, 0), QString());
-    QCOMPARE(table.chartPoints, points);
+    // Compared coordinate by coordinate: NaN equals nothing, itself included.
+    QCOMPARE(table.chartPoints.size(), points.size());
+    const auto same = [](double a, double b) { return a == b || (qIsNaN(a) && qIsNaN(b)); };
+    for (int i = 0; i < points.size(); ++i) {
+        const QPointF &got = table.chartPoints.at(i);
+        const QPointF &want = points.at(i);
+        QVERIFY2(same(got.x(), want.x()) && same(got.y(), want.y()),
+            qPrintable(QStringLiteral("point %1: %2, %3").arg(i).arg(got.x()).arg(got.y())));
+    }
 }
 
 void DataListingTest::plotPage_data()
@@ -582,6 +592,15 @@ void DataListingTest::plotAxesHoldEveryPoint()
     s.QM5LChartData = { { 0, 10.5 }, { 12.5, 11.0 }, { 25, -3.2 } };
     auto page = plotPageContent(s, PrintedAt);
     QCOMPARE(page->points, s.QM5LChartData);
+    check(page->horizontal, 0, 25, 5);
+    check(page->vertical, -10, 20, 5);
+
+    // Points with a NaN (a row whose cells are not both numbers) are left off
+    // the page and out of its axes.
+    s.QM5LChartData
+        = { { 0, 10.5 }, { qQNaN(), 90 }, { 12.5, qQNaN() }, { 25, -3.2 }, { qQNaN(), qQNaN() } };
+    page = plotPageContent(s, PrintedAt);
+    QCOMPARE(page->points, QList<QPointF>({ { 0, 10.5 }, { 25, -3.2 } }));
     check(page->horizontal, 0, 25, 5);
     check(page->vertical, -10, 20, 5);
 

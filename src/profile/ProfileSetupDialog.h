@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QDialog>
+
+class MainWindow;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QRadioButton;
+class QVBoxLayout;
+struct AppState;
+struct ProfileMembers;
+
+// What the three profile setup dialogs share: the reference, drift warning level
+// and interval boxes with the interval units, the meter's units and range, OK
+// and Cancel. OK checks the boxes in turn (values taken before a refused box
+// stay in the state), runs the sensor's own checks and its last question, then
+// opens the profile window and hides the dialog behind it; the dialog stays
+// open, hidden, until the data set's windows are all closed.
+class ProfileSetupDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The opening steps: the controls show the settings, the main window's menus
+    // are locked for the data set. While a file is being opened the meter's zero
+    // state is left alone.
+    void prepare();
+
+public Q_SLOTS:
+    void confirm();
+    void cancelSetup();
+    // Escape answers Cancel.
+    void reject() override;
+
+protected:
+    // The dialog's own texts.
+    struct Texts {
+        QString objectName; // frmQM5LSetup
+        QString caption;
+        QString referenceLabel;
+        QString intervalLabel;
+        QString intervalRefused;
+    };
+    ProfileSetupDialog(MainWindow &window, const ProfileMembers &members, const Texts &texts);
+
+    // Builds the controls; a sensor's own rows and frames are added by its
+    // dialog through the two hooks below, before the buttons.
+    void build();
+    virtual void addOwnRows(class QFormLayout *) { }
+    virtual void addOwnFrames(QVBoxLayout *) { }
+    // Shows the sensor's own settings when the dialog opens.
+    virtual void showOwnSettings(AppState &) { }
+    // Takes and checks the sensor's own boxes at OK; false stops the OK.
+    virtual bool takeOwnSettings(AppState &) { return true; }
+    // The sensor's last question before the meter is reset; false stops the OK.
+    virtual bool confirmMeterReset(AppState &) = 0;
+
+    void closeEvent(QCloseEvent *event) override;
+
+    AppState &state() const;
+    // Shows an "Error" message and puts the focus in `box` (if still there).
+    void refuse(const QString &text, QLineEdit *box);
+    // An OK and Cancel question titled "Warning"; true for OK, false also when
+    // the dialog went away while it was asked.
+    bool askWarning(const QString &text);
+    // A right-aligned number box.
+    QLineEdit *numberBox(const QString &name);
+    // Checks one option of an exclusive pair, or neither.
+    static void checkOne(QRadioButton *first, QRadioButton *second, bool firstOn, bool secondOn);
+
+    MainWindow &m_window;
+    const ProfileMembers &m_members;
+    const Texts m_texts;
+
+private:
+    QLineEdit *m_reference = nullptr; // Refer
+    QLineEdit *m_driftLevelBox = nullptr; // dwl
+    QLineEdit *m_intervalBox = nullptr; // Text1
+    QComboBox *m_intervalUnits = nullptr; // Combo2
+    QRadioButton *m_unitsSI = nullptr;
+    QRadioButton *m_unitsCGS = nullptr;
+    QRadioButton *m_range01 = nullptr;
+    QRadioButton *m_range10 = nullptr;
+};

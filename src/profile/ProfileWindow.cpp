@@ -1,0 +1,943 @@
+#include "profile/ProfileWindow.h"
+
+#include "app/AppState.h"
+#include "app/MainWindow.h"
+#include "app/NumberText.h"
+#include "app/Settings.h"
+#include "app/WindowKind.h"
+#include "app/WindowPlacement.h"
+#include "datafile/DataFileIO.h"
+#include "meter/Meter.h"
+#include "platform/BusyPointer.h"
+#include "platform/Clock.h"
+#include "platform/FileDialogs.h"
+#include "platform/Prompter.h"
+#include "printing/OpenedTable.h"
+#include "profile/ProfileChart.h"
+#include "profile/ProfileMembers.h"
+#include "sample/DataGrid.h"
+#include "sample/DriftCorrection.h"
+#include "sample/KeyPreview.h"
+#include "sample/SampleTable.h"
+
+#include <QBuffer>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using ProfileMath::RowMark;
+
+namespace {
+
+// Data rows the table shows at once.
+constexpr int VisibleRows = 12;
+
+const QColor UncorrectedColour(255, 204, 204);
+const QColor CorrectedColour(255, 255, 255);
+
+constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
+
+Prompt warning(const QString &text, PromptAnswer defaultButton = PromptAnswer::Ok)
+{
+    return { QStringLiteral("Warning"), text, PromptButtons::OkCancel, defaultButton };
+}
+
+Prompt error(const QString &text)
+{
+    return { QStringLiteral("Error"), text, PromptButtons::Ok, PromptAnswer::Ok };
+}
+
+Prompt maximumReached()
+{
+    return { QStringLiteral("Warning"),
+        QStringLiteral("Maximum number of measurements (1500) reached.\r\rApply corrections, save "
+                       "your data and start a new file to continue."),
+        PromptButtons::Ok, PromptAnswer::Ok };
+}
+
+} // namespace
+
+ProfileWindow::ProfileWindow(MainWindow &window, const ProfileMembers &members)
+    : QDialog(&window)
+    , m_window(window)
+    , m_members(members)
+{
+    setObjectName(members.windowName);
+    makeDataSetWindow(*this, window);
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildWindow();
+    new KeyPreview(this, [this](QKeyEvent *event) { return handleKey(event); });
+    centreOnFirstShow(this);
+    setWindowTitle(members.captionPrefix + state().BatchReference);
+}
+
+ProfileWindow::~ProfileWindow()
+{
+    // The main window must not keep pointing at a window that is gone.
+    if (m_window.dataSetWindow() == this)
+        m_window.setDataSetWindow(nullptr);
+}
+
+AppState &ProfileWindow::state() const
+{
+    return *m_window.context().state;
+}
+
+QList<QPointF> &ProfileWindow::chartData() const
+{
+    return state().*m_members.chartData;
+}
+
+void ProfileWindow::buildWindow()
+{
+    m_table = new DataGrid(2, VisibleRows, this);
+    m_table->setObjectName(QStringLiteral("DataTable"));
+    m_table->setFixedWidth(m_table->fontMetrics().averageCharWidth() * 36);
+    connect(m_table, &DataGrid::rowClicked, this, &ProfileWindow::tableClicked);
+
+    m_chart = new ProfileChart(this);
+    m_chart->setMinimumSize(520, m_table->height());
+    connect(m_chart->saveImageAction(), &QAction::triggered, this, &ProfileWindow::saveChartImage);
+
+    auto *data = new QGroupBox(this);
+    auto *dataLayout = new QHBoxLayout(data);
+    dataLayout->addWidget(m_table, 0, Qt::AlignTop);
+    dataLayout->addWidget(m_chart, 1);
+
+    auto *control = new QGroupBox(QStringLiteral("Measurement Control"), this);
+    m_placeLabel = new QLabel(m_members.place, control);
+    m_placeBox = new QLineEdit(control);
+    m_placeBox->setObjectName(QStringLiteral("Reference"));
+    m_placeBox->setAlignment(Qt::AlignRight);
+    m_placeBox->setFixedWidth(m_placeBox->fontMetrics().averageCharWidth() * 14);
+    m_placeUnits = new QLabel(control);
+    m_placeUnits->setObjectName(QStringLiteral("placeUnits"));
+    m_intervalBox = new QLineEdit(control);
+    m_intervalBox->setObjectName(QStringLiteral("IntBox"));
+    m_intervalBox->setAlignment(Qt::AlignRight);
+    m_intervalBox->setFixedWidth(m_intervalBox->fontMetrics().averageCharWidth() * 14);
+    m_intervalUnits = new QLabel(control);
+    m_intervalUnits->setObjectName(QStringLiteral("intervalUnits"));
+    m_measureButton = new QPushButton(m_members.measureCaption, control);
+    m_measureButton->setObjectName(QStringLiteral("Command2"));
+    m_measureButton->setDefault(true);
+    m_measureButton->setMinimumSize(
+        m_measureButton->sizeHint().width() + 40, 2 * m_measureButton->sizeHint().height());
+    m_applyButton = new QPushButton(QStringLiteral("&Apply Corrections (F10)"), control);
+    m_applyButton->setObjectName(QStringLiteral("Command4"));
+    m_applyButton->setAutoDefault(false);
+    m_applyButton->setEnabled(m_applyAvailable);
+    m_zeroButton = new QPushButton(QStringLiteral("Reset &Zero"), control);
+    m_zeroButton->setObjectName(QStringLiteral("Command1"));
+    m_zeroButton->setAutoDefault(false);
+    auto *controlGrid = new QGridLayout(control);
+    controlGrid->addWidget(m_placeLabel, 0, 0);
+    controlGrid->addWidget(m_placeBox, 0, 1);
+    controlGrid->addWidget(m_placeUnits, 0, 2);
+    controlGrid->addWidget(new QLabel(QStringLiteral("Interval"), control), 1, 0);
+    controlGrid->addWidget(m_intervalBox, 1, 1);
+    controlGrid->addWidget(m_intervalUnits, 1, 2);
+    controlGrid->setColumnMinimumWidth(2, m_intervalUnits->fontMetrics().averageCharWidth() * 8);
+    controlGrid->addWidget(m_measureButton, 0, 3, 2, 1);
+    controlGrid->addWidget(m_applyButton, 0, 4);
+    controlGrid->addWidget(m_zeroButton, 1, 4);
+    controlGrid->setColumnStretch(5, 1);
+    connect(m_measureButton, &QPushButton::clicked, this, &ProfileWindow::measure);
+    connect(m_applyButton, &QPushButton::clicked, this, &ProfileWindow::applyCorrections);
+    connect(m_zeroButton, &QPushButton::clicked, this, &ProfileWindow::resetZero);
+
+    auto *meter = new QGroupBox(QStringLiteral("QM5 Meter"), this);
+    m_unitsLabel = new QLabel(meter);
+    m_unitsLabel->setObjectName(QStringLiteral("unitsLabel"));
+    m_range01 = new QRadioButton(QStringLiteral("0.1"), meter);
+    m_range01->setObjectName(QStringLiteral("OptionR1"));
+    m_range10 = new QRadioButton(QStringLiteral("1.0"), meter);
+    m_range10->setObjectName(QStringLiteral("OptionR2"));
+    auto *rangeGroup = new QButtonGroup(meter);
+    rangeGroup->addButton(m_range01);
+    rangeGroup->addButton(m_range10);
+    auto *meterGrid = new QGridLayout(meter);
+    meterGrid->setHorizontalSpacing(16);
+    meterGrid->addWidget(new QLabel(QStringLiteral("Units"), meter), 0, 0);
+    meterGrid->addWidget(m_unitsLabel, 0, 1, 1, 2);
+    meterGrid->addWidget(new QLabel(QStringLiteral("Range"), meter), 1, 0);
+    meterGrid->addWidget(m_range01, 1, 1);
+    meterGrid->addWidget(m_range10, 1, 2);
+    meterGrid->setColumnStretch(3, 1);
+    connect(m_range01, &QRadioButton::clicked, this, [this] { rangeClicked(0.1f); });
+    connect(m_range10, &QRadioButton::clicked, this, [this] { rangeClicked(1.0f); });
+
+    auto *settings = new QGroupBox(QStringLiteral("Settings and Adjustments"), this);
+    m_adjustmentLine = new QLabel(settings);
+    m_adjustmentLine->setObjectName(QStringLiteral("adjustmentLine"));
+    m_adjustmentLine->setVisible(m_members.adjustmentLine != nullptr);
+    m_driftLevelLine = new QLabel(settings);
+    m_driftLevelLine->setObjectName(QStringLiteral("driftLevelLine"));
+    auto *settingsLayout = new QVBoxLayout(settings);
+    settingsLayout->addWidget(m_adjustmentLine);
+    settingsLayout->addWidget(m_driftLevelLine);
+    settingsLayout->addStretch(1);
+
+    m_closeButton = new QPushButton(m_members.closeCaption, this);
+    m_closeButton->setObjectName(QStringLiteral("Command3"));
+    m_closeButton->setAutoDefault(false);
+    connect(m_closeButton, &QPushButton::clicked, this, &ProfileWindow::closeCommand);
+
+    auto *lower = new QHBoxLayout;
+    lower->addWidget(control, 3);
+    auto *side = new QVBoxLayout;
+    side->addWidget(meter);
+    side->addWidget(settings);
+    lower->addLayout(side, 2);
+    auto *closeRow = new QHBoxLayout;
+    closeRow->addStretch(1);
+    closeRow->addWidget(m_closeButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(data);
+    layout->addLayout(lower);
+    layout->addLayout(closeRow);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+bool ProfileWindow::handleKey(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F9) {
+        if (m_measureButton->isEnabled())
+            measure();
+        return true;
+    }
+    if (event->key() == Qt::Key_F10) {
+        if (m_applyButton->isEnabled())
+            applyCorrections();
+        return true;
+    }
+    return false;
+}
+
+void ProfileWindow::blockCommands(bool blocked)
+{
+    if (blocked == m_blocked)
+        return;
+    m_blocked = blocked;
+    const std::initializer_list<QWidget *> controls { m_measureButton, m_applyButton, m_zeroButton,
+        m_closeButton, m_range01, m_range10, m_placeBox, m_intervalBox };
+    if (blocked) {
+        // Disabling the control that has the focus would hand the focus on to
+        // the table or the chart, and repaint them twice: the window keeps no
+        // focus widget until the command ends.
+        m_focusBeforeBlock = focusWidget();
+        if (m_focusBeforeBlock
+            && std::find(controls.begin(), controls.end(), m_focusBeforeBlock.data())
+                != controls.end())
+            m_focusBeforeBlock->clearFocus();
+    }
+    for (QWidget *control : controls)
+        control->setEnabled(!blocked);
+    if (!blocked) {
+        m_measureButton->setEnabled(m_measureAvailable);
+        m_applyButton->setEnabled(m_applyAvailable);
+    }
+    m_chart->saveImageAction()->setEnabled(!blocked);
+    if (!blocked && m_focusBeforeBlock && m_focusBeforeBlock->isEnabled())
+        m_focusBeforeBlock->setFocus();
+}
+
+void ProfileWindow::setMeasureAvailable(bool available)
+{
+    m_measureAvailable = available;
+    m_measureButton->setEnabled(!m_blocked && available);
+}
+
+void ProfileWindow::setApplyAvailable(bool available)
+{
+    m_applyAvailable = available;
+    m_applyButton->setEnabled(!m_blocked && available);
+}
+
+bool ProfileWindow::runMeterCommand(const std::function<void()> &command)
+{
+    QPointer<ProfileWindow> self(this);
+    blockCommands(true);
+    m_meterBusy = true;
+    command();
+    if (!self)
+        return false;
+    m_meterBusy = false;
+    return true;
+}
+
+std::optional<double> ProfileWindow::readMeter(bool &alive)
+{
+    Meter *meter = m_window.context().meter;
+    std::optional<double> reading;
+    alive = runMeterCommand([meter, &reading] {
+        if (meter)
+            reading = meter->MeasureMeter();
+    });
+    if (alive && reading)
+        state().AvgResult = float(*reading);
+    return reading;
+}
+
+ProfileWindow::ZeroResult ProfileWindow::zeroAndRestartBaseline(bool reset)
+{
+    Meter *meter = m_window.context().meter;
+    bool zeroed = false;
+    if (!runMeterCommand([meter, reset, &zeroed] {
+            if (!meter)
+                return;
+            if (reset && !meter->ResetMeter())
+                return;
+            zeroed = meter->ZeroMeter();
+        }))
+        return ZeroResult::WindowGone;
+    if (!zeroed)
+        return ZeroResult::Failed;
+    AppState &s = state();
+    s.BaselineAir = 0;
+    s.BaselineTime = m_window.context().clock->now();
+    markAllCorrected();
+    return ZeroResult::Zeroed;
+}
+
+void ProfileWindow::markAllCorrected()
+{
+    for (int row = 1; row <= int(m_rows.size()); ++row)
+        setMark(row, RowMark::Corrected);
+}
+
+void ProfileWindow::setMark(int row, RowMark mark)
+{
+    m_rows[size_t(row - 1)].mark = mark;
+    QTableWidgetItem *cell = m_table->item(row - 1, 1);
+    if (!cell)
+        return;
+    switch (mark) {
+    case RowMark::None:
+        cell->setBackground(QBrush());
+        break;
+    case RowMark::Uncorrected:
+        cell->setBackground(UncorrectedColour);
+        break;
+    case RowMark::Corrected:
+        cell->setBackground(CorrectedColour);
+        break;
+    }
+}
+
+RowMark ProfileWindow::rowMark(int row) const
+{
+    if (row < 1 || row > int(m_rows.size()))
+        return RowMark::None;
+    return m_rows[size_t(row - 1)].mark;
+}
+
+void ProfileWindow::openDataSet()
+{
+    AppState &s = state();
+    s.DataSaved = true;
+    chartData().clear();
+    s.UncorrectedReadings = false;
+    s.BaselineAir = 0;
+    m_window.setDataSetWindow(this);
+    m_chart->setPoints(&chartData());
+    // Everything but the data is shown before the meter is reset and zeroed,
+    // which takes seconds.
+    showSettings();
+    const bool fromFile = s.OpeningFile;
+    bool zeroFailed = false;
+    if (fromFile) {
+        openFromFile();
+    } else {
+        const ZeroResult zero = openNewDataSet();
+        if (zero == ZeroResult::WindowGone)
+            return;
+        zeroFailed = zero == ZeroResult::Failed;
+    }
+
+    m_window.EnableDataMenus();
+    // A failed opening zero leaves the meter's report on the status line.
+    if (!zeroFailed)
+        m_window.setInstructions(QString());
+
+    if (fromFile && m_members.loadedSettingsWarning) {
+        if (const auto text = m_members.loadedSettingsWarning(s)) {
+            if (!ask({ QStringLiteral("Warning"), *text, PromptButtons::Ok, PromptAnswer::Ok }))
+                return;
+        }
+    }
+    if (fromFile)
+        m_placeBox->setFocus();
+    else
+        m_measureButton->setFocus();
+}
+
+void ProfileWindow::showSettings()
+{
+    const AppState &s = state();
+    m_table->setText(0, 0, m_members.place);
+    m_table->setText(0, 1, QStringLiteral("Value"));
+    m_placeUnits->setText(s.*m_members.intervalUnits);
+    m_intervalUnits->setText(s.*m_members.intervalUnits);
+    m_unitsLabel->setText(s.*m_members.units);
+    m_intervalBox->setText(screenGeneral(s, s.*m_members.interval));
+    writeAdjustmentLines();
+    setWindowTitle(m_members.captionPrefix + s.BatchReference);
+    m_chart->setAxisTitles(
+        m_members.place + QStringLiteral(" (") + s.*m_members.intervalUnits + QLatin1Char(')'),
+        s.*m_members.units + QStringLiteral(" Sus"));
+    m_chart->setDecimalSeparator(s.DecimalSeparatorScreen);
+    selectRange(s.*m_members.range);
+    m_range01->setText(constantToScreen(s, QStringLiteral("0.1")));
+    m_range10->setText(constantToScreen(s, QStringLiteral("1.0")));
+}
+
+ProfileWindow::ZeroResult ProfileWindow::openNewDataSet()
+{
+    AppState &s = state();
+    const AppContext &context = m_window.context();
+    m_limits = ProfileMath::newDataSetLimits();
+    m_chart->setLimits(m_limits);
+    SaveAllSettings(s, *context.settings, context.busy);
+    s.MeasurementCount = 0;
+    m_table->setRows(8);
+    m_placeBox->setText(QStringLiteral("0"));
+    const double openedAt = context.clock->now();
+    const ZeroResult zero = zeroAndRestartBaseline(true);
+    if (zero == ZeroResult::WindowGone)
+        return zero;
+    if (zero == ZeroResult::Zeroed) {
+        s.MeterZeroed = true;
+    } else {
+        // The meter has reported the failure. The data set opens all the same,
+        // as one read from a file does: the meter counts as not zeroed, so the
+        // first Measure offers the zero again, and the baseline is air 0 from
+        // the moment the window opened.
+        s.MeterZeroed = false;
+        s.BaselineTime = openedAt;
+    }
+    blockCommands(false);
+    return zero;
+}
+
+void ProfileWindow::openFromFile()
+{
+    AppState &s = state();
+    const OpenedTable opened = openedTable(s);
+    const int count = int(opened.rows.size());
+    s.MeasurementCount = qint16(count);
+    m_table->setRows(SampleTable::rowsFor(count));
+    m_rows.reserve(size_t(count));
+    for (int row = 1; row <= count; ++row) {
+        const QString placeKey = opened.numberForm(row, 0);
+        for (int column = 0; column < 2; ++column)
+            m_table->setNumber(
+                row, column, opened.numberForm(row, column), opened.shownText(row, column));
+        m_rows.push_back({ placeKey,
+            NumberText::toNumber(opened.numberForm(row, 1), s.LocaleSeparator), RowMark::None });
+        if (!m_rowOfPlace.contains(placeKey))
+            m_rowOfPlace.insert(placeKey, row);
+    }
+    // One point per row: a row whose cells are not both numbers holds a point
+    // that is not a number, which no chart draws.
+    QList<QPointF> &points = chartData();
+    points = opened.chartPoints;
+    m_limits = ProfileMath::loadedDataLimits(points);
+    m_chart->setLimits(m_limits);
+    m_placeBox->clear();
+    s.OpeningFile = false;
+    s.clearLoadedData();
+    s.MeterZeroed = false;
+    // A zero declined at the first Measure leaves the baseline at air 0; it holds
+    // from the moment the data set was opened.
+    s.BaselineTime = m_window.context().clock->now();
+}
+
+void ProfileWindow::writeAdjustmentLines()
+{
+    const AppState &s = state();
+    if (m_members.adjustmentLine)
+        m_adjustmentLine->setText(m_members.adjustmentLine(s));
+    m_driftLevelLine->setText(
+        QStringLiteral("Drift warning level set to ") + screenGeneral(s, s.*m_members.driftLimit));
+}
+
+void ProfileWindow::selectRange(float range)
+{
+    QButtonGroup *group = m_range01->group();
+    group->setExclusive(false);
+    m_range01->setChecked(range == 0.1f);
+    m_range10->setChecked(range == 1.0f);
+    group->setExclusive(true);
+}
+
+void ProfileWindow::writeCell(int row, int column, const QString &numberText)
+{
+    m_table->setNumber(row, column, numberText, ToScreenText(state(), numberText));
+}
+
+int ProfileWindow::addRow(const QString &placeKey)
+{
+    AppState &s = state();
+    const int row = s.MeasurementCount + 1;
+    s.MeasurementCount = qint16(row);
+    if (row > 6)
+        m_table->setRows(SampleTable::rowsFor(row));
+    writeCell(row, 0, placeKey);
+    m_rows.push_back({ placeKey, std::nullopt, RowMark::None });
+    m_rowOfPlace.insert(placeKey, row);
+    chartData().append(QPointF(
+        NumberText::toNumber(placeKey, s.LocaleSeparator).value_or(NotANumber), NotANumber));
+    if (row > 7)
+        m_table->setTopRow(row - 6);
+    return row;
+}
+
+void ProfileWindow::setValueCell(int row, std::optional<double> value, RowMark mark)
+{
+    AppState &s = state();
+    Row &entry = m_rows[size_t(row - 1)];
+    entry.value = value;
+    writeCell(
+        row, 1, value ? NumberText::format(*value, ReadingFormat, s.LocaleSeparator) : QString());
+    setMark(row, mark);
+    QPointF &point = chartData()[row - 1];
+    point.setY(value.value_or(NotANumber));
+    if (ProfileMath::widenFor(m_limits, point))
+        m_chart->setLimits(m_limits);
+    else
+        m_chart->changed();
+}
+
+std::optional<PromptAnswer> ProfileWindow::ask(const Prompt &prompt)
+{
+    QPointer<ProfileWindow> self(this);
+    const PromptAnswer answer = m_window.context().prompter->ask(prompt);
+    if (!self)
+        return std::nullopt;
+    return answer;
+}
+
+void ProfileWindow::measure()
+{
+    if (m_blocked || !m_measureAvailable)
+        return;
+    const AppContext &context = m_window.context();
+    AppState &s = state();
+    blockCommands(true);
+
+    if (!s.MeterZeroed) {
+        const std::optional<PromptAnswer> zeroFirst = ask(warning(
+            QStringLiteral("The meter should be reset to zero before taking further "
+                           "measurements.\r\rPlease remove any core and select OK to zero the "
+                           "meter\r\ror Cancel to continue without resetting zero.")));
+        if (!zeroFirst)
+            return;
+        if (*zeroFirst == PromptAnswer::Ok) {
+            const ZeroResult zero = zeroAndRestartBaseline(true);
+            if (zero == ZeroResult::WindowGone)
+                return;
+            // Nothing is measured. After a failed zero the meter still counts
+            // as not zeroed, so the next Measure offers the zero again.
+            if (zero == ZeroResult::Zeroed) {
+                s.MeterZeroed = true;
+                s.UncorrectedReadings = false;
+            }
+            blockCommands(false);
+            m_measureButton->setFocus();
+            return;
+        }
+        s.MeterZeroed = true;
+    }
+
+    // The place: exactly "0", or a number above 0. A box that holds no number
+    // (empty after opening a file or a click below the last reading) is refused
+    // the same way.
+    const QString placeText = m_placeBox->text();
+    std::optional<double> place;
+    if (placeText == QLatin1String("0")) {
+        place = 0.0;
+    } else {
+        place = screenToNumber(s, placeText);
+        if (place && !(*place > 0))
+            place.reset();
+    }
+    if (!place) {
+        if (!ask(error(m_members.placeRefused)))
+            return;
+        blockCommands(false);
+        m_placeBox->setFocus();
+        return;
+    }
+    const std::optional<double> interval = screenToNumber(s, m_intervalBox->text());
+    if (!interval || !(float(*interval) > 0) || !std::isfinite(float(*interval))) {
+        if (!ask(error(QStringLiteral("Measurement interval must be greater than zero"))))
+            return;
+        blockCommands(false);
+        m_intervalBox->setFocus();
+        return;
+    }
+    s.*m_members.interval = float(*interval);
+
+    BusyGuard busy(*context.busy);
+    const QString placeKey = FromScreenText(s, placeText);
+    int row = m_rowOfPlace.value(placeKey, 0);
+    if (row > 0) {
+        m_table->setTopRow(row);
+        const std::optional<PromptAnswer> overwrite
+            = ask(warning(QStringLiteral("Overwrite existing measurement for ") + placeText
+                    + QLatin1Char(' ') + s.*m_members.intervalUnits + QLatin1Char('?'),
+                PromptAnswer::Cancel));
+        if (!overwrite)
+            return;
+        if (*overwrite != PromptAnswer::Ok) {
+            finishMeasure(true);
+            return;
+        }
+    } else if (s.MeasurementCount >= MaxRows) {
+        // A full data set read from a file: places already in it can be
+        // measured again, but there is no row for a new one.
+        if (!ask(maximumReached()))
+            return;
+        m_window.setInstructions(QStringLiteral("Maximum number of samples reached"));
+        finishMeasure(true);
+        return;
+    }
+
+    bool alive = false;
+    const std::optional<double> reading = readMeter(alive);
+    if (!alive)
+        return;
+    if (!reading) {
+        // The meter has reported the failure. Nothing is entered: a new place
+        // gets no row, a place measured before keeps its reading, and the place
+        // box still holds the place, so Measure tries it again.
+        finishMeasure(false);
+        m_measureButton->setFocus();
+        return;
+    }
+    const double readAt = context.clock->now();
+    if (row == 0)
+        row = addRow(placeKey);
+    s.ReadingTimes[size_t(row)][1] = readAt;
+    s.DataSaved = false;
+    s.UncorrectedReadings = true;
+    setValueCell(row, ProfileMath::asShown(*reading), RowMark::Uncorrected);
+    m_placeBox->setText(
+        ToScreenText(s, ProfileMath::nextPlace(*place, s.*m_members.interval, s.LocaleSeparator)));
+    setApplyAvailable(true);
+    finishMeasure(false);
+
+    if (s.MeasurementCount >= MaxRows) {
+        if (!ask(maximumReached()))
+            return;
+        setMeasureAvailable(false);
+        m_window.setInstructions(QStringLiteral("Maximum number of samples reached"));
+        return;
+    }
+    m_measureButton->setFocus();
+}
+
+void ProfileWindow::finishMeasure(bool focusPlace)
+{
+    blockCommands(false);
+    if (focusPlace)
+        m_placeBox->setFocus();
+}
+
+void ProfileWindow::applyCorrections()
+{
+    if (m_blocked || !m_applyAvailable)
+        return;
+    const AppContext &context = m_window.context();
+    AppState &s = state();
+    const std::optional<PromptAnswer> ready = ask(warning(m_members.correctionInstruction));
+    if (!ready)
+        return;
+    if (*ready != PromptAnswer::Ok) {
+        m_window.setInstructions(QStringLiteral("Apply corrections cancelled"));
+        return;
+    }
+    blockCommands(true);
+
+    const std::optional<double> divisor
+        = m_members.rowCorrectionDivisor ? m_members.rowCorrectionDivisor(s) : std::nullopt;
+    const float limit = s.*m_members.driftLimit;
+    // An air reading that failed has been reported by the meter; the pass stops
+    // there and every row stays as it was, ready for another try.
+    bool alive = false;
+    std::optional<double> air = readMeter(alive);
+    if (!alive)
+        return;
+    if (!air) {
+        blockCommands(false);
+        return;
+    }
+    double airTime = context.clock->now();
+    const auto driftBeyondLimit = [&s, limit](double reading) {
+        s.AirDrift = float(reading - double(s.BaselineAir));
+        return DriftCorrection::limitExceeded(double(s.AirDrift), double(limit),
+            std::max(std::fabs(reading), std::fabs(double(s.BaselineAir))));
+    };
+    const auto driftMessage = [&s](const QString &lastLine) {
+        return warning(QStringLiteral("Drift Limit exceeded (") + screenGeneral(s, s.AirDrift)
+            + QStringLiteral(")\n\n") + lastLine);
+    };
+    if (driftBeyondLimit(*air)) {
+        const QString &lastLine
+            = divisor ? m_members.driftLastLineWithRowCorrection : m_members.driftLastLine;
+        const std::optional<PromptAnswer> first = ask(driftMessage(lastLine));
+        if (!first)
+            return;
+        if (*first != PromptAnswer::Ok) {
+            // Another air reading at once, without a further instruction.
+            air = readMeter(alive);
+            if (!alive)
+                return;
+            if (!air) {
+                blockCommands(false);
+                return;
+            }
+            airTime = context.clock->now();
+            if (driftBeyondLimit(*air)) {
+                const std::optional<PromptAnswer> second = ask(driftMessage(
+                    QStringLiteral("Select OK to continue, or Cancel to reject air reading and "
+                                   "stop applying corrections.")));
+                if (!second)
+                    return;
+                if (*second != PromptAnswer::Ok) {
+                    m_window.setInstructions(m_members.rejectedStatus);
+                    blockCommands(false);
+                    return;
+                }
+            }
+        }
+    }
+
+    s.NewAir = float(*air);
+    s.NewAirTime = airTime;
+    s.DriftInterval = s.NewAirTime - s.BaselineTime;
+    const ProfileMath::DriftLine line { double(s.BaselineAir), s.BaselineTime, double(s.AirDrift),
+        s.DriftInterval };
+    std::vector<ProfileMath::PassRow> rows;
+    rows.reserve(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        rows.push_back({ m_rows[i].value, m_rows[i].mark, s.ReadingTimes[i + 1][1] });
+    const std::vector<int> changed = ProfileMath::correctRows(rows, line, divisor);
+    for (int i : changed)
+        setValueCell(i + 1, rows[size_t(i)].value, RowMark::Corrected);
+
+    s.BaselineAir = s.NewAir;
+    s.BaselineTime = s.NewAirTime;
+    s.UncorrectedReadings = false;
+    setApplyAvailable(false);
+    s.DataSaved = false;
+    m_window.setInstructions(divisor ? m_members.endStatusWithRowCorrection : m_members.endStatus);
+    blockCommands(false);
+    if (m_measureAvailable)
+        m_measureButton->setFocus();
+}
+
+void ProfileWindow::resetZero()
+{
+    if (m_blocked)
+        return;
+    AppState &s = state();
+    if (s.UncorrectedReadings) {
+        const std::optional<PromptAnswer> go
+            = ask(warning(m_members.zeroWarning, PromptAnswer::Cancel));
+        if (!go || *go != PromptAnswer::Ok)
+            return;
+    }
+    blockCommands(true);
+    const std::optional<PromptAnswer> ready = ask(warning(m_members.zeroInstruction));
+    if (!ready)
+        return;
+    if (*ready != PromptAnswer::Ok) {
+        blockCommands(false);
+        return;
+    }
+    const ZeroResult zero = zeroAndRestartBaseline(false);
+    if (zero == ZeroResult::WindowGone)
+        return;
+    // After a failed zero (reported by the meter) the rows, the baseline and
+    // Apply Corrections stay as they were.
+    if (zero == ZeroResult::Zeroed) {
+        m_window.setInstructions(QStringLiteral("QM5 meter has been set to zero"));
+        s.UncorrectedReadings = false;
+        setApplyAvailable(false);
+    }
+    blockCommands(false);
+    if (m_measureAvailable)
+        m_measureButton->setFocus();
+}
+
+QString ProfileWindow::rangeText(bool one) const
+{
+    const QString separator = state().DecimalSeparatorScreen;
+    return one ? QStringLiteral("x1") + separator + QLatin1Char('0')
+               : QStringLiteral("x0") + separator + QLatin1Char('1');
+}
+
+void ProfileWindow::rangeClicked(float range)
+{
+    AppState &s = state();
+    const float previous = s.*m_members.range;
+    if (range == previous)
+        return;
+    if (m_blocked) {
+        selectRange(previous);
+        return;
+    }
+    const bool toOne = range == 1.0f;
+    const bool wasOne = previous == 1.0f;
+    blockCommands(true);
+    if (s.UncorrectedReadings) {
+        const std::optional<PromptAnswer> go = ask(warning(
+            QStringLiteral("This operation will reset zero.\r\n") + m_members.rangeWarningLine,
+            PromptAnswer::Cancel));
+        if (!go)
+            return;
+        if (*go != PromptAnswer::Ok) {
+            selectRange(previous);
+            QString kept = rangeText(wasOne);
+            if (!m_members.rangeKeptWithScreenSeparator)
+                kept = wasOne ? QStringLiteral("x1.0") : QStringLiteral("x0.1");
+            m_window.setInstructions(QStringLiteral("Range still ") + kept);
+            blockCommands(false);
+            return;
+        }
+    }
+    const std::optional<PromptAnswer> ready
+        = ask(warning((toOne ? m_members.rangeInstruction10 : m_members.rangeInstruction01)
+            + s.DecimalSeparatorScreen + (toOne ? QLatin1Char('0') : QLatin1Char('1'))
+            + QStringLiteral("\r\nThen press OK.  Zero will be reset.")));
+    if (!ready)
+        return;
+    if (*ready == PromptAnswer::Ok) {
+        s.*m_members.range = range;
+        const ZeroResult zero = zeroAndRestartBaseline(false);
+        if (zero == ZeroResult::WindowGone)
+            return;
+        // The user has set the switch, so the range holds even when the zero
+        // failed; but nothing announces a zero the meter has not made, and the
+        // meter's report stays on the status line.
+        if (zero == ZeroResult::Zeroed) {
+            s.UncorrectedReadings = false;
+            m_window.setInstructions(QStringLiteral("Range now set to ") + rangeText(toOne));
+        }
+    } else {
+        selectRange(previous);
+        m_window.setInstructions(QStringLiteral("Range still ") + rangeText(wasOne));
+    }
+    blockCommands(false);
+    m_placeBox->setFocus();
+}
+
+void ProfileWindow::tableClicked(int row)
+{
+    if (m_blocked)
+        return;
+    const int count = state().MeasurementCount;
+    if (row > count) {
+        m_table->setCurrentGridRow(count);
+        m_placeBox->clear();
+        m_placeBox->setFocus();
+        return;
+    }
+    m_table->setCurrentGridRow(row);
+    // The place as the screen shows numbers now: the screen separator may have
+    // changed since the row was written, and the place must find its row again.
+    m_placeBox->setText(
+        row == 0 ? m_table->text(0, 0) : ToScreenText(state(), m_table->numberForm(row, 0)));
+}
+
+void ProfileWindow::saveChartImage()
+{
+    if (m_blocked)
+        return;
+    const AppContext &context = m_window.context();
+    const std::optional<QString> path = context.files->saveFileName(
+        QStringLiteral("Save Chart as Image"), QStringLiteral("PNG Images (*.png)|*.png"), 0);
+    if (!path)
+        return;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    // PNG whatever the name ends with: the name is used as typed.
+    m_chart->image().save(&buffer, "PNG");
+    if (const std::optional<QString> failure = writeFileSafely(*path, bytes)) {
+        context.prompter->ask(error(
+            QStringLiteral("File access error ") + *failure + QStringLiteral("\r\n\r\n") + *path));
+        m_window.setInstructions(QStringLiteral("Chart image not saved"));
+        return;
+    }
+    m_window.setInstructions(QStringLiteral("Chart saved as ") + *path);
+}
+
+void ProfileWindow::closeCommand()
+{
+    if (m_meterBusy)
+        return;
+    m_window.CloseAllWindows(this);
+}
+
+void ProfileWindow::reject()
+{
+    if (!m_blocked)
+        closeCommand();
+}
+
+void ProfileWindow::closeEvent(QCloseEvent *event)
+{
+    AppState &s = state();
+    if (m_meterBusy) {
+        // A meter command is in progress: the window stays, and the close loop
+        // stops here.
+        s.CloseCancelled = true;
+        event->ignore();
+        return;
+    }
+    if (event->spontaneous()) {
+        // Closed by the window system: take the Close command's way, so the
+        // hidden setup dialog closes too and the menus end in their start state.
+        event->ignore();
+        QMetaObject::invokeMethod(this, &ProfileWindow::closeCommand, Qt::QueuedConnection);
+        return;
+    }
+    if (!m_window.confirmDiscardUnsavedData()) {
+        event->ignore();
+        return;
+    }
+    m_chart->setPoints(nullptr);
+    chartData().clear();
+    s.clearReadingTimes();
+    m_window.EndDataSet();
+    m_window.activateWindow();
+    event->accept();
+}
+
+QString ProfileWindow::cellInNumberForm(int row, int column) const
+{
+    return m_table->numberForm(row, column);
+}
+
+void ProfileWindow::focusDataWindow()
+{
+    activateWindow();
+    m_placeBox->setFocus();
+}

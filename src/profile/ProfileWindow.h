@@ -1,0 +1,164 @@
+#pragma once
+
+#include "app/DataSetWindow.h"
+#include "platform/Prompter.h"
+#include "profile/ProfileMath.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class DataGrid;
+class MainWindow;
+class ProfileChart;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+struct AppState;
+struct ProfileMembers;
+
+// The measurement window of the three profile sensors (QM5L, QM5S, QM5W), set
+// apart by their members. Its table is the data set: one row per place, the
+// place as typed in column 0 and the reading in column 1, each reading marked
+// uncorrected (pale red) until a correction pass or a zero makes it final
+// (white); rows read from a file carry no mark. The chart beside it plots the
+// readings against their places.
+//
+// Each row's reading time (ReadingTimes, column 1) and the chart table of the
+// state record are kept in step with the table; rows are found by their place
+// through an index, so a reading costs the same at row 1500 as at row 1.
+class ProfileWindow : public QDialog, public DataSetWindow {
+    Q_OBJECT
+public:
+    ProfileWindow(MainWindow &window, const ProfileMembers &members);
+    ~ProfileWindow() override;
+
+    // The opening steps, run once the window is shown: the table from
+    // LoadedData when a file is being opened, otherwise a new data set on a
+    // freshly reset and zeroed meter; then the labels and the data menus.
+    void openDataSet();
+
+    // DataSetWindow
+    QString cellInNumberForm(int row, int column) const override;
+    void focusDataWindow() override;
+
+    const ProfileMembers &members() const { return m_members; }
+    DataGrid *table() const { return m_table; }
+    ProfileChart *chart() const { return m_chart; }
+    ProfileMath::RowMark rowMark(int row) const;
+    ProfileMath::AxisLimits axisLimits() const { return m_limits; }
+    // True while a meter command runs.
+    bool commandRunning() const { return m_meterBusy; }
+    // True while a command of the window runs (its prompts and meter commands
+    // included): the controls that start or feed a command are disabled.
+    bool commandsBlocked() const { return m_blocked; }
+
+public Q_SLOTS:
+    void measure(); // Command2, F9
+    void applyCorrections(); // Command4, F10
+    void resetZero(); // Command1
+    void closeCommand(); // Command3
+    // Saves the chart as a PNG image, asking for the file name.
+    void saveChartImage();
+    // Escape answers Close.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    struct Row {
+        QString placeKey; // the place in number form (LocaleSeparator)
+        std::optional<double> value; // the reading as shown; none for an empty cell
+        ProfileMath::RowMark mark = ProfileMath::RowMark::None;
+    };
+
+    void buildWindow();
+    bool handleKey(QKeyEvent *event);
+    // Asks through the prompter; none when the window went away meanwhile (the
+    // prompt runs an event loop).
+    std::optional<PromptAnswer> ask(const Prompt &prompt);
+    void tableClicked(int row);
+    void rangeClicked(float range);
+    void selectRange(float range);
+    // The titles, labels, interval, settings lines, caption and range option of
+    // the data set, from the state record.
+    void showSettings();
+    void openFromFile();
+    enum class ZeroResult { Zeroed, Failed, WindowGone };
+    // The new data set's opening steps; the result of its reset and zero.
+    ZeroResult openNewDataSet();
+    // Disables (or enables again) the controls that start or feed a command:
+    // Measure, Apply Corrections, Reset Zero, Close, the range options, the place
+    // and interval boxes and the chart's Save Chart as Image. The table and the
+    // chart stay as they are, so a reading repaints only what it changes. On
+    // unblocking, the focus goes back where it was unless the caller moves it.
+    void blockCommands(bool blocked);
+    void setMeasureAvailable(bool available);
+    void setApplyAvailable(bool available);
+    // Runs a meter command with the commands blocked; false when the window went
+    // away meanwhile. The commands stay blocked.
+    bool runMeterCommand(const std::function<void()> &command);
+    // MeasureMeter with the commands blocked: the reading, or none after a
+    // failure the meter has reported. `alive` turns false when the window went
+    // away meanwhile.
+    std::optional<double> readMeter(bool &alive);
+    // ZeroMeter (after ResetMeter when `reset`) with the commands blocked. Only a
+    // zero that worked restarts the baseline at air 0 at the time it completed
+    // and makes every row final; after a failure (reported by the meter) nothing
+    // changes. A failed reset is not followed by the zero: the meter is then not
+    // zeroed either.
+    ZeroResult zeroAndRestartBaseline(bool reset);
+    void markAllCorrected();
+    // Writes a number cell of a reading taken here: the number text
+    // (LocaleSeparator) kept as the cell's number form, shown with the screen's
+    // separator. The cells of a data set read from a file come from openedTable.
+    void writeCell(int row, int column, const QString &numberText);
+    // Adds a row for a new place (its text in number form); returns its number.
+    int addRow(const QString &placeKey);
+    // Writes the value cell, its mark and the row's chart point.
+    void setValueCell(int row, std::optional<double> value, ProfileMath::RowMark mark);
+    void setMark(int row, ProfileMath::RowMark mark);
+    void finishMeasure(bool focusPlace);
+    void writeAdjustmentLines();
+    QString rangeText(bool one) const; // "x1.0" or "x0.1" with the screen separator
+    QList<QPointF> &chartData() const;
+    AppState &state() const;
+
+    MainWindow &m_window;
+    const ProfileMembers &m_members;
+    bool m_meterBusy = false;
+    bool m_blocked = false;
+    // Measure is unavailable once the data set holds 1500 readings; Apply
+    // Corrections while no reading awaits correction. A control is enabled when
+    // it is available and the commands are not blocked.
+    bool m_measureAvailable = true;
+    bool m_applyAvailable = false;
+    QPointer<QWidget> m_focusBeforeBlock;
+    std::vector<Row> m_rows; // index i − 1 holds row i
+    QHash<QString, int> m_rowOfPlace; // first row of each place key
+    ProfileMath::AxisLimits m_limits;
+
+    DataGrid *m_table = nullptr; // DataTable
+    ProfileChart *m_chart = nullptr; // MSChart1
+    QLabel *m_placeLabel = nullptr;
+    QLineEdit *m_placeBox = nullptr; // Reference
+    QLabel *m_placeUnits = nullptr;
+    QLineEdit *m_intervalBox = nullptr; // IntBox
+    QLabel *m_intervalUnits = nullptr;
+    QPushButton *m_measureButton = nullptr; // Command2
+    QPushButton *m_applyButton = nullptr; // Command4
+    QPushButton *m_zeroButton = nullptr; // Command1
+    QPushButton *m_closeButton = nullptr; // Command3
+    QLabel *m_unitsLabel = nullptr;
+    QRadioButton *m_range01 = nullptr; // OptionR1
+    QRadioButton *m_range10 = nullptr; // OptionR2
+    QLabel *m_adjustmentLine = nullptr;
+    QLabel *m_driftLevelLine = nullptr;
+};
