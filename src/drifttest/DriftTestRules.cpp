@@ -85,19 +85,4 @@ int topRowFor(int number)
     return number > 6 ? number - 5 : 1;
 }
 
-TickInterval tickIntervalFor(double span)
-{
-    if (!(span > 0) || !std::isfinite(span))
-        return { 1, 0 };
-    const double rough = span / 5;
-    const int exponent = int(std::floor(std::log10(rough)));
-    const double unit = std::pow(10.0, exponent);
-    const double fraction = rough / unit;
-    const double step = fraction <= 1 ? 1 : fraction <= 2 ? 2 : fraction <= 5 ? 5 : 10;
-    const double interval = step * unit;
-    // Decimals of the interval's leading digit (0.5 needs one, 20 none).
-    const int decimals = std::max(0, -int(std::floor(std::log10(interval) + 1e-9)));
-    return { interval, decimals };
-}
-
 } // namespace DriftTest

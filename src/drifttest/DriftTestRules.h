@@ -66,12 +66,4 @@ int tableRowsFor(int number);
 // The first visible row that keeps reading `number` in sight with room below it.
 int topRowFor(int number);
 
-// A tick interval of 1, 2 or 5 times a power of ten that puts about five ticks
-// on an axis of length `span`; the decimals its labels need come with it.
-struct TickInterval {
-    double interval;
-    int decimals;
-};
-TickInterval tickIntervalFor(double span);
-
 } // namespace DriftTest

@@ -1,6 +1,7 @@
 #include "drifttest/DriftTestWindow.h"
 
 #include "app/AppState.h"
+#include "app/ChartAxis.h"
 #include "app/MainWindow.h"
 #include "app/NumberText.h"
 #include "app/Settings.h"
@@ -81,15 +82,6 @@ QLocale screenLocale(const AppState &state)
         : QLocale::c();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale;
-}
-
-void setTicks(QValueAxis *axis, double span)
-{
-    const DriftTest::TickInterval ticks = DriftTest::tickIntervalFor(span);
-    axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setTickAnchor(0);
-    axis->setTickInterval(ticks.interval);
-    axis->setLabelFormat(QStringLiteral("%.") + QString::number(ticks.decimals) + QLatin1Char('f'));
 }
 
 } // namespace
@@ -430,15 +422,13 @@ void DriftTestWindow::stopRun()
 void DriftTestWindow::setTimeAxisMax(double max)
 {
     m_timeAxisMax = max;
-    m_timeAxis->setRange(0, max);
-    setTicks(m_timeAxis, max);
+    setAxisScale(*m_timeAxis, AxisScaling::scaleFor(0, max));
 }
 
 void DriftTestWindow::setVerticalLimit(double limit)
 {
     m_verticalLimit = limit;
-    m_valueAxis->setRange(-limit, limit);
-    setTicks(m_valueAxis, 2 * limit);
+    setAxisScale(*m_valueAxis, AxisScaling::scaleFor(-limit, limit));
 }
 
 void DriftTestWindow::applyChartLocale()

@@ -1,6 +1,7 @@
 #include "printing/PlotPageContent.h"
 
 #include "app/AppState.h"
+#include "app/AxisScale.h"
 #include "printing/DataListing.h"
 
 #include <cmath>
@@ -17,23 +18,14 @@ double ceilTen(double v)
     return std::ceil(v / 10.0) * 10.0;
 }
 
-// A round tick step (1, 2 or 5 times a power of ten) giving at most ten ticks.
-double tickStep(double span)
-{
-    const double raw = span / 10.0;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double factor : { 1.0, 2.0, 5.0 })
-        if (factor * magnitude >= raw)
-            return factor * magnitude;
-    return 10.0 * magnitude;
-}
-
 // The axis over [low, high], with a margin of 3 % on each side.
 PlotPageContent::AxisRange axisOver(double low, double high)
 {
-    const double span = high - low;
-    const double margin = span * 0.03;
-    return { low - margin, high + margin, tickStep(span) };
+    // Each end scaled first: the span of numbers near the largest a double
+    // holds is beyond it.
+    const double margin = high * 0.03 - low * 0.03;
+    const AxisScale scale = AxisScaling::scaleFor(low - margin, high + margin);
+    return { scale.min, scale.max, scale.tickInterval };
 }
 
 // Readings: from zero, or the lowest reading below it, to at least 10, widened to

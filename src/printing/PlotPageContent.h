@@ -14,7 +14,8 @@ struct AppState;
 // axis limits that hold every point, and the three footer lines.
 struct PlotPageContent {
     // An axis from `min` to `max`, a little beyond the values it holds so that no
-    // point sits on the plot's edge, with ticks every `step` from zero.
+    // point sits on the plot's edge, with ticks every `step` from zero (the
+    // scale AxisScaling::scaleFor gives these limits).
     struct AxisRange {
         double min = 0;
         double max = 10;

@@ -1,5 +1,7 @@
 #include "printing/PlotPageForm.h"
 
+#include "app/ChartAxis.h"
+
 #include <QChart>
 #include <QChartView>
 #include <QCoreApplication>
@@ -12,7 +14,6 @@
 #include <QPainter>
 #include <QValueAxis>
 
-#include <cmath>
 
 namespace {
 
@@ -42,17 +43,6 @@ QFont pixelFont(int pixels, bool bold = false)
     return font;
 }
 
-// Decimals that show every tick of the step.
-int decimalsFor(double step)
-{
-    int decimals = 0;
-    while (decimals < 6
-        && std::abs(step * std::pow(10.0, decimals) - std::round(step * std::pow(10.0, decimals)))
-            > 1e-9)
-        ++decimals;
-    return decimals;
-}
-
 QValueAxis *makeAxis(const QString &title, const PlotPageContent::AxisRange &range)
 {
     auto *axis = new QValueAxis;
@@ -60,12 +50,7 @@ QValueAxis *makeAxis(const QString &title, const PlotPageContent::AxisRange &ran
     axis->setTitleVisible(true);
     axis->setTitleFont(pixelFont(12));
     axis->setLabelsFont(pixelFont(10));
-    axis->setRange(range.min, range.max);
-    axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setTickAnchor(0);
-    axis->setTickInterval(range.step);
-    axis->setLabelFormat(
-        QStringLiteral("%.") + QString::number(decimalsFor(range.step)) + QLatin1Char('f'));
+    setAxisScale(*axis, AxisScaling::scaleFor(range.min, range.max));
     return axis;
 }
 

@@ -1,5 +1,7 @@
 #include "profile/ProfileChart.h"
 
+#include "app/ChartAxis.h"
+
 #include <QAction>
 #include <QChart>
 #include <QGraphicsItem>
@@ -19,28 +21,15 @@ bool finite(const QPointF &p)
     return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
-// A tick spacing of 1, 2 or 5 times a power of ten giving about five ticks.
-double tickSpacing(double span)
-{
-    const double rough = span / 5;
-    const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    for (double factor : { 1.0, 2.0, 5.0 })
-        if (rough <= factor * power)
-            return factor * power;
-    return 10 * power;
-}
-
-// An axis needs a span; a range of one value (a file with no rows has places
-// from 0 to 0) is drawn 10 wide. Ticks fall on round numbers counted from 0,
-// whatever the limits.
+// Sets an axis to run from `min` to `max`, with round ticks counted from 0. An
+// axis needs a span: a range of one value (a file with no rows has places from 0
+// to 0) is drawn 10 wide.
 void setAxisRange(QValueAxis *axis, double min, double max)
 {
-    if (!(max > min))
-        max = min + 10;
-    if (axis->min() == min && axis->max() == max)
+    const AxisScale scale = AxisScaling::scaleFor(min, max);
+    if (axis->min() == scale.min && axis->max() == scale.max)
         return;
-    axis->setRange(min, max);
-    axis->setTickInterval(tickSpacing(max - min));
+    setAxisScale(*axis, scale);
 }
 
 } // namespace
@@ -119,11 +108,6 @@ ProfileChart::ProfileChart(QWidget *parent)
     chart->setMargins(QMargins(4, 4, 8, 4));
     m_placeAxis = new QValueAxis(chart);
     m_valueAxis = new QValueAxis(chart);
-    for (QValueAxis *axis : { m_placeAxis, m_valueAxis }) {
-        axis->setLabelFormat(QStringLiteral("%.6g"));
-        axis->setTickType(QValueAxis::TicksDynamic);
-        axis->setTickAnchor(0);
-    }
     chart->addAxis(m_placeAxis, Qt::AlignBottom);
     chart->addAxis(m_valueAxis, Qt::AlignLeft);
     m_dots = new ProfilePoints(chart, m_placeAxis, m_valueAxis);

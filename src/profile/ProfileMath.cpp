@@ -12,7 +12,9 @@ namespace ProfileMath {
 long long roundedMod10(double x)
 {
     // nearbyint follows the default rounding mode: to nearest, halves to even.
-    return static_cast<long long>(std::nearbyint(x)) % 10;
+    // The remainder is taken in floating point: a whole number beyond the range
+    // of long long (a huge value from a damaged file) has no integer form.
+    return static_cast<long long>(std::fmod(std::nearbyint(x), 10.0));
 }
 
 bool AxisLimits::operator==(const AxisLimits &other) const

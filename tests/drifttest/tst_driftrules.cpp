@@ -34,8 +34,6 @@ private Q_SLOTS:
     void cellTexts();
     void tableRows_data();
     void tableRows();
-    void tickInterval_data();
-    void tickInterval();
 };
 
 void DriftRulesTest::controlsOfEachPhase_data()
@@ -156,30 +154,6 @@ void DriftRulesTest::tableRows()
     QFETCH(int, topRow);
     QCOMPARE(tableRowsFor(number), rows);
     QCOMPARE(topRowFor(number), topRow);
-}
-
-void DriftRulesTest::tickInterval_data()
-{
-    QTest::addColumn<double>("span");
-    QTest::addColumn<double>("interval");
-    QTest::addColumn<int>("decimals");
-    QTest::newRow("±10") << 20.0 << 5.0 << 0;
-    QTest::newRow("0 to 10") << 10.0 << 2.0 << 0;
-    QTest::newRow("±30") << 60.0 << 20.0 << 0;
-    QTest::newRow("0 to 50.08") << 50.08 << 20.0 << 0;
-    QTest::newRow("0 to 5.1") << 5.1 << 2.0 << 0;
-    QTest::newRow("small") << 2.0 << 0.5 << 1;
-    QTest::newRow("none") << 0.0 << 1.0 << 0;
-}
-
-void DriftRulesTest::tickInterval()
-{
-    QFETCH(double, span);
-    QFETCH(double, interval);
-    QFETCH(int, decimals);
-    const TickInterval ticks = tickIntervalFor(span);
-    QCOMPARE(ticks.interval, interval);
-    QCOMPARE(ticks.decimals, decimals);
 }
 
 QTEST_MAIN(DriftRulesTest)

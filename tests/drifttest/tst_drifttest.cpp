@@ -134,6 +134,7 @@ private Q_SLOTS:
     void failedReadingRecordsNoValue();
     void twoFailedReadingsInARowEndRun();
     void openedFileStartsWithZeroQuestion();
+    void openedFileAtAnyScale();
     void goldenFileThroughWindow();
     void exportsFromWindow();
     void failedOpeningZeroIsOfferedAgain();
@@ -647,6 +648,25 @@ void DriftTestTest::openedFileStartsWithZeroQuestion()
     QCOMPARE(b.state.DriftChartData.size(), 2);
     QCOMPARE(test->plottedPoints(), b.state.DriftChartData);
     QCOMPARE(test->valueAxis()->max(), 10.0);
+}
+
+// A file whose times and values run to any finite size opens at once, with a
+// few round ticks on each axis.
+void DriftTestTest::openedFileAtAnyScale()
+{
+    QTemporaryDir dir;
+    Bench b;
+    b.makeWindow();
+    QByteArray bytes = golden(QStringLiteral("drifttest.sus"));
+    bytes.append("\"4\",\"1000000000000\",\"-1e300\"\r\n");
+    DriftTestWindow *test = b.openFile(dir.filePath(QStringLiteral("d.sus")), bytes);
+    QVERIFY(test && test->isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(test->timeAxis()->max(), 1e12);
+    QCOMPARE(test->timeAxis()->tickInterval(), 2e11);
+    QCOMPARE(test->valueAxis()->min(), -1e300);
+    QCOMPARE(test->valueAxis()->max(), 1e300);
+    QCOMPARE(test->valueAxis()->tickInterval(), 5e299);
 }
 
 void DriftTestTest::goldenFileThroughWindow()

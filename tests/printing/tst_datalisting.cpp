@@ -614,8 +614,8 @@ void DataListingTest::plotAxesHoldEveryPoint()
     // Nothing plotted yet: a chart from 0 to 10 both ways.
     s.ActiveSensor = QStringLiteral("QM5S");
     page = plotPageContent(s, PrintedAt);
-    check(page->horizontal, 0, 10, 1);
-    check(page->vertical, 0, 10, 1);
+    check(page->horizontal, 0, 10, 2);
+    check(page->vertical, 0, 10, 2);
 
     // Long profiles and large readings keep ten ticks at most.
     s.QM5SChartData = { { -40, 1234 }, { 2500, 7 } };

@@ -54,6 +54,11 @@ void ProfileMathTest::roundedMod10_data()
     QTest::newRow("half to even, up") << 23.5 << 4;
     QTest::newRow("negative keeps its sign") << -23.2 << -3;
     QTest::newRow("large") << 12345.4 << 5;
+    // Beyond the whole numbers a 64-bit integer holds (a reading from a damaged
+    // file): every such double is a whole number.
+    QTest::newRow("1e19 + 2048") << 10000000000000002048.0 << 8;
+    QTest::newRow("-1e300, a multiple of ten") << -1e300 << 0;
+    QTest::newRow("largest double") << 1.7976931348623157e308 << 8;
 }
 
 void ProfileMathTest::roundedMod10()

@@ -17,6 +17,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 
 namespace {
 
@@ -139,6 +142,8 @@ private Q_SLOTS:
     void intervalRefused();
     void overwrite();
     void axisLimitsOnlyWiden();
+    void chartAtAnyScale_data();
+    void chartAtAnyScale();
     void failedReadingEntersNothing();
     void lastOfFifteenHundred();
     void fullFileMeasuresOnlyKnownPlaces();
@@ -429,6 +434,52 @@ void ProfileWindowTest::axisLimitsOnlyWiden()
     w->chart()->refreshNow();
     QCOMPARE(w->chart()->shownLimits(), (Limits { 0, 130, -10, 30.2 }));
     QCOMPARE(w->chart()->shownPoints(), QList<QPointF>({ { 0, 0.5 }, { 5, -5 }, { 120, 1 } }));
+}
+
+void ProfileWindowTest::chartAtAnyScale_data()
+{
+    QTest::addColumn<double>("placeMax");
+    QTest::addColumn<double>("valueMin");
+    QTest::addColumn<double>("valueMax");
+    QTest::addColumn<double>("valueInterval");
+    QTest::newRow("readings -5 and 30.3") << 10.0 << -10.4 << 40.3 << 10.0;
+    QTest::newRow("a core 40 m long") << 40010.0 << 0.0 << 10.0 << 2.0;
+    QTest::newRow("place 1e12") << 1e12 << 0.0 << 10.0 << 2.0;
+    QTest::newRow("readings ±1e300") << 1e12 << -1e300 << 1e300 << 5e299;
+}
+
+// Widening the axes of a chart on screen from 0 to 10 to any finite limits takes
+// a moment and draws a few ticks (it used to lay out one tick per old interval
+// across the new range: billions of them).
+void ProfileWindowTest::chartAtAnyScale()
+{
+    QFETCH(double, placeMax);
+    QFETCH(double, valueMin);
+    QFETCH(double, valueMax);
+    QFETCH(double, valueInterval);
+    ProfileChart chart;
+    chart.resize(520, 330);
+    chart.setAxisTitles(QStringLiteral("Depth (cm)"), QStringLiteral("SI Units"));
+    const QList<QPointF> points { { 0, 1 } };
+    chart.setPoints(&points);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    chart.refreshNow();
+    QCoreApplication::processEvents();
+
+    const ProfileMath::AxisLimits limits { 0, placeMax, valueMin, valueMax };
+    chart.setLimits(limits);
+    chart.refreshNow();
+    QCoreApplication::processEvents();
+    QCOMPARE(chart.shownLimits(), limits);
+    const auto *valueAxis = qobject_cast<QValueAxis *>(chart.chart()->axes(Qt::Vertical).first());
+    QCOMPARE(valueAxis->tickInterval(), valueInterval);
+    // Tick labels of both axes and the two titles.
+    int texts = 0;
+    for (const QGraphicsItem *item : chart.scene()->items())
+        if (item->type() == QGraphicsTextItem::Type && item->isVisible())
+            ++texts;
+    QVERIFY2(texts >= 2 * 4 + 2 && texts <= 2 * 11 + 2, qPrintable(QString::number(texts)));
 }
 
 void ProfileWindowTest::failedReadingEntersNothing()
