@@ -5,44 +5,93 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 namespace {
-// Swallows user input while installed on the application object.
-// QEventLoop::ExcludeUserInputEvents is not enough: it only keeps input queued
-// until the next ordinary turn of the loop, so a click made during a pause would
-// still act afterwards.
-class InputBlocker : public QObject {
+
+// Clicks, key presses and wheel turns: held back during a pause and delivered
+// once it ends.
+bool isHeldInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Other user input, thrown away during a pause: a shortcut or a context menu
+// acts on its own, long after the keys or the click that made it, and frame,
+// touch and tablet input has no place in this program's windows.
+bool isDroppedInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// Installed on the application object during a pause. QEventLoop's
+// ExcludeUserInputEvents is not enough: it only keeps input queued until the
+// next ordinary turn of the loop, where it would still act, and a pause may last
+// no longer than that turn. Here input is held in copies until the pause ends,
+// then posted back to its receivers in the order it came; a receiver deleted
+// meanwhile is skipped. The windows of a command are disabled, so input meant
+// for them still does nothing when it arrives, while a control left enabled for
+// the purpose (the drift test's Stop) takes the click that was made during the
+// pause. A window that a modal dialog blocks by then does not take it either:
+// Qt's own window handling refuses it.
+class QtWaiter::InputHolder : public QObject {
 public:
+    void release()
+    {
+        std::vector<Held> held;
+        held.swap(m_held);
+        for (Held &h : held)
+            if (h.receiver)
+                QCoreApplication::postEvent(h.receiver, h.event.release());
+    }
+
+protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::InputMethod:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::NonClientAreaMouseButtonPress:
-        case QEvent::NonClientAreaMouseButtonRelease:
-        case QEvent::NonClientAreaMouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TouchCancel:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
-        case QEvent::TabletMove:
+        const QEvent::Type type = event->type();
+        if (isHeldInput(type)) {
+            m_held.push_back({ watched, std::unique_ptr<QEvent>(event->clone()) });
             return true;
-        case QEvent::Close:
+        }
+        if (isDroppedInput(type))
+            return true;
+        if (type == QEvent::Close) {
             // A close asked for by the window frame is user input; a close by the
             // program is not. The swallowed request is refused, not left accepted:
             // whoever asked (the window system, Qt closing every window) would
@@ -52,23 +101,27 @@ public:
                 return false;
             event->ignore();
             return true;
-        default:
-            return QObject::eventFilter(watched, event);
         }
+        return QObject::eventFilter(watched, event);
     }
+
+private:
+    struct Held {
+        QPointer<QObject> receiver;
+        std::unique_ptr<QEvent> event;
+    };
+    std::vector<Held> m_held;
 };
-} // namespace
 
 QtWaiter::QtWaiter(const Clock &clock)
     : m_clock(clock)
-    , m_inputBlocker(new InputBlocker)
+    , m_inputHolder(std::make_unique<InputHolder>())
 { }
 
 QtWaiter::~QtWaiter()
 {
     if (m_pauseDepth > 0 && QCoreApplication::instance())
-        QCoreApplication::instance()->removeEventFilter(m_inputBlocker);
-    delete m_inputBlocker;
+        QCoreApplication::instance()->removeEventFilter(m_inputHolder.get());
 }
 
 void QtWaiter::run(double deadline, bool wakeable)
@@ -110,10 +163,12 @@ void QtWaiter::pauseUntil(double deadline)
 {
     QCoreApplication *app = QCoreApplication::instance();
     if (app && m_pauseDepth++ == 0)
-        app->installEventFilter(m_inputBlocker);
+        app->installEventFilter(m_inputHolder.get());
     run(deadline, false);
-    if (app && --m_pauseDepth == 0)
-        app->removeEventFilter(m_inputBlocker);
+    if (app && --m_pauseDepth == 0) {
+        app->removeEventFilter(m_inputHolder.get());
+        m_inputHolder->release();
+    }
 }
 
 void QtWaiter::processPendingEvents()

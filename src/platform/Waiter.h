@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <memory>
 #include <vector>
 
 class Clock;
@@ -18,8 +19,9 @@ public:
     // wake() is called.
     virtual void waitUntil(double deadline) = 0;
     // Lets time pass until `deadline` without handling user input: windows still
-    // repaint and the port still receives, but clicks and key presses made
-    // meanwhile are thrown away.
+    // repaint and the port still receives, while clicks, key presses and wheel
+    // turns made meanwhile are held back and delivered, in order, once the
+    // pause is over (other input, such as shortcuts, is thrown away).
     virtual void pauseUntil(double deadline) = 0;
     // Handles the events already pending, without waiting for more.
     virtual void processPendingEvents() = 0;
@@ -52,9 +54,11 @@ private:
     };
     void run(double deadline, bool wakeable);
 
+    class InputHolder;
+
     const Clock &m_clock;
     std::vector<Frame *> m_frames;
-    QObject *m_inputBlocker;
+    std::unique_ptr<InputHolder> m_inputHolder;
     int m_pauseDepth = 0;
     bool m_stopping = false;
 };

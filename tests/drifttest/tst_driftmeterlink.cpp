@@ -1,11 +1,13 @@
 // The drift-test windows on the real meter protocol, talking to a scripted
 // serial port on a fake timeline: the meter settings a drift test uses whatever
-// sensor was chosen, and how a reading that fails shows.
+// sensor was chosen, how a reading that fails shows, and Stop clicked while a
+// reading pauses between its two commands.
 
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "drifttest/DriftTestWindow.h"
 #include "meter/MeterProtocol.h"
+#include "platform/Waiter.h"
 #include "sample/DataGrid.h"
 #include "support/DriftTestBench.h"
 #include "support/FakeTimeline.h"
@@ -15,15 +17,47 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
 
 const QList<ScriptedSerialPort::Chunk> Reply { { 0.3, QByteArrayLiteral("  12.3\r\n") } };
 
+// The fake timeline, whose pauses can also run as the application's own: in a
+// real event loop (QtWaiter) that lasts until the fake clock reaches the end of
+// the pause, which it does after `duringPause` has run inside it.
+class PausingTimeline : public FakeTimeline {
+public:
+    explicit PausingTimeline(FakeClock &clock)
+        : FakeTimeline(clock)
+        , m_real(clock)
+    { }
+    bool realPauses = false;
+    std::function<void()> duringPause;
+
+    void pauseUntil(double deadline) override
+    {
+        if (!realPauses) {
+            FakeTimeline::pauseUntil(deadline);
+            return;
+        }
+        QTimer::singleShot(0, [this, deadline] {
+            if (duringPause)
+                duringPause();
+            FakeTimeline::pauseUntil(deadline);
+        });
+        m_real.pauseUntil(deadline);
+    }
+
+private:
+    QtWaiter m_real;
+};
+
 struct Bench : DriftTestBench {
-    FakeTimeline timeline { clock };
+    PausingTimeline timeline { clock };
     ScriptedSerialPort port { timeline };
     std::unique_ptr<MeterProtocol> protocol;
     // Readings (by number) the meter does not answer.
@@ -70,6 +104,7 @@ class DriftMeterLinkTest : public QObject {
 private Q_SLOTS:
     void qm5wEntryUsesDriftTestSettings();
     void failedReadingsShowOneMessageEach();
+    void stopClickedDuringPauseStopsTheRun();
 };
 
 void DriftMeterLinkTest::qm5wEntryUsesDriftTestSettings()
@@ -134,6 +169,34 @@ void DriftMeterLinkTest::failedReadingsShowOneMessageEach()
         b.window->instructions(), QStringLiteral("Drift test stopped after two failed readings"));
     QCOMPARE(test->phase(), DriftTest::Phase::Stopped);
     QVERIFY(!b.port.isOpen());
+}
+
+// A meter that answers at once leaves most of each reading to the pause between
+// "T" and "MR": a click on Stop made then is taken once the pause is over.
+void DriftMeterLinkTest::stopClickedDuringPauseStopsTheRun()
+{
+    Bench b;
+    b.port.replyTo("MR", { { 0.0, QByteArrayLiteral("  12.3\r\n") } });
+    DriftTestWindow *test = b.openTest("mnuDriftQM5T");
+    QVERIFY(test);
+    auto *stop = test->findChild<QPushButton *>(QStringLiteral("Command1"));
+    b.timeline.realPauses = true;
+    bool clicked = false;
+    b.timeline.duringPause = [&] {
+        if (clicked || b.table()->text(3, 0) != QLatin1String("3"))
+            return;
+        QVERIFY(stop->isEnabled());
+        QTest::mouseClick(stop, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        // Not during the pause.
+        QCOMPARE(test->phase(), DriftTest::Phase::Running);
+        clicked = true;
+    };
+    QVERIFY(b.runToEnd());
+    QVERIFY(clicked);
+    QCOMPARE(b.state.MeasurementCount, qint16(3));
+    QCOMPARE(b.writes("MR"), 3);
+    QCOMPARE(test->phase(), DriftTest::Phase::Stopped);
 }
 
 QTEST_MAIN(DriftMeterLinkTest)
