@@ -221,9 +221,9 @@ void MainWindow::buildContents()
     layout->setRowStretch(0, 1);
     layout->setColumnStretch(1, 1);
     setCentralWidget(central);
-    // A fixed size: the window can be minimised, not maximised or resized. It is
-    // tall enough that the status panel at its foot stays in sight below the
-    // measurement windows and dialogs, which open centred on the screen too.
+    // A fixed size: the window can be minimised, not maximised or resized. The
+    // windows of a data set open where they leave the status panel at its foot
+    // in sight (centreOnFirstShow).
     setFixedSize(720, 640);
 }
 
