@@ -19,10 +19,14 @@ Overloaded(Ts...) -> Overloaded<Ts...>;
 const std::vector<SettingKey> &settingKeys()
 {
     static const std::vector<SettingKey> keys = {
-        {"DecimalSeparatorScreen", &AppState::DecimalSeparatorScreen, "."},
-        {"DecimalSeparatorPrint", &AppState::DecimalSeparatorPrint, "."},
-        {"DecimalSeparatorFileRead", &AppState::DecimalSeparatorFileRead, "."},
-        {"DecimalSeparatorFileWrite", &AppState::DecimalSeparatorFileWrite, "."},
+        {"DecimalSeparatorScreen", &AppState::DecimalSeparatorScreen, ".",
+         SettingKey::Texts::DecimalSeparator},
+        {"DecimalSeparatorPrint", &AppState::DecimalSeparatorPrint, ".",
+         SettingKey::Texts::DecimalSeparator},
+        {"DecimalSeparatorFileRead", &AppState::DecimalSeparatorFileRead, ".",
+         SettingKey::Texts::DecimalSeparator},
+        {"DecimalSeparatorFileWrite", &AppState::DecimalSeparatorFileWrite, ".",
+         SettingKey::Texts::DecimalSeparator},
         {"QM5DDriftLimit", &AppState::QM5DDriftLimit, "5"},
         {"QM5LDriftLimit", &AppState::QM5LDriftLimit, "5"},
         {"QM5SDriftLimit", &AppState::QM5SDriftLimit, "5"},
@@ -109,7 +113,13 @@ QString settingText(const AppState &state, const SettingKey &key)
 void setSettingFromText(AppState &state, const SettingKey &key, const QString &text)
 {
     std::visit(Overloaded{
-                   [&](QString AppState::*f) { state.*f = text; },
+                   [&](QString AppState::*f) {
+                       const bool separator
+                           = text == QLatin1String(".") || text == QLatin1String(",");
+                       state.*f = key.texts == SettingKey::Texts::DecimalSeparator && !separator
+                           ? QString::fromLatin1(key.defaultText)
+                           : text;
+                   },
                    [&](float AppState::*f) {
                        // A number beyond single precision (a hand-edited
                        // "1" followed by forty zeros) would become infinity,

@@ -16,9 +16,15 @@ class BusyPointer;
 struct SettingKey {
     using Field = std::variant<QString AppState::*, float AppState::*, qint16 AppState::*,
                                bool AppState::*>;
+    // The texts a text setting may hold. A decimal separator is "." or ","; any
+    // other text (an empty or hand-edited value) reads as the default, since
+    // every number shown, printed or written would otherwise be corrupted
+    // ("2.2" shown as "22" with an empty separator).
+    enum class Texts { Any, DecimalSeparator };
     const char *key;
     Field field;
     const char *defaultText;
+    Texts texts = Texts::Any;
 };
 
 // Every persisted setting, in load order.
@@ -29,7 +35,8 @@ const std::vector<SettingKey> &portDeviceKeys();
 
 // The stored text form of a setting's current value.
 QString settingText(const AppState &state, const SettingKey &key);
-// Sets a setting's field from a stored text (leading-number rule for numbers).
+// Sets a setting's field from a stored text (leading-number rule for numbers; a
+// text outside the key's texts gives the default).
 void setSettingFromText(AppState &state, const SettingKey &key, const QString &text);
 
 // Reads every key with its default, in table order, then the port devices.

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void iniFileHoldsStartupSection();
     void iniRoundTripOfTextsWithCommasAndBlanks();
     void handWrittenIniIsReadAsText();
+    void separatorIsPointOrComma_data();
+    void separatorIsPointOrComma();
     void valueThatCannotReadBackIsNotSaved_data();
     void valueThatCannotReadBackIsNotSaved();
     void unwritableSettingsFileIsReportedOnce();
@@ -269,6 +271,48 @@ void SettingsTest::handWrittenIniIsReadAsText()
     QCOMPARE(state.QM5TDriftLimit, 2.5f);
     QCOMPARE(state.Com, qint16(3));
     QCOMPARE(state.ContainerMSSIG, -0.6908f);
+}
+
+void SettingsTest::separatorIsPointOrComma_data()
+{
+    // The value as the INI file holds it, and the separator it gives.
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QString>("separator");
+    QTest::newRow("point") << QByteArray(".") << ".";
+    QTest::newRow("comma") << QByteArray(",") << ",";
+    QTest::newRow("quoted comma") << QByteArray("\",\"") << ",";
+    // "2.2" would be shown and saved as "22".
+    QTest::newRow("empty") << QByteArray("") << ".";
+    QTest::newRow("empty quotes") << QByteArray("\"\"") << ".";
+    QTest::newRow("semicolon") << QByteArray(";") << ".";
+    QTest::newRow("letter") << QByteArray("x") << ".";
+    QTest::newRow("two points") << QByteArray("..") << ".";
+    QTest::newRow("comma after a blank") << QByteArray("\" ,\"") << ".";
+    QTest::newRow("digit") << QByteArray("1") << ".";
+}
+
+void SettingsTest::separatorIsPointOrComma()
+{
+    QFETCH(QByteArray, written);
+    QFETCH(QString, separator);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("f.ini"));
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Startup]\n");
+    for (const char *key : { "DecimalSeparatorScreen", "DecimalSeparatorPrint",
+             "DecimalSeparatorFileRead", "DecimalSeparatorFileWrite" })
+        file.write(QByteArray(key) + '=' + written + '\n');
+    file.close();
+    QtSettingsStore store(ini);
+    AppState state;
+    state.DecimalSeparatorScreen = state.DecimalSeparatorPrint = state.DecimalSeparatorFileRead
+        = state.DecimalSeparatorFileWrite = QStringLiteral("?");
+    LoadAllSettings(state, store);
+    QCOMPARE(state.DecimalSeparatorScreen, separator);
+    QCOMPARE(state.DecimalSeparatorPrint, separator);
+    QCOMPARE(state.DecimalSeparatorFileRead, separator);
+    QCOMPARE(state.DecimalSeparatorFileWrite, separator);
 }
 
 void SettingsTest::valueThatCannotReadBackIsNotSaved_data()
