@@ -98,6 +98,7 @@ public:
     {
         return std::nullopt;
     }
+    void rememberFolder(const QString &) override { }
 };
 
 // CPU time of the whole process (painting may use Qt's worker threads), in ms:

@@ -48,10 +48,11 @@ void DataFileCommands::open()
         context.status->setInstructions(QStringLiteral("File open cancelled"));
         return;
     }
-    OpenDataFile(*path);
+    if (OpenDataFile(*path))
+        context.files->rememberFolder(*path);
 }
 
-void DataFileCommands::OpenDataFile(const QString &path)
+bool DataFileCommands::OpenDataFile(const QString &path)
 {
     const AppContext &context = m_window.context();
     AppState &state = *context.state;
@@ -69,7 +70,7 @@ void DataFileCommands::OpenDataFile(const QString &path)
         // OK and Cancel; the answer is not used.
         context.prompter->ask({ QStringLiteral("Error"), content->failureText(),
             PromptButtons::OkCancel, PromptAnswer::Ok });
-        return;
+        return false;
     case ReadOutcome::HeaderError:
         // The status line keeps to "File open error"; why the file could not be
         // opened (a named pipe, a folder, no permission) goes to the log.
@@ -77,7 +78,7 @@ void DataFileCommands::OpenDataFile(const QString &path)
             context.log->append(
                 QStringLiteral("file"), path + QStringLiteral(": ") + content->accessProblem);
         context.status->setInstructions(content->failureText());
-        return;
+        return false;
     case ReadOutcome::Ok:
     case ReadOutcome::SectionError:
         break;
@@ -97,13 +98,14 @@ void DataFileCommands::OpenDataFile(const QString &path)
         state = before;
         showError(
             *context.prompter, QStringLiteral("Ferrodex cannot open %1 data files yet.").arg(name));
-        return;
+        return false;
     }
     state.DataFilePath.clear();
     // The windows write their own status texts as they open; the reading error
     // is shown again so the user knows the data set is incomplete.
     if (content->outcome == ReadOutcome::SectionError)
         context.status->setInstructions(content->failureText());
+    return true;
 }
 
 void DataFileCommands::save()
@@ -178,6 +180,7 @@ void DataFileCommands::saveToPath()
         return;
     }
     state.DataSaved = true;
+    context.files->rememberFolder(state.DataFilePath);
 }
 
 void DataFileCommands::exportCsv()
@@ -218,5 +221,7 @@ void DataFileCommands::exportCsv()
         showError(*context.prompter,
             QStringLiteral("File access error ") + *failure + QStringLiteral("\r\n\r\n") + *path);
         context.status->setInstructions(failed);
+        return;
     }
+    context.files->rememberFolder(*path);
 }

@@ -29,7 +29,9 @@ public:
     void exportCsv();
 
     // Reads the file and opens its data set's windows, reporting every outcome.
-    void OpenDataFile(const QString &path);
+    // True when the windows opened (with every row, or the rows before a damaged
+    // section).
+    bool OpenDataFile(const QString &path);
 
     static const QString Filter;
     static const QString CsvFilter;

@@ -15,4 +15,9 @@ public:
     // Asks for confirmation when the chosen file exists; adds no extension.
     virtual std::optional<QString> saveFileName(const QString &title, const QString &filter,
                                                 int filterIndex) = 0;
+    // The next dialog opens in the folder of `path`. Called once a file chosen
+    // in a dialog has been opened or written; a folder where that failed (one
+    // that cannot be written, or a system folder such as /proc) is not offered
+    // again.
+    virtual void rememberFolder(const QString &path) = 0;
 };

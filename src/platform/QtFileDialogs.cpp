@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QIcon>
+#include <QMimeDatabase>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTreeView>
@@ -47,6 +50,37 @@ QString QtFileDialogs::startFolder() const
 
 namespace {
 
+// Icons and type names of the files listed, by their names: never opens a file.
+class NameOnlyIconProvider : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo &info) const override
+    {
+        if (info.isDir())
+            return QFileIconProvider::icon(QAbstractFileIconProvider::Folder);
+        if (!info.isFile())
+            return QFileIconProvider::icon(QAbstractFileIconProvider::File);
+        const QMimeType mime = typeByName(info);
+        return QIcon::fromTheme(mime.iconName(),
+            QIcon::fromTheme(
+                mime.genericIconName(), QFileIconProvider::icon(QAbstractFileIconProvider::File)));
+    }
+
+    QString type(const QFileInfo &info) const override
+    {
+        // Folders, drives and links need no file read.
+        if (!info.isFile())
+            return QFileIconProvider::type(info);
+        const QMimeType mime = typeByName(info);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    static QMimeType typeByName(const QFileInfo &info)
+    {
+        return QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    }
+};
+
 // Big enough for the folder list, whole file names and their dates, within the
 // screen.
 void sizeDialog(QFileDialog &dialog)
@@ -75,7 +109,10 @@ void sizeDialog(QFileDialog &dialog)
 std::optional<QString> QtFileDialogs::run(
     int acceptMode, const QString &title, const QString &filter, int filterIndex)
 {
+    // Declared first: the dialog's file list may use it until the dialog goes.
+    NameOnlyIconProvider icons;
     QFileDialog dialog(QApplication::activeWindow(), title, startFolder());
+    dialog.setIconProvider(&icons);
     dialog.setAcceptMode(QFileDialog::AcceptMode(acceptMode));
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setViewMode(QFileDialog::Detail);
@@ -89,9 +126,12 @@ std::optional<QString> QtFileDialogs::run(
     sizeDialog(dialog);
     if (m_run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    const QString chosen = dialog.selectedFiles().constFirst();
-    m_lastFolder = QFileInfo(chosen).absolutePath();
-    return chosen;
+    return dialog.selectedFiles().constFirst();
+}
+
+void QtFileDialogs::rememberFolder(const QString &path)
+{
+    m_lastFolder = QFileInfo(path).absolutePath();
 }
 
 std::optional<QString> QtFileDialogs::openFileName(const QString &title, const QString &filter,

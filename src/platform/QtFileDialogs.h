@@ -9,7 +9,10 @@ class QFileDialog;
 // File dialogs shown with QFileDialog. The read-only check box does not exist
 // there; the save dialog confirms an existing file and adds no extension. The
 // first dialog opens in the user's documents folder, later ones in the folder of
-// the last file chosen, at a size that shows whole file names and dates.
+// the last file opened or written (rememberFolder), at a size that shows whole
+// file names and dates. A file's icon and type are found from its name alone:
+// Qt's own would read the start of every file listed, in the window's thread,
+// and a file such as /proc/kmsg never ends a read.
 class QtFileDialogs : public FileDialogs {
 public:
     // Runs a prepared dialog modally and returns its result (QDialog::exec by
@@ -21,9 +24,10 @@ public:
                                         int filterIndex) override;
     std::optional<QString> saveFileName(const QString &title, const QString &filter,
                                         int filterIndex) override;
+    void rememberFolder(const QString &path) override;
 
-    // The folder the next dialog opens in: the folder of the last file chosen,
-    // else the documents folder, else the home folder.
+    // The folder the next dialog opens in: the folder last remembered while it
+    // is still there, else the documents folder, else the home folder.
     QString startFolder() const;
 
     // The pipe-separated filter list as Qt filter entries. A label that ends with

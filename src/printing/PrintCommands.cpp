@@ -198,8 +198,11 @@ void PrintCommands::exportDataPdf()
             window->focusDataWindow();
         }
     }
-    if (failure)
+    if (failure) {
         reportExportError(*failure, *path);
+        return;
+    }
+    context.files->rememberFolder(*path);
 }
 
 void PrintCommands::exportPlotPdf()
@@ -222,6 +225,9 @@ void PrintCommands::exportPlotPdf()
             focusDataWindow();
         }
     }
-    if (failure)
+    if (failure) {
         reportExportError(*failure, *path);
+        return;
+    }
+    context.files->rememberFolder(*path);
 }

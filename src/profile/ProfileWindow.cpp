@@ -887,6 +887,7 @@ void ProfileWindow::saveChartImage()
         return;
     }
     m_window.setInstructions(QStringLiteral("Chart saved as ") + *path);
+    context.files->rememberFolder(*path);
 }
 
 void ProfileWindow::closeCommand()

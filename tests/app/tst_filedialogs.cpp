@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QScreen>
@@ -22,6 +24,8 @@ struct Shown {
     QString folder;
     QSize size;
     int nameColumn = 0;
+    // The type the dialog's list gives each file asked for in `typesOf`.
+    QStringList types;
 };
 } // namespace
 
@@ -30,7 +34,8 @@ class FileDialogsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
-    void opensInDocumentsThenInTheLastFolder();
+    void opensInDocumentsThenInTheRememberedFolder();
+    void fileTypesComeFromNamesAlone();
     void opensAtHomeWithoutDocumentsFolder();
     void showsWholeFileNames();
 
@@ -41,6 +46,7 @@ private:
 
     QString m_documents;
     QString m_choice;
+    QStringList m_typesOf;
     QList<Shown> m_shown;
     std::unique_ptr<QTemporaryDir> m_workingFolder;
 };
@@ -52,6 +58,7 @@ void FileDialogsTest::init()
     QVERIFY(QDir().mkpath(m_documents));
     m_choice.clear();
     m_shown.clear();
+    m_typesOf.clear();
     // Started from some folder that is none of the user's.
     m_workingFolder = std::make_unique<QTemporaryDir>();
     QVERIFY(QDir::setCurrent(m_workingFolder->path()));
@@ -65,6 +72,8 @@ QtFileDialogs FileDialogsTest::recordingDialogs()
         shown.size = dialog.size();
         if (const auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("treeView")))
             shown.nameColumn = tree->header()->sectionSize(0);
+        for (const QString &file : m_typesOf)
+            shown.types.append(dialog.iconProvider()->type(QFileInfo(file)));
         m_shown.append(shown);
         if (m_choice.isEmpty())
             return int(QDialog::Rejected);
@@ -73,12 +82,17 @@ QtFileDialogs FileDialogsTest::recordingDialogs()
     });
 }
 
-void FileDialogsTest::opensInDocumentsThenInTheLastFolder()
+void FileDialogsTest::opensInDocumentsThenInTheRememberedFolder()
 {
     QtFileDialogs dialogs = recordingDialogs();
     QTemporaryDir elsewhere;
+    // A file chosen where it then could not be written (the command does not
+    // remember it): the next dialog does not open there.
+    m_choice = QStringLiteral("/proc/lake7.sus");
+    QCOMPARE(dialogs.saveFileName(QStringLiteral("Save As"), Filter, 0), m_choice);
     m_choice = elsewhere.filePath(QStringLiteral("lake7.sus"));
     QCOMPARE(dialogs.saveFileName(QStringLiteral("Save As"), Filter, 0), m_choice);
+    dialogs.rememberFolder(m_choice);
     m_choice.clear();
     QCOMPARE(dialogs.openFileName(QStringLiteral("Open"), Filter, 0), std::nullopt);
     // A cancelled dialog changes nothing; a folder since removed is not offered.
@@ -86,11 +100,40 @@ void FileDialogsTest::opensInDocumentsThenInTheLastFolder()
     QVERIFY(QDir(elsewhere.path()).removeRecursively());
     QCOMPARE(dialogs.openFileName(QStringLiteral("Open"), Filter, 0), std::nullopt);
 
-    QCOMPARE(m_shown.size(), 4);
+    QCOMPARE(m_shown.size(), 5);
     QCOMPARE(m_shown[0].folder, m_documents);
-    QCOMPARE(m_shown[1].folder, elsewhere.path());
+    QCOMPARE(m_shown[1].folder, m_documents);
     QCOMPARE(m_shown[2].folder, elsewhere.path());
-    QCOMPARE(m_shown[3].folder, m_documents);
+    QCOMPARE(m_shown[3].folder, elsewhere.path());
+    QCOMPARE(m_shown[4].folder, m_documents);
+}
+
+// Qt's own list reads the start of each file to name its type, in the window's
+// thread: a file such as /proc/kmsg never ends that read. Here the same name
+// gives the same type whatever the file holds.
+void FileDialogsTest::fileTypesComeFromNamesAlone()
+{
+    QTemporaryDir pdf;
+    QTemporaryDir empty;
+    for (const QString &name : { QStringLiteral("report"), QStringLiteral("core.sus") }) {
+        for (QTemporaryDir *dir : { &pdf, &empty }) {
+            QFile file(dir->filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            if (dir == &pdf)
+                file.write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< >>\nendobj\n");
+            m_typesOf.append(file.fileName());
+        }
+    }
+    // Qt's own provider tells them apart by what they hold.
+    QVERIFY(QFileIconProvider().type(QFileInfo(m_typesOf[0]))
+        != QFileIconProvider().type(QFileInfo(m_typesOf[1])));
+    QtFileDialogs dialogs = recordingDialogs();
+    QCOMPARE(dialogs.openFileName(QStringLiteral("Open"), Filter, 0), std::nullopt);
+    QCOMPARE(m_shown.size(), 1);
+    const QStringList &types = m_shown[0].types;
+    QCOMPARE(types.size(), 4);
+    QCOMPARE(types[0], types[1]);
+    QCOMPARE(types[2], types[3]);
 }
 
 void FileDialogsTest::opensAtHomeWithoutDocumentsFolder()

@@ -331,6 +331,8 @@ void DataFileCommandsTest::failedSaveReports()
     QVERIFY(!m_state->DataSaved);
     QCOMPARE(m_state->DataFilePath, target);
     QCOMPARE(m_dataWindow->focusCount, 0);
+    // The next dialog does not open in a folder where saving failed.
+    QCOMPARE(m_files->remembered, QStringList());
 
     // Save tries the same path again, without a dialog.
     m_prompter->answer(PromptAnswer::Ok, checkMessage);
@@ -380,6 +382,8 @@ void DataFileCommandsTest::savedDataSetOpensAgain()
     m_files->saveAnswers.enqueue(target);
     trigger("mnuSave");
     QVERIFY(m_state->DataSaved);
+    // The next dialog opens where the file was saved, and opened.
+    QCOMPARE(m_files->remembered, QStringList { target });
     closeDataSet();
     QVERIFY(m_window->menuItem(QStringLiteral("mnuOpen"))->isEnabled());
     m_state->BatchReference.clear();
@@ -398,6 +402,7 @@ void DataFileCommandsTest::savedDataSetOpensAgain()
     QCOMPARE(m_state->QM5TRange, 0.1f);
     QCOMPARE(int(m_state->MeasurementCount), 3);
     QCOMPARE(m_dataWindow->table.mid(1), rows);
+    QCOMPARE(m_files->remembered, (QStringList { target, target }));
     QVERIFY(!m_state->MeterZeroed);
     QVERIFY(!m_state->OpeningFile);
     QVERIFY(m_state->DataFilePath.isEmpty());
@@ -475,6 +480,7 @@ void DataFileCommandsTest::openFailures()
     QCOMPARE(status(), QStringLiteral("File open error"));
     QCOMPARE(m_openerCalls, 0);
     QVERIFY(m_state->DataFilePath.isEmpty());
+    QCOMPARE(m_files->remembered, QStringList());
     QFile written(log.path());
     QVERIFY(written.open(QIODevice::ReadOnly));
     QVERIFY(written.readAll().contains((" file: " + file + ": " + reason).toUtf8()));
@@ -571,6 +577,7 @@ void DataFileCommandsTest::exportCsvFollowsScreenSeparator()
     QVERIFY(!m_state->DataSaved);
     QVERIFY(m_state->DataFilePath.isEmpty());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList { "batch9.csv" });
+    QCOMPARE(m_files->remembered, QStringList { target });
 
     closeDataSet();
     QVERIFY(!exportCsv->isEnabled());
@@ -657,6 +664,7 @@ void DataFileCommandsTest::failedCsvExportReports()
     }
     QCOMPARE(status(), QStringLiteral("CSV export failed"));
     QCOMPARE(m_dataWindow->focusCount, 0);
+    QCOMPARE(m_files->remembered, QStringList());
     if (kind == QLatin1String("full")) {
         QCOMPARE(fileBytes(target), old);
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList { "batch.csv" });

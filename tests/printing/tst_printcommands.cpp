@@ -517,6 +517,8 @@ void PrintCommandsTest::exportDataAndPlot()
             "Plot exported to PDF" }));
     QCOMPARE(table.focused, 2);
     QCOMPARE(b.printDialog.calls, 0);
+    QCOMPARE(b.files.remembered,
+        (QStringList { b.path(QStringLiteral("data.pdf")), b.path(QStringLiteral("plot")) }));
 }
 
 void PrintCommandsTest::exportCancelledOrFailing()
@@ -538,6 +540,7 @@ void PrintCommandsTest::exportCancelledOrFailing()
     b.trigger("mnuExportPlotPdf");
     QCOMPARE(b.statuses().constLast(), QStringLiteral("PDF export failed"));
     QCOMPARE(standIn.focused, 0);
+    QCOMPARE(b.files.remembered, QStringList());
 }
 
 QTEST_MAIN(PrintCommandsTest)

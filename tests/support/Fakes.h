@@ -75,8 +75,11 @@ public:
                                         int filterIndex) override;
     std::optional<QString> saveFileName(const QString &title, const QString &filter,
                                         int filterIndex) override;
+    void rememberFolder(const QString &path) override { remembered.append(path); }
 
     QQueue<std::optional<QString>> openAnswers;
+    // The paths given to rememberFolder, in order.
+    QStringList remembered;
     QQueue<std::optional<QString>> saveAnswers;
     struct Call {
         bool save;
