@@ -87,8 +87,12 @@ private Q_SLOTS:
     void printPlotPdf_data();
     void printPlotPdf();
     void printFailures();
+    void outputThatCannotBeWritten_data();
+    void outputThatCannotBeWritten();
     void usageErrors_data();
     void usageErrors();
+    void help_data();
+    void help();
 };
 
 void SusCommandTest::check_data()
@@ -245,6 +249,8 @@ void SusCommandTest::rowsBeyondTheLimitAreReported_data()
     QTest::newRow("check") << "check";
     QTest::newRow("csv") << "csv";
     QTest::newRow("convert") << "convert";
+    QTest::newRow("print --text") << "print --text";
+    QTest::newRow("print --pdf") << "print --pdf";
 }
 
 void SusCommandTest::rowsBeyondTheLimitAreReported()
@@ -262,9 +268,14 @@ void SusCommandTest::rowsBeyondTheLimitAreReported()
     file.write(bytes);
     file.close();
     const QString out = dir.filePath(QStringLiteral("out.sus"));
-    QStringList args { command, in };
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    QStringList args { command.section(QLatin1Char(' '), 0, 0), in };
     if (command == QLatin1String("convert"))
         args.append(out);
+    if (command == QLatin1String("print --text"))
+        args.append(QStringLiteral("--text"));
+    if (command == QLatin1String("print --pdf"))
+        args << QStringLiteral("--pdf") << pdf;
 
     const Run run = sus(args);
     QCOMPARE(run.exitCode, 2);
@@ -278,6 +289,10 @@ void SusCommandTest::rowsBeyondTheLimitAreReported()
         QVERIFY(run.out.endsWith("R1499,1.5\r\nR1500,1.5\r\n"));
     if (command == QLatin1String("convert"))
         QVERIFY(fileBytes(out).endsWith("\"R1499\",\"1.5\"\r\n\"R1500\",\"1.5\"\r\n"));
+    if (command == QLatin1String("print --text"))
+        QVERIFY(run.out.contains("R1500") && !run.out.contains("R1501"));
+    if (command == QLatin1String("print --pdf"))
+        QVERIFY(fileBytes(pdf).startsWith("%PDF"));
 }
 
 void SusCommandTest::namedPipesAreRefused()
@@ -481,6 +496,51 @@ void SusCommandTest::printFailures()
     QVERIFY(run.err.endsWith(unwritable.toUtf8() + '\n'));
 }
 
+void SusCommandTest::outputThatCannotBeWritten_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("fullDevice");
+    QTest::addColumn<QByteArray>("reason");
+    const QStringList csv { "csv", golden("qm5t.sus") };
+    const QStringList text { "print", golden("qm5t.sus"), "--text" };
+    const QStringList check { "check", golden("qm5t.sus") };
+    QTest::newRow("csv to /dev/full") << csv << true << QByteArray("No space left on device");
+    QTest::newRow("print --text to /dev/full")
+        << text << true << QByteArray("No space left on device");
+    QTest::newRow("check to /dev/full") << check << true << QByteArray("No space left on device");
+    // A file on a disk that fills up (the file-size limit stands for it).
+    QTest::newRow("csv past the file-size limit") << csv << false << QByteArray("File too large");
+    QTest::newRow("print --text past the file-size limit")
+        << text << false << QByteArray("File too large");
+}
+
+// Standard output that cannot take the output is a failure, not a success with
+// an empty or cut file.
+void SusCommandTest::outputThatCannotBeWritten()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, fullDevice);
+    QFETCH(QByteArray, reason);
+    QTemporaryDir dir;
+    QProcess tool;
+    if (fullDevice) {
+        tool.setStandardOutputFile(QStringLiteral("/dev/full"));
+    } else {
+        tool.setStandardOutputFile(dir.filePath(QStringLiteral("out.txt")));
+        tool.setChildProcessModifier([] {
+            rlimit size {};
+            getrlimit(RLIMIT_FSIZE, &size);
+            size.rlim_cur = 40;
+            setrlimit(RLIMIT_FSIZE, &size);
+        });
+    }
+    tool.start(QStringLiteral(CLI_PATH), QStringList { "sus" } + args);
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool.exitCode(), 1);
+    QCOMPARE(tool.readAllStandardError(), "File access error " + reason + '\n');
+}
+
 void SusCommandTest::usageErrors_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -520,6 +580,29 @@ void SusCommandTest::usageErrors()
     QCOMPARE(run.exitCode, 64);
     QVERIFY(run.out.isEmpty());
     QVERIFY(run.err.contains("usage: ferrodex-cli sus"));
+}
+
+void SusCommandTest::help_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("usage");
+    QTest::newRow("ferrodex-cli --help")
+        << QStringList { "--help" } << QByteArray("usage: ferrodex-cli meter");
+    QTest::newRow("ferrodex-cli sus --help")
+        << QStringList { "sus", "--help" } << QByteArray("usage: ferrodex-cli sus check");
+    QTest::newRow("ferrodex-cli meter --help")
+        << QStringList { "meter", "--help" } << QByteArray("usage: ferrodex-cli meter reset");
+}
+
+// Asked for, the usage is the output, and nothing failed.
+void SusCommandTest::help()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, usage);
+    const Run run = runCommand(QStringLiteral(CLI_PATH), args);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.startsWith(usage), run.out.constData());
+    QVERIFY(run.err.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(SusCommandTest)

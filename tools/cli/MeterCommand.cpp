@@ -21,30 +21,33 @@ namespace {
 
 constexpr int UsageError = 64;
 
+const char *const Usage
+    = "usage: ferrodex-cli meter reset|zero|measure [--port DEVICE] [--baud 1200|9600]\n"
+      "                                            [--sensor CODE] [--units SI|CGS]\n"
+      "                                            [--range 1.0|0.1] [--verbose]\n"
+      "       ferrodex-cli meter ports\n"
+      "       ferrodex-cli meter device [--com N] [DEVICE]\n"
+      "\n"
+      "reset, zero, measure  send one command to the meter, with the application's own\n"
+      "                      protocol and waits. measure prints the reading. Exit code 0,\n"
+      "                      1 for a communications error or a reply without a number,\n"
+      "                      2 when the meter does not answer.\n"
+      "  --port DEVICE       serial device (default: the port chosen in the application)\n"
+      "  --baud              1200 (default) or 9600\n"
+      "  --sensor CODE       QM5D, QM5L, QM5S, QM5T, QM5F or QM5W (default: none, as in a\n"
+      "                      drift test); sets the range factor and the waits\n"
+      "  --units, --range    units (default SI) and range (default 1.0) of that sensor\n"
+      "  --verbose           show the status texts and the traffic on standard error\n"
+      "ports                 list the serial ports the system reports\n"
+      "device [DEVICE]       show, or set, the device of the application's current port\n"
+      "  --com N             of port number N (1 to 4) instead\n";
+
 int usage(const QString &problem = QString())
 {
     QTextStream err(stderr);
     if (!problem.isEmpty())
         err << "ferrodex-cli meter: " << problem << "\n";
-    err << "usage: ferrodex-cli meter reset|zero|measure [--port DEVICE] [--baud 1200|9600]\n"
-           "                                            [--sensor CODE] [--units SI|CGS]\n"
-           "                                            [--range 1.0|0.1] [--verbose]\n"
-           "       ferrodex-cli meter ports\n"
-           "       ferrodex-cli meter device [--com N] [DEVICE]\n"
-           "\n"
-           "reset, zero, measure  send one command to the meter, with the application's own\n"
-           "                      protocol and waits. measure prints the reading. Exit code 0,\n"
-           "                      1 for a communications error or a reply without a number,\n"
-           "                      2 when the meter does not answer.\n"
-           "  --port DEVICE       serial device (default: the port chosen in the application)\n"
-           "  --baud              1200 (default) or 9600\n"
-           "  --sensor CODE       QM5D, QM5L, QM5S, QM5T, QM5F or QM5W (default: none, as in a\n"
-           "                      drift test); sets the range factor and the waits\n"
-           "  --units, --range    units (default SI) and range (default 1.0) of that sensor\n"
-           "  --verbose           show the status texts and the traffic on standard error\n"
-           "ports                 list the serial ports the system reports\n"
-           "device [DEVICE]       show, or set, the device of the application's current port\n"
-           "  --com N             of port number N (1 to 4) instead\n";
+    err << Usage;
     return UsageError;
 }
 
@@ -184,6 +187,10 @@ int runMeterCommand(const QStringList &arguments)
     if (args.isEmpty())
         return usage();
     const QString action = args.takeFirst();
+    if (action == QLatin1String("--help") || action == QLatin1String("-h")) {
+        QTextStream(stdout) << Usage;
+        return 0;
+    }
     if (action == QLatin1String("ports"))
         return args.isEmpty() ? listPorts() : usage(QStringLiteral("ports takes no arguments"));
     if (action == QLatin1String("device"))

@@ -16,7 +16,9 @@
 #include <QHash>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -41,6 +43,27 @@ int usageError(const QString &problem)
     QTextStream err(stderr);
     err << "ferrodex-cli sus: " << problem << '\n' << Usage;
     return ExitUsage;
+}
+
+// Writes `bytes` to standard output and flushes it. A write that fails (a full
+// disk, /dev/full, a closed pipe) is reported on standard error as the
+// application reports file errors, and gives ExitFailed.
+int writeOutput(const QByteArray &bytes)
+{
+    errno = 0;
+    int error = 0;
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()))
+        error = errno;
+    if (std::fflush(stdout) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && std::ferror(stdout))
+        error = errno != 0 ? errno : EIO;
+    if (error == 0)
+        return ExitOk;
+    std::clearerr(stdout);
+    QTextStream(stderr) << "File access error " << QString::fromLocal8Bit(std::strerror(error))
+                        << '\n';
+    return ExitFailed;
 }
 
 // What follows an option: a decimal separator, a CSV delimiter, a path, or
@@ -153,11 +176,11 @@ int check(const Arguments &args)
     const std::optional<int> dropped = readInto(args.positional.at(0), state);
     if (!dropped)
         return ExitFailed;
-    QTextStream out(stdout);
-    out.setEncoding(QStringConverter::Utf8);
-    out << "sensor: " << state.ActiveSensor << '\n'
-        << "reference: " << state.BatchReference << '\n'
-        << "rows: " << state.MeasurementCount << '\n';
+    const QString report = QStringLiteral("sensor: ") + state.ActiveSensor
+        + QStringLiteral("\nreference: ") + state.BatchReference + QStringLiteral("\nrows: ")
+        + QString::number(state.MeasurementCount) + QLatin1Char('\n');
+    if (writeOutput(report.toUtf8()) != ExitOk)
+        return ExitFailed;
     return exitAfterReading(*dropped);
 }
 
@@ -177,9 +200,8 @@ int csv(const Arguments &args)
     layout.delimiter = args.options.value(QStringLiteral("delimiter"), QStringLiteral(",")).at(0);
     layout.decimalSeparator = args.options.value(QStringLiteral("decimal"), QStringLiteral("."));
     layout.byteOrderMark = args.options.contains(QStringLiteral("bom"));
-    const QByteArray output = csvBytes(state, loadedCells(state), layout);
-    std::fwrite(output.constData(), 1, size_t(output.size()), stdout);
-    std::fflush(stdout);
+    if (writeOutput(csvBytes(state, loadedCells(state), layout)) != ExitOk)
+        return ExitFailed;
     return exitAfterReading(*dropped);
 }
 
@@ -240,7 +262,8 @@ int print(const Arguments &args)
     state.DecimalSeparatorPrint
         = args.options.value(QStringLiteral("print-separator"), QStringLiteral("."));
     const QString path = args.positional.at(0);
-    if (!readInto(path, state))
+    const std::optional<int> dropped = readInto(path, state);
+    if (!dropped)
         return ExitFailed;
     // The printout names the file it was printed from.
     state.DataFilePath = QFileInfo(path).absoluteFilePath();
@@ -254,10 +277,9 @@ int print(const Arguments &args)
     const QString group = QStringLiteral(",");
 
     if (text) {
-        const QByteArray output = listingText(buildDataListing(state, cells, now, group)).toUtf8();
-        std::fwrite(output.constData(), 1, size_t(output.size()), stdout);
-        std::fflush(stdout);
-        return ExitOk;
+        if (writeOutput(listingText(buildDataListing(state, cells, now, group)).toUtf8()) != ExitOk)
+            return ExitFailed;
+        return exitAfterReading(*dropped);
     }
 
     // Pages need fonts, and the plot needs Qt Charts: main() makes a widgets
@@ -288,7 +310,7 @@ int print(const Arguments &args)
         QTextStream(stderr) << "Print error " << *failure << '\n' << out << '\n';
         return ExitFailed;
     }
-    return ExitOk;
+    return exitAfterReading(*dropped);
 }
 
 } // namespace
@@ -304,6 +326,10 @@ int runSusCommand(const QStringList &args)
     if (args.isEmpty())
         return usageError(QStringLiteral("no command"));
     const QString command = args.first();
+    if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
+        QTextStream(stdout) << Usage;
+        return ExitOk;
+    }
     const QStringList rest = args.mid(1);
     QString problem;
     if (command == QLatin1String("check")) {

@@ -11,11 +11,14 @@
 #include <memory>
 
 namespace {
+const char *const Usage = "usage: ferrodex-cli meter reset|zero|measure [options]\n"
+                          "       ferrodex-cli meter ports|device ...\n"
+                          "       ferrodex-cli sus check|csv|convert|print ... [options]\n"
+                          "ferrodex-cli meter --help and ferrodex-cli sus --help tell more.\n";
+
 int usage()
 {
-    QTextStream err(stderr);
-    err << "usage: ferrodex-cli meter reset|zero|measure [options]\n"
-           "       ferrodex-cli sus check|csv|convert|print ... [options]\n";
+    QTextStream(stderr) << Usage;
     return 64;
 }
 
@@ -47,6 +50,10 @@ int main(int argc, char *argv[])
     if (args.isEmpty())
         return usage();
     const QString group = args.takeFirst();
+    if (group == QLatin1String("--help") || group == QLatin1String("-h")) {
+        QTextStream(stdout) << Usage;
+        return 0;
+    }
     if (group == QLatin1String("meter"))
         return runMeterCommand(args);
     if (group == QLatin1String("sus"))
