@@ -2,17 +2,55 @@
 
 #include "platform/FileAccess.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+
+namespace {
+
+// Why a write to `file` failed: the file's own error when it has one, else the
+// system's last error.
+QString writeFailure(const QFileDevice &file, int systemError)
+{
+    const QString unknown = QCoreApplication::translate("QIODevice", "Unknown error");
+    if (file.error() != QFileDevice::NoError && !file.errorString().isEmpty()
+        && file.errorString() != unknown)
+        return file.errorString();
+    return systemError != 0 ? qt_error_string(systemError) : unknown;
+}
+
+// Writes all of `bytes` to `file`, opened unbuffered. A write that stops part
+// way (the disk filled up, the file reached the size limit) reports no error;
+// the next one, for the rest, fails and names the reason ("No space left on
+// device", "File too large"), so writing goes on until done or failed.
+std::optional<QString> writeAll(QFileDevice &file, const QByteArray &bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        errno = 0;
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return writeFailure(file, errno);
+        done += written;
+    }
+    errno = 0;
+    if (!file.flush())
+        return writeFailure(file, errno);
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<QString> writeFileInPlace(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    if (const auto failure = FileAccess::open(file, QIODevice::WriteOnly))
+    if (const auto failure = FileAccess::open(file, QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failure;
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return file.errorString();
+    if (const auto failure = writeAll(file, bytes))
+        return failure;
     return FileAccess::syncFile(file);
 }
 
@@ -31,14 +69,13 @@ std::optional<QString> writeFileSafely(const QString &path, const QByteArray &by
     // Qt's own fallback writes in place on any refusal; ours only where the
     // folder is the obstacle, as found above.
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return file.errorString();
     // commit() can report success after a failed final flush, so every write is
     // checked and the flush is done (and checked) before committing.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString error = file.errorString();
+    if (const auto failure = writeAll(file, bytes)) {
         file.cancelWriting();
-        return error;
+        return failure;
     }
     if (!file.commit())
         return file.errorString();

@@ -358,8 +358,10 @@ void DataFileCommandsTest::failedSaveKeepsPreviousFile()
             QStringList { QStringLiteral("s%1").arg(i), QStringLiteral("1.5") });
     m_state->MeasurementCount = 200;
     m_state->DataSaved = false;
-    m_prompter->answer(PromptAnswer::Ok,
-        [](const Prompt &p) { QVERIFY(p.text.startsWith(QStringLiteral("File access error "))); });
+    m_prompter->answer(PromptAnswer::Ok, [](const Prompt &p) {
+        QVERIFY2(p.text.startsWith(QStringLiteral("File access error File too large\r\n")),
+            qPrintable(p.text));
+    });
     {
         FileSizeLimit limit(rlim_t(saved.size() + 100));
         trigger("mnuSave");

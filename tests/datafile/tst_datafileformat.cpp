@@ -811,11 +811,17 @@ void DataFileFormatTest::saveReplacesFileOnlyWhenComplete()
     QCOMPARE(writeFileSafely(path, first), std::nullopt);
     const QByteArray second(5000, 'b');
     {
-        // The disk fills up while the new file is written.
+        // The disk fills up while the new file is written: the message names
+        // the reason, which the system gives only for the write after the one
+        // that stopped part way.
         FileSizeLimit limit(1000);
-        const std::optional<QString> failure = writeFileSafely(path, second);
-        QVERIFY(failure);
-        QVERIFY(!failure->isEmpty());
+        QCOMPARE(writeFileSafely(path, second), QStringLiteral("File too large"));
+        // Where no file can be made beside it, the file is written in place.
+        QCOMPARE(writeFileInPlace(path, second), QStringLiteral("File too large"));
+        QFile cut(path);
+        QVERIFY(cut.open(QIODevice::ReadOnly));
+        QCOMPARE(cut.readAll(), second.left(1000));
+        QCOMPARE(writeFileInPlace(path, first), std::nullopt);
     }
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
