@@ -187,12 +187,9 @@ void PrintCommands::exportDataPdf()
     {
         BusyGuard busy(*context.busy);
         context.status->setInstructions(QStringLiteral("Exporting data to PDF"));
-        const PdfPrinter pdf = pdfPrinter(*path);
-        if (!pdf.printer)
-            failure = pdf.error;
-        else
-            failure = printListingJob(
-                *pdf.printer, buildDataListing(*context.state, windowCells(window), m_now()));
+        const DataListing listing = buildDataListing(*context.state, windowCells(window), m_now());
+        failure = writePdf(
+            *path, [&listing](QPrinter &printer) { return printListingJob(printer, listing); });
         if (!failure) {
             context.status->setInstructions(QStringLiteral("Data exported to PDF"));
             window->focusDataWindow();
@@ -216,10 +213,9 @@ void PrintCommands::exportPlotPdf()
         BusyGuard busy(*context.busy);
         context.status->setInstructions(QStringLiteral("Exporting plot to PDF"));
         std::unique_ptr<PlotPageForm> page = buildPlotPage(&failure);
-        if (page) {
-            const PdfPrinter pdf = pdfPrinter(*path);
-            failure = pdf.printer ? printPlotJob(*pdf.printer, *page) : pdf.error;
-        }
+        if (page)
+            failure = writePdf(
+                *path, [&page](QPrinter &printer) { return printPlotJob(printer, *page); });
         if (!failure) {
             context.status->setInstructions(QStringLiteral("Plot exported to PDF"));
             focusDataWindow();

@@ -1,17 +1,21 @@
 #include "printing/PrintJobs.h"
 
+#include "datafile/DataFileIO.h"
+#include "platform/FileAccess.h"
 #include "printing/ListingPainter.h"
 #include "printing/PlotPageForm.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
+#include <QTemporaryDir>
 
 namespace {
 
 const QString NotStarted = QStringLiteral("The printer could not start the job");
 const QString Failed = QStringLiteral("The printer reported an error while printing");
+const QString IncompleteDocument
+    = QStringLiteral("The PDF document could not be written in full to the temporary folder");
 
 std::optional<QString> endJob(QPrinter &printer, QPainter &painter)
 {
@@ -47,25 +51,33 @@ std::optional<QString> printPlotJob(QPrinter &printer, PlotPageForm &page)
     return endJob(printer, painter);
 }
 
-PdfPrinter pdfPrinter(const QString &path)
+std::optional<QString> writePdf(
+    const QString &path, const std::function<std::optional<QString>(QPrinter &)> &job)
 {
-    PdfPrinter result;
-    const QFileInfo info(path);
-    // Opening a device or a pipe could block or replace it with a file.
-    if (info.exists() && !info.isFile()) {
-        result.error = QStringLiteral("Not a regular file");
-        return result;
+    // A device or a pipe would block the drawing, or be replaced by a file.
+    if (const auto problem = FileAccess::notRegularFile(path))
+        return problem;
+    const QTemporaryDir folder;
+    if (!folder.isValid())
+        return folder.errorString();
+    const QString drawn = folder.filePath(QStringLiteral("document.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(drawn);
+        if (const auto failure = job(printer))
+            return failure;
     }
-    // The PDF writer says nothing about why it cannot write; the file system does.
-    QFile probe(path);
-    if (!probe.open(QIODevice::WriteOnly)) {
-        result.error = probe.errorString();
-        return result;
-    }
-    probe.close();
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(path);
-    result.printer = std::move(printer);
-    return result;
+    QFile file(drawn);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    const QByteArray document = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return file.errorString();
+    // The PDF writer says nothing when its file could not be written in full
+    // (the temporary folder's disk filled up): a document ends with its
+    // end-of-file mark.
+    if (!document.trimmed().endsWith("%%EOF"))
+        return IncompleteDocument;
+    return writeFileSafely(path, document);
 }

@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 class PlotPageForm;
@@ -20,12 +19,12 @@ std::optional<QString> printListingJob(
 // The plot page, scaled to the printable area.
 std::optional<QString> printPlotJob(QPrinter &printer, PlotPageForm &page);
 
-// A printer that writes a PDF file at `path`, with the page size and margins the
-// print dialog's printers start with, so that it gets the pages a printer gets.
-// No printer, and the system's description of the problem, when the file cannot
-// be written there.
-struct PdfPrinter {
-    std::shared_ptr<QPrinter> printer;
-    QString error;
-};
-PdfPrinter pdfPrinter(const QString &path);
+// One job drawn on a printer that writes a PDF document, with the page size and
+// margins the print dialog's printers start with, so that it gets the pages a
+// printer gets; `job` is printListingJob or printPlotJob. The document is drawn
+// into a temporary file and written to `path` only once the job has ended and
+// the document is complete, the way a data file is saved (writeFileSafely): a
+// failure leaves a file already at `path` as it was. Returns the reason of a
+// failure, or nothing.
+std::optional<QString> writePdf(
+    const QString &path, const std::function<std::optional<QString>(QPrinter &)> &job);

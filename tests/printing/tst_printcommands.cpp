@@ -14,7 +14,10 @@
 #include "support/PdfText.h"
 #include "support/QM5TBench.h"
 
+#include "datafile/FileSizeLimit.h"
+
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -191,6 +194,8 @@ private Q_SLOTS:
     void plotPageDrawsEveryElement();
     void exportDataAndPlot();
     void exportCancelledOrFailing();
+    void failedExportKeepsOlderFile_data();
+    void failedExportKeepsOlderFile();
 };
 
 void PrintCommandsTest::exportsFollowPrintItems_data()
@@ -541,6 +546,47 @@ void PrintCommandsTest::exportCancelledOrFailing()
     QCOMPARE(b.statuses().constLast(), QStringLiteral("PDF export failed"));
     QCOMPARE(standIn.focused, 0);
     QCOMPARE(b.files.remembered, QStringList());
+}
+
+void PrintCommandsTest::failedExportKeepsOlderFile_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::newRow("data") << "mnuExportPdf";
+    QTest::newRow("plot") << "mnuExportPlotPdf";
+}
+
+// The disk fills up while a PDF is exported over an older one: the older one
+// stays as it was, and nothing is left beside it.
+void PrintCommandsTest::failedExportKeepsOlderFile()
+{
+    QFETCH(QString, item);
+    PrintBench b;
+    StandInWindow standIn;
+    b.scanDataSet(standIn);
+    const QString target = b.path(QStringLiteral("scan.pdf"));
+    const auto fileBytes = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    b.files.saveAnswers.enqueue(target);
+    b.trigger(qPrintable(item));
+    const QByteArray older = fileBytes(target);
+    QVERIFY(older.startsWith("%PDF") && older.size() > 2000);
+    const QStringList files = QDir(b.dir.path()).entryList(QDir::Files);
+
+    b.files.saveAnswers.enqueue(target);
+    b.prompter.answer(PromptAnswer::Ok, [&target](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Error"));
+        QVERIFY2(p.text.startsWith(QStringLiteral("File access error ")), qPrintable(p.text));
+        QVERIFY(p.text.endsWith(QStringLiteral("\r\n\r\n") + target));
+    });
+    {
+        FileSizeLimit limit(1000);
+        b.trigger(qPrintable(item));
+    }
+    QCOMPARE(b.window->instructions(), QStringLiteral("PDF export failed"));
+    QCOMPARE(fileBytes(target), older);
+    QCOMPARE(QDir(b.dir.path()).entryList(QDir::Files), files);
 }
 
 QTEST_MAIN(PrintCommandsTest)

@@ -298,14 +298,10 @@ int print(const Arguments &args)
         }
         page = std::make_unique<PlotPageForm>(*content);
     }
-    const PdfPrinter target = pdfPrinter(out);
-    std::optional<QString> failure;
-    if (!target.printer)
-        failure = target.error;
-    else
-        failure = page
-            ? printPlotJob(*target.printer, *page)
-            : printListingJob(*target.printer, buildDataListing(state, cells, now, group));
+    const std::optional<QString> failure = writePdf(out, [&](QPrinter &printer) {
+        return page ? printPlotJob(printer, *page)
+                    : printListingJob(printer, buildDataListing(state, cells, now, group));
+    });
     if (failure) {
         QTextStream(stderr) << "Print error " << *failure << '\n' << out << '\n';
         return ExitFailed;
