@@ -225,6 +225,10 @@ QString screenGeneral(const AppState &state, float value)
 
 std::optional<double> screenToNumber(const AppState &state, const QString &text)
 {
+    // No number the program shows has an exponent: a typed "1e1" would be kept
+    // as that text in a cell while its file and arithmetic took it as 10.
+    if (text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        return std::nullopt;
     return NumberText::toNumber(FromScreenText(state, text), state.LocaleSeparator);
 }
 

@@ -67,7 +67,8 @@ QString screenNumber(const AppState &state, float value, NumberFormat fmt);
 // A single-precision value written in full for the screen.
 QString screenGeneral(const AppState &state, float value);
 // A typed or displayed text read back as a number (FromScreenText, then the
-// operating system's conversion). Empty when it is not a number.
+// operating system's conversion). Empty when it is not a number, and for a
+// number written with an exponent ("1e1"), which nothing on screen shows.
 std::optional<double> screenToNumber(const AppState &state, const QString &text);
 // A built-in constant written with a period ("12.16"), shown on screen.
 QString constantToScreen(const AppState &state, const QString &constant);

@@ -71,7 +71,9 @@ QString readingNumberText(const AppState &state, float reading)
 
 double chartNumber(const AppState &state, const QString &cellText)
 {
-    const std::optional<double> value = screenToNumber(state, cellText);
+    // A cell from a file holds the file's text, which may have an exponent.
+    const std::optional<double> value
+        = NumberText::toNumber(FromScreenText(state, cellText), state.LocaleSeparator);
     return value ? *value : std::numeric_limits<double>::quiet_NaN();
 }
 

@@ -15,6 +15,8 @@ private Q_SLOTS:
     void general();
     void toNumber_data();
     void toNumber();
+    void typedNumbers_data();
+    void typedNumbers();
     void conversions_data();
     void conversions();
     void equalSeparatorsLeaveTextUnchanged();
@@ -151,6 +153,41 @@ void NumberTextTest::toNumber()
     QFETCH(bool, valid);
     QFETCH(double, expected);
     auto result = NumberText::toNumber(text, localeSeparator);
+    QCOMPARE(result.has_value(), valid);
+    if (valid)
+        QCOMPARE(*result, expected);
+}
+
+void NumberTextTest::typedNumbers_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("screenSeparator");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("period") << "12.5" << "." << true << 12.5;
+    QTest::newRow("comma on screen") << "12,5" << "," << true << 12.5;
+    QTest::newRow("negative") << "-3" << "." << true << -3.0;
+    QTest::newRow("other separator") << "12,5" << "." << false << 0.0;
+    QTest::newRow("grouping") << "1,000.5" << "." << false << 0.0;
+    // Nothing on screen shows an exponent, so nothing typed has one.
+    QTest::newRow("exponent") << "1e1" << "." << false << 0.0;
+    QTest::newRow("capital exponent") << "1E1" << "." << false << 0.0;
+    QTest::newRow("negative exponent") << "2.5e-3" << "." << false << 0.0;
+    QTest::newRow("huge") << "1e300" << "." << false << 0.0;
+    QTest::newRow("exponent, comma on screen") << "1,5e2" << "," << false << 0.0;
+}
+
+// A number typed into a box, as the windows read it.
+void NumberTextTest::typedNumbers()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, screenSeparator);
+    QFETCH(bool, valid);
+    QFETCH(double, expected);
+    AppState state;
+    state.LocaleSeparator = QStringLiteral(".");
+    state.DecimalSeparatorScreen = screenSeparator;
+    const std::optional<double> result = screenToNumber(state, typed);
     QCOMPARE(result.has_value(), valid);
     if (valid)
         QCOMPARE(*result, expected);

@@ -325,7 +325,7 @@ void ProfileWindowTest::placeRefused_data()
     QTest::addColumn<QString>("place");
     const QString position = QStringLiteral("QM5S");
     for (const QString &sensor : { QStringLiteral("QM5L"), position }) {
-        for (const char *place : { "0.0", "-5", "", "abc", "2,5", "Depth" })
+        for (const char *place : { "0.0", "-5", "", "abc", "2,5", "Depth", "1e300" })
             QTest::addRow("%s \"%s\"", qPrintable(sensor), place) << sensor << place;
     }
 }

@@ -274,6 +274,8 @@ void QM5FTest::fillHeightChecks_data()
     QTest::newRow("25.5") << "25.5" << range;
     QTest::newRow("0.5") << "0.5" << range;
     QTest::newRow("not a number") << "half" << range;
+    // Would be shown as typed while the file took 10.
+    QTest::newRow("exponent") << "1e1" << range;
     QTest::newRow("empty") << ""
                            << "Enter sample fill height before starting measurements";
 }
