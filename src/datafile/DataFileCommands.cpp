@@ -178,6 +178,8 @@ void DataFileCommands::saveToPath()
         return;
     }
     state.DataSaved = true;
+    // The recovery file stays while the window is open; it learns of the save.
+    m_window.dataSetChanged();
 }
 
 void DataFileCommands::exportCsv()
