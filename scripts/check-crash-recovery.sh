@@ -8,9 +8,9 @@
 #
 #   bash scripts/check-crash-recovery.sh [DISPLAY] [SHOTS]
 #
-# DISPLAY is the X display to start Xvfb on (:20 unless given); screenshots of
-# the restore question and the restored window go to the folder SHOTS when it is
-# given. Needs Xvfb and xdotool (scripts/install-optional.sh installs them),
+# DISPLAY is a free X display number for Xvfb (the first free one from :90 on
+# unless given); screenshots of the restore question and the restored window go
+# to the folder SHOTS when it is given. Needs Xvfb and xdotool (scripts/install-optional.sh installs them),
 # openbox for window frames and focus, and a build of ferrodex,
 # ferrodex-meter-sim and ferrodex-cli (FERRODEX_BUILD_DIR, build by default).
 # The application's settings, log and recovery file live in a temporary folder:
@@ -18,7 +18,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(realpath "${FERRODEX_BUILD_DIR:-build}")"
-display="${1:-:20}"
+display="${1:-}"
+# The first display number nobody uses, unless one is given.
+if [ -z "$display" ]; then
+  for n in $(seq 90 199); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
+  done
+fi
+if [ -e "/tmp/.X${display#:}-lock" ] || [ -e "/tmp/.X11-unix/X${display#:}" ]; then
+  echo "display $display is in use: give a free one" >&2
+  exit 2
+fi
 shots="${2:-}"
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-optional.sh)" >&2; exit 2; }
@@ -44,10 +54,15 @@ fail() {
 }
 
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
+xvfb=$!
+pids+=("$xvfb")
 export DISPLAY="$display"
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-xdotool getdisplaygeometry >/dev/null 2>&1 || { cat "$work/xvfb.log" >&2; exit 2; }
+if ! kill -0 "$xvfb" 2>/dev/null || ! xdotool getdisplaygeometry >/dev/null 2>&1; then
+  echo "Xvfb did not start:" >&2
+  cat "$work/xvfb.log" >&2
+  exit 2
+fi
 if command -v openbox >/dev/null; then
   openbox >"$work/openbox.log" 2>&1 &
   pids+=($!)
