@@ -10,6 +10,7 @@ packages=(
   xvfb xauth
   xdotool   # keys and window focus for the crash check
   openbox   # window frames and focus on the virtual display
+  x11-utils # xprop: whether the window manager is up
   imagemagick   # import: screenshots of the whole display
 )
 
