@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "datafile/DataFileWiring.h"
+#include "datafile/RecoveryKeeper.h"
 #include "drifttest/DriftTestWiring.h"
 #include "meter/MeterWiring.h"
 #include "printing/PrintingWiring.h"
@@ -23,6 +24,10 @@ void wireApplication(MainWindow &window)
 int runWiredApplication(MainWindow &window)
 {
     wireApplication(window);
+    // The open data set is kept in the per-user data folder; one left there by
+    // a run that ended without closing it is offered once the window is up.
+    auto *recovery = new RecoveryKeeper(window, RecoveryFile::defaultFolder());
     window.show();
+    recovery->offerRestore();
     return QApplication::exec();
 }

@@ -6,5 +6,6 @@ class MainWindow;
 // the meter link. The main window must outlive what this installs.
 void wireApplication(MainWindow &window);
 
-// wireApplication, show the main window, run the event loop.
+// wireApplication and the recovery keeper, show the main window, offer a data
+// set left by a run that ended without closing it, run the event loop.
 int runWiredApplication(MainWindow &window);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // The window that owns the open data set (a measurement window or the drift-test
@@ -25,4 +26,13 @@ public:
     virtual QString cellInNumberForm(int row, int column) const = 0;
     // Gives the keyboard focus back to the window.
     virtual void focusDataWindow() = 0;
+    // Rows whose readings have not been drift-corrected, ascending: a profile
+    // data set's readings since its last correction pass or zero, and those
+    // restored as uncorrectable. Readings of the other windows are final when
+    // they are entered.
+    virtual QList<int> uncorrectedRows() const { return {}; }
+    // A data set restored after the program ended: the readings of `rows` were
+    // not drift-corrected then and cannot be now (the meter's zero has moved
+    // since); the window marks them so, and no correction pass takes them.
+    virtual void markUncorrectable(const QList<int> &rows) { Q_UNUSED(rows) }
 };

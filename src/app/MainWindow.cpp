@@ -292,6 +292,12 @@ void MainWindow::EndDataSet()
     state.DataFilePath.clear();
     state.DataSaved = true;
     state.UncorrectedReadings = false;
+    Q_EMIT dataSetClosed();
+}
+
+void MainWindow::dataSetChanged()
+{
+    Q_EMIT dataSetModified();
 }
 
 void MainWindow::EndSetup()
@@ -493,8 +499,10 @@ void MainWindow::runCommand(const QString &menuItem)
 
 void MainWindow::exitApplication()
 {
-    // Ends at once, whatever is open: no unsaved-data questions.
+    // Ends at once, whatever is open: no unsaved-data questions. An unsaved data
+    // set stays in its recovery file (aboutToExit), offered at the next start.
     m_exiting = true;
+    Q_EMIT aboutToExit();
     SaveAllSettings(*m_context.state, *m_context.settings, m_context.busy);
     m_quit();
 }

@@ -76,6 +76,13 @@ public:
     // Runs the file opener for the code; false when none is installed.
     bool openDataSetWindows(const QString &sensorCode);
 
+    // The windows of a data set call this after each change of its data (a
+    // reading accepted, a correction pass, a zero that makes readings final, a
+    // range or frequency change), and Save after a save: listeners such as the
+    // recovery keeper learn of it through dataSetModified. Nothing that runs an
+    // event loop happens here, so callers need no check afterwards.
+    void dataSetChanged();
+
     // The window holding the open data set; measurement windows set it when they
     // open, EndDataSet clears it.
     void setDataSetWindow(DataSetWindow *window) { m_dataSetWindow = window; }
@@ -108,6 +115,14 @@ public:
     // Replaces the Change Number Format and About dialogs (tests script them).
     void setNumberFormatOpener(std::function<void()> opener) { m_numberFormatOpener = std::move(opener); }
     void setAboutOpener(std::function<void()> opener) { m_aboutOpener = std::move(opener); }
+
+Q_SIGNALS:
+    // The open data set or its saved state has changed (dataSetChanged).
+    void dataSetModified();
+    // The data set has been closed through its window (EndDataSet).
+    void dataSetClosed();
+    // Exit has been chosen: the application ends now, whatever is open.
+    void aboutToExit();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -181,6 +181,8 @@ void DataFileCommands::saveToPath()
     }
     state.DataSaved = true;
     context.files->rememberFolder(state.DataFilePath);
+    // The recovery file stays while the window is open; it learns of the save.
+    m_window.dataSetChanged();
 }
 
 void DataFileCommands::exportCsv()

@@ -3,6 +3,7 @@
 #include "app/NumberText.h"
 #include "datafile/Windows1252.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -124,10 +125,53 @@ QString settingValue(const AppState &state, const SettingField &field)
         field);
 }
 
+// True when `text` is already what formatting its number with `format` gives:
+// an optional minus (not before a zero), one digit or more without leading
+// zeros, the separator and exactly the format's decimals, fifteen digits at
+// most (so the number it reads as has these same shortest digits). The cells
+// of a table almost always are, and formatting costs far more than this test.
+bool alreadyFormatted(const QString &text, NumberFormat format, const QString &separator)
+{
+    if (separator.size() != 1)
+        return false;
+    const QChar point = separator.front();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    const bool negative = size > 0 && text[0] == QLatin1Char('-');
+    if (negative)
+        ++i;
+    const qsizetype intStart = i;
+    while (i < size && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'))
+        ++i;
+    const qsizetype intDigits = i - intStart;
+    if (intDigits == 0 || (intDigits > 1 && text[intStart] == QLatin1Char('0')))
+        return false;
+    if (format.decimals > 0) {
+        if (i >= size || text[i] != point)
+            return false;
+        ++i;
+    }
+    const qsizetype fracStart = i;
+    while (i < size && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'))
+        ++i;
+    if (i != size || i - fracStart != format.decimals || intDigits + format.decimals > 15)
+        return false;
+    if (negative) {
+        // "-0.0" is written without its minus.
+        bool nonZero = false;
+        for (qsizetype k = intStart; k < size; ++k)
+            nonZero = nonZero || (text[k] != QLatin1Char('0') && text[k] != point);
+        return nonZero;
+    }
+    return true;
+}
+
 // A cell in number form written as a number of the column's format; a cell that
 // is not a number (empty, "-", "?") keeps its text.
 QString formattedCell(const AppState &state, const QString &cell, NumberFormat format)
 {
+    if (alreadyFormatted(cell, format, state.LocaleSeparator))
+        return ToFileText(state, cell);
     QString text = cell;
     if (const auto value = NumberText::toNumber(text, state.LocaleSeparator))
         text = NumberText::format(*value, format, state.LocaleSeparator);
@@ -398,12 +442,16 @@ DataFileLines dataFileLines(
 
     const std::vector<Column> cols = columns(section);
     const int rowCount = qBound(0, int(state.MeasurementCount), MaxRows);
+    // A volume-specific QM5D data set stores the sample volume in every row.
+    const bool volumeColumn = section == DataSection::QM5D && !massSpecific;
+    const QString volume = volumeColumn ? settingValue(state, state.ContainerVolume) : QString();
+    lines.reserve(lines.size() + rowCount);
     for (int row = 1; row <= rowCount; ++row) {
         QStringList fields;
+        fields.reserve(qsizetype(cols.size()));
         for (int c = 0; c < int(cols.size()); ++c) {
-            // A volume-specific QM5D data set stores the sample volume in every row.
-            if (section == DataSection::QM5D && c == 1 && !massSpecific)
-                fields.append(settingValue(state, state.ContainerVolume));
+            if (volumeColumn && c == 1)
+                fields.append(volume);
             else
                 fields.append(cellField(state, cols[c], cells(row, c)));
         }
@@ -414,15 +462,32 @@ DataFileLines dataFileLines(
 
 QByteArray encodeDataFile(const QList<QStringList> &lines)
 {
+    qsizetype size = 0;
+    for (const QStringList &line : lines) {
+        for (const QString &text : line)
+            size += text.size() + 3;
+        size += 2;
+    }
     QByteArray bytes;
+    bytes.reserve(size);
     for (const QStringList &line : lines) {
         for (int i = 0; i < line.size(); ++i) {
             if (i > 0)
                 bytes.append(',');
-            QString text = line.at(i);
-            text.replace(QLatin1Char('"'), QLatin1Char('\''));
+            const QString &text = line.at(i);
             bytes.append('"');
-            bytes.append(Windows1252::encode(text));
+            // Plain ASCII without a double quote, by far the most fields, is its
+            // own encoding.
+            const bool plain = std::all_of(text.cbegin(), text.cend(),
+                [](QChar c) { return c.unicode() < 0x80 && c != QLatin1Char('"'); });
+            if (plain) {
+                for (QChar c : text)
+                    bytes.append(char(c.unicode()));
+            } else {
+                QString quoteless = text;
+                quoteless.replace(QLatin1Char('"'), QLatin1Char('\''));
+                bytes.append(Windows1252::encode(quoteless));
+            }
             bytes.append('"');
         }
         bytes.append("\r\n");

@@ -36,6 +36,8 @@ namespace {
 // The chart is handed new points at most this often (ms): handing over all
 // points costs time in their number, and the eye does not need more.
 constexpr int ChartRefreshInterval = 100;
+// The shortest time between two writes of the recovery file during a run, ms.
+constexpr int RecoveryInterval = 1000;
 
 const char *const DataMenuItems[]
     = { "mnuSave", "mnuSaveAs", "mnuPrint", "mnuPrintPlot", "mnuClose" };
@@ -106,6 +108,9 @@ DriftTestWindow::DriftTestWindow(MainWindow &window)
     m_chartRefresh.setSingleShot(true);
     m_chartRefresh.setInterval(ChartRefreshInterval);
     connect(&m_chartRefresh, &QTimer::timeout, this, &DriftTestWindow::refreshChart);
+    m_recoveryInterval.setSingleShot(true);
+    m_recoveryInterval.setInterval(RecoveryInterval);
+    connect(&m_recoveryInterval, &QTimer::timeout, this, &DriftTestWindow::recoveryIntervalEnded);
 }
 
 DriftTestWindow::~DriftTestWindow()
@@ -379,6 +384,7 @@ void DriftTestWindow::readingTaken(int number, std::optional<double> value)
     if (!value) {
         // No value: not a 0 in the table, the chart or the file.
         markMissingReading(number);
+        dataSetChanged();
         return;
     }
     setNumberCell(number, 2, DriftTest::readingNumberText(s, float(*value)));
@@ -390,6 +396,26 @@ void DriftTestWindow::readingTaken(int number, std::optional<double> value)
     const double limit = DriftTest::widenedVerticalLimit(m_verticalLimit, point.y());
     if (limit != m_verticalLimit)
         setVerticalLimit(limit);
+    dataSetChanged();
+}
+
+void DriftTestWindow::dataSetChanged()
+{
+    if (m_recoveryInterval.isActive()) {
+        m_changeWaiting = true;
+        return;
+    }
+    m_window.dataSetChanged();
+    m_recoveryInterval.start();
+}
+
+void DriftTestWindow::recoveryIntervalEnded()
+{
+    if (!m_changeWaiting)
+        return;
+    m_changeWaiting = false;
+    m_window.dataSetChanged();
+    m_recoveryInterval.start();
 }
 
 void DriftTestWindow::runFinished(DriftTestRun::End end)
@@ -397,6 +423,10 @@ void DriftTestWindow::runFinished(DriftTestRun::End end)
     AppState &s = state();
     s.MeasurementCount = qint16(m_run->readingsTaken());
     refreshChart();
+    // The whole run is in the recovery file once it has ended.
+    m_recoveryInterval.stop();
+    m_changeWaiting = false;
+    m_window.dataSetChanged();
     if (end == DriftTestRun::End::MeterFailed) {
         m_window.setInstructions(QStringLiteral("Drift test stopped after two failed readings"));
         applyPhase(Phase::Stopped);
@@ -496,6 +526,7 @@ void DriftTestWindow::closeEvent(QCloseEvent *event)
     m_closed = true;
     m_run->abandon();
     m_chartRefresh.stop();
+    m_recoveryInterval.stop();
     s.DriftChartData.clear();
     s.clearReadingTimes();
     m_window.EndDataSet();

@@ -92,6 +92,10 @@ private:
     void applyChartLocale();
     void scheduleChartRefresh();
     void refreshChart();
+    // Reports a change of the data set to the main window (for its recovery
+    // file), at most once a second during a run.
+    void dataSetChanged();
+    void recoveryIntervalEnded();
 
     MainWindow &m_window;
     DriftTestRun *m_run = nullptr;
@@ -113,6 +117,11 @@ private:
     // New points of the line (those of DriftChartData that have both numbers)
     // reach the chart when this fires.
     QTimer m_chartRefresh;
+    // A run takes a reading every few tens of milliseconds, and writing the
+    // whole data set after each would cost more than the reading: while this
+    // runs, changes wait for it to end.
+    QTimer m_recoveryInterval;
+    bool m_changeWaiting = false;
     double m_timeAxisMax = DriftTest::InitialTimeAxisMax;
     double m_verticalLimit = DriftTest::InitialVerticalLimit;
 };

@@ -100,10 +100,12 @@ private:
 };
 
 ProfileChart::ProfileChart(QWidget *parent)
-    : QChartView(parent)
+    // Made with its chart: a view made without one makes a chart of its own,
+    // which setChart() would only let go of, never delete.
+    : QChartView(new QChart, parent)
 {
     setObjectName(QStringLiteral("MSChart1"));
-    auto *chart = new QChart;
+    QChart *chart = this->chart();
     chart->legend()->hide();
     chart->setMargins(QMargins(4, 4, 8, 4));
     m_placeAxis = new QValueAxis(chart);
@@ -112,7 +114,6 @@ ProfileChart::ProfileChart(QWidget *parent)
     chart->addAxis(m_valueAxis, Qt::AlignLeft);
     m_dots = new ProfilePoints(chart, m_placeAxis, m_valueAxis);
     connect(chart, &QChart::plotAreaChanged, this, [this] { m_dots->changed(); });
-    setChart(chart);
     refresh();
 
     m_refreshTimer.setSingleShot(true);

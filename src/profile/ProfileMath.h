@@ -68,6 +68,9 @@ enum class RowMark {
     None, // copied from a data file: final, no reading time
     Uncorrected, // taken since the last correction pass or zero
     Corrected, // drift-corrected, or made final by a zero
+    // Restored after the program ended while it was uncorrected: the meter's
+    // zero has moved since, so no pass corrects it and no zero makes it final.
+    Uncorrectable,
 };
 
 // One table row as the correction pass sees it.

@@ -46,6 +46,7 @@ namespace {
 constexpr int VisibleRows = 12;
 
 const QColor UncorrectedColour(255, 204, 204);
+const QColor UncorrectableColour(255, 226, 160);
 const QColor CorrectedColour(255, 255, 255);
 
 constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
@@ -317,7 +318,8 @@ ProfileWindow::ZeroResult ProfileWindow::zeroAndRestartBaseline(bool reset)
 void ProfileWindow::markAllCorrected()
 {
     for (int row = 1; row <= int(m_rows.size()); ++row)
-        setMark(row, RowMark::Corrected);
+        if (m_rows[size_t(row - 1)].mark != RowMark::Uncorrectable)
+            setMark(row, RowMark::Corrected);
 }
 
 void ProfileWindow::setMark(int row, RowMark mark)
@@ -326,6 +328,7 @@ void ProfileWindow::setMark(int row, RowMark mark)
     QTableWidgetItem *cell = m_table->item(row - 1, 1);
     if (!cell)
         return;
+    cell->setToolTip(QString());
     switch (mark) {
     case RowMark::None:
         cell->setBackground(QBrush());
@@ -336,7 +339,30 @@ void ProfileWindow::setMark(int row, RowMark mark)
     case RowMark::Corrected:
         cell->setBackground(CorrectedColour);
         break;
+    case RowMark::Uncorrectable:
+        cell->setBackground(UncorrectableColour);
+        cell->setToolTip(QStringLiteral("Not drift-corrected: restored after Ferrodex ended, "
+                                        "when the meter's zero had moved"));
+        break;
     }
+}
+
+QList<int> ProfileWindow::uncorrectedRows() const
+{
+    QList<int> rows;
+    for (int row = 1; row <= int(m_rows.size()); ++row) {
+        const RowMark mark = m_rows[size_t(row - 1)].mark;
+        if (mark == RowMark::Uncorrected || mark == RowMark::Uncorrectable)
+            rows.append(row);
+    }
+    return rows;
+}
+
+void ProfileWindow::markUncorrectable(const QList<int> &rows)
+{
+    for (int row : rows)
+        if (row >= 1 && row <= int(m_rows.size()) && m_rows[size_t(row - 1)].value)
+            setMark(row, RowMark::Uncorrectable);
 }
 
 RowMark ProfileWindow::rowMark(int row) const
@@ -556,6 +582,7 @@ void ProfileWindow::measure()
             if (zero == ZeroResult::Zeroed) {
                 s.MeterZeroed = true;
                 s.UncorrectedReadings = false;
+                m_window.dataSetChanged();
             }
             blockCommands(false);
             m_measureButton->setFocus();
@@ -640,6 +667,7 @@ void ProfileWindow::measure()
     m_placeBox->setText(
         ToScreenText(s, ProfileMath::nextPlace(*place, s.*m_members.interval, s.LocaleSeparator)));
     setApplyAvailable(true);
+    m_window.dataSetChanged();
     finishMeasure(false);
 
     if (s.MeasurementCount >= MaxRows) {
@@ -746,6 +774,7 @@ void ProfileWindow::applyCorrections()
     s.UncorrectedReadings = false;
     setApplyAvailable(false);
     s.DataSaved = false;
+    m_window.dataSetChanged();
     m_window.setInstructions(divisor ? m_members.endStatusWithRowCorrection : m_members.endStatus);
     blockCommands(false);
     if (m_measureAvailable)
@@ -780,6 +809,7 @@ void ProfileWindow::resetZero()
         m_window.setInstructions(QStringLiteral("QM5 meter has been set to zero"));
         s.UncorrectedReadings = false;
         setApplyAvailable(false);
+        m_window.dataSetChanged();
     }
     blockCommands(false);
     if (m_measureAvailable)
@@ -833,6 +863,7 @@ void ProfileWindow::rangeClicked(float range)
         const ZeroResult zero = zeroAndRestartBaseline(false);
         if (zero == ZeroResult::WindowGone)
             return;
+        m_window.dataSetChanged();
         // The user has set the switch, so the range holds even when the zero
         // failed; but nothing announces a zero the meter has not made, and the
         // meter's report stays on the status line.

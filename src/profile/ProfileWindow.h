@@ -27,8 +27,9 @@ struct ProfileMembers;
 // apart by their members. Its table is the data set: one row per place, the
 // place as typed in column 0 and the reading in column 1, each reading marked
 // uncorrected (pale red) until a correction pass or a zero makes it final
-// (white); rows read from a file carry no mark. The chart beside it plots the
-// readings against their places.
+// (white); rows read from a file carry no mark, and readings restored after
+// the program ended before their correction are marked uncorrectable (amber). The chart beside it
+// plots the readings against their places.
 //
 // Each row's reading time (ReadingTimes, column 1) and the chart table of the
 // state record are kept in step with the table; rows are found by their place
@@ -47,6 +48,8 @@ public:
     // DataSetWindow
     QString cellInNumberForm(int row, int column) const override;
     void focusDataWindow() override;
+    QList<int> uncorrectedRows() const override;
+    void markUncorrectable(const QList<int> &rows) override;
 
     const ProfileMembers &members() const { return m_members; }
     DataGrid *table() const { return m_table; }

@@ -395,6 +395,7 @@ void BatchMeasureWindow::startMeasurement()
     s.MeterZeroed = true;
     if (!recordReading(row, s.AvgResult))
         return;
+    m_window.dataSetChanged();
     clearEntry();
     setEnabled(true);
     m_startButton->setEnabled(true);
@@ -474,6 +475,7 @@ void BatchMeasureWindow::rangeClicked(float range)
         const ZeroOutcome zero = zeroMeter(false);
         if (zero == ZeroOutcome::WindowGone)
             return;
+        m_window.dataSetChanged();
         if (zero == ZeroOutcome::Zeroed)
             m_window.setInstructions(QStringLiteral("Range now set to x") + now);
     } else {

@@ -178,6 +178,9 @@ bool QM5DMeasureWindow::showFrequencyDependence(int row, const QString &referenc
     table()->setText(row, FDColumn, QString());
     if (!lf || *lf != 0)
         return true;
+    // The reading is kept for recovery before the message, during which the
+    // program may end.
+    mainWindow().dataSetChanged();
     return bool(ask({ QStringLiteral("Warning"),
         QStringLiteral("Susceptibility at low frequency was zero\r\nCannot compute frequency "
                        "dependence\r\nSample ")
@@ -223,6 +226,7 @@ void QM5DMeasureWindow::frequencyClicked(const QString &frequency)
         const ZeroOutcome zero = zeroMeter(false);
         if (zero == ZeroOutcome::WindowGone)
             return;
+        mainWindow().dataSetChanged();
         if (zero == ZeroOutcome::Zeroed)
             mainWindow().setInstructions(frequency + QStringLiteral(" now set"));
     } else {

@@ -562,6 +562,29 @@ void DataFileFormatTest::numberTexts_data()
         << "."
         << "."
         << "." << QStringList { "a", "7" } << QByteArray("\"a\",\"7.0\"");
+    // A cell already in the column's format is written as it is; anything else
+    // goes through the formatting, whose result must not change.
+    QTest::newRow("leading zeros dropped")
+        << "QM5T"
+        << "."
+        << "."
+        << "." << QStringList { "a", "007.5" } << QByteArray("\"a\",\"7.5\"");
+    QTest::newRow("negative zero without sign")
+        << "QM5T"
+        << "."
+        << "."
+        << "." << QStringList { "a", "-0.0" } << QByteArray("\"a\",\"0.0\"");
+    QTest::newRow("one decimal too many")
+        << "QM5T"
+        << "."
+        << "."
+        << "." << QStringList { "a", "12.50" } << QByteArray("\"a\",\"12.5\"");
+    QTest::newRow("more digits than a double keeps")
+        << "QM5T"
+        << "."
+        << "."
+        << "." << QStringList { "a", "12345678901234567.5" }
+        << QByteArray("\"a\",\"12345678901234568.0\"");
     QTest::newRow("mark kept") << "QM5T"
                                << "."
                                << "."

@@ -112,6 +112,9 @@ QString ProfileBench::marks() const
         case ProfileMath::RowMark::Corrected:
             s += QLatin1Char('c');
             break;
+        case ProfileMath::RowMark::Uncorrectable:
+            s += QLatin1Char('x');
+            break;
         }
     }
     return s;

@@ -62,7 +62,8 @@ struct ProfileBench : FakePlatform {
 
     // The table's data rows as shown.
     QList<QStringList> shownRows() const;
-    // The marks of the data rows: "-" none, "u" uncorrected, "c" corrected.
+    // The marks of the data rows: "-" none, "u" uncorrected, "c" corrected,
+    // "x" uncorrectable (restored after a crash).
     QString marks() const;
     void trigger(const char *item);
     // Deletes the windows that have closed (they delete themselves later).
