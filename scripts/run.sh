@@ -36,7 +36,10 @@ declare -a previous
 for n in 1 2 3 4; do previous[$n]="$("$cli" meter device --com "$n")"; done
 # A sample reading of 25 on every second of three measures (air, sample, air),
 # with a slow zero drift and a little noise, so drift correction shows.
-"$sim" --sample 25 --pattern asa --drift 0.5 --noise 0.2 >"$work/device" 2>"$work/sim.log" &
+# FERRODEX_SIM_OPTIONS adds options of the user's, which win over these.
+read -r -a extra <<<"${FERRODEX_SIM_OPTIONS:-}"
+"$sim" --sample 25 --pattern asa --drift 0.5 --noise 0.2 ${extra[@]+"${extra[@]}"} \
+  >"$work/device" 2>"$work/sim.log" &
 sim_pid=$!
 finish() {
   kill "$sim_pid" 2>/dev/null || true

@@ -193,7 +193,8 @@ void DataFileCommands::exportCsv()
     if (!confirmUncorrected(cancelled))
         return;
     const std::optional<QString> path
-        = context.files->saveFileName(QStringLiteral("Export as CSV"), CsvFilter, 0);
+        = context.files->exportFileName(
+        QStringLiteral("Export as CSV"), CsvFilter, QStringLiteral("csv"));
     if (!path) {
         context.status->setInstructions(cancelled);
         return;

@@ -17,6 +17,14 @@ struct PrintChoice {
     QString error;
 
     bool cancelled() const { return !printer; }
+
+    // The reason given when the machine has no printer at all; it points to the
+    // PDF exports, which write the same pages to a file.
+    static QString noPrinterInstalled()
+    {
+        return QStringLiteral("No printer is installed. File > Export Data as PDF... "
+                              "and Export Plot as PDF... write the same pages to a file.");
+    }
 };
 
 // The system's modal print dialog: choose a printer and the number of copies

@@ -106,8 +106,9 @@ void sizeDialog(QFileDialog &dialog)
 
 } // namespace
 
-std::optional<QString> QtFileDialogs::run(
-    int acceptMode, const QString &title, const QString &filter, int filterIndex)
+std::optional<QString> QtFileDialogs::run(int acceptMode, const QString &title,
+                                          const QString &filter, int filterIndex,
+                                          const QString &defaultSuffix)
 {
     // Declared first: the dialog's file list may use it until the dialog goes.
     NameOnlyIconProvider icons;
@@ -121,12 +122,20 @@ std::optional<QString> QtFileDialogs::run(
     dialog.setNameFilters(filters);
     if (filterIndex >= 0 && filterIndex < filters.size())
         dialog.selectNameFilter(filters.at(filterIndex));
-    // The typed name is used as it is: no default suffix.
-    dialog.setDefaultSuffix(QString());
+    // A data file's typed name is used as it is; an export gets its extension
+    // added here, before the dialog asks about an existing file of that name.
+    dialog.setDefaultSuffix(defaultSuffix);
     sizeDialog(dialog);
     if (m_run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> QtFileDialogs::exportFileName(const QString &title,
+                                                     const QString &filter,
+                                                     const QString &suffix)
+{
+    return run(QFileDialog::AcceptSave, title, filter, 0, suffix);
 }
 
 void QtFileDialogs::rememberFolder(const QString &path)

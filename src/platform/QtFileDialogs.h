@@ -24,6 +24,8 @@ public:
                                         int filterIndex) override;
     std::optional<QString> saveFileName(const QString &title, const QString &filter,
                                         int filterIndex) override;
+    std::optional<QString> exportFileName(const QString &title, const QString &filter,
+                                          const QString &suffix) override;
     void rememberFolder(const QString &path) override;
 
     // The folder the next dialog opens in: the folder last remembered while it
@@ -36,8 +38,8 @@ public:
     static QStringList qtFilters(const QString &filter);
 
 private:
-    std::optional<QString> run(
-        int acceptMode, const QString &title, const QString &filter, int filterIndex);
+    std::optional<QString> run(int acceptMode, const QString &title, const QString &filter,
+                               int filterIndex, const QString &defaultSuffix = QString());
 
     Runner m_run;
     QString m_lastFolder;

@@ -11,7 +11,7 @@ PrintChoice QtPrintDialog::choosePrinter()
     // Without a printer Qt would offer nothing to choose, or fall back to a PDF
     // printer with no file that fails only when drawing starts.
     if (QPrinterInfo::availablePrinters().isEmpty()) {
-        choice.error = QStringLiteral("No printer is installed");
+        choice.error = PrintChoice::noPrinterInstalled();
         return choice;
     }
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);

@@ -29,7 +29,7 @@ PrintChoice choosePrinter(const AppContext &context)
     if (context.print)
         return context.print->choosePrinter();
     PrintChoice none;
-    none.error = QStringLiteral("No printer is installed");
+    none.error = PrintChoice::noPrinterInstalled();
     return none;
 }
 
@@ -86,7 +86,7 @@ void PrintCommands::reportExportError(const QString &description, const QString 
 std::optional<QString> PrintCommands::askPdfPath(const QString &title)
 {
     const AppContext &context = m_window.context();
-    const std::optional<QString> path = context.files->saveFileName(title, PdfFilter, 0);
+    const std::optional<QString> path = context.files->exportFileName(title, PdfFilter, QStringLiteral("pdf"));
     if (!path)
         context.status->setInstructions(ExportCancelled);
     return path;

@@ -902,8 +902,8 @@ void ProfileWindow::saveChartImage()
     if (m_blocked)
         return;
     const AppContext &context = m_window.context();
-    const std::optional<QString> path = context.files->saveFileName(
-        QStringLiteral("Save Chart as Image"), QStringLiteral("PNG Images (*.png)|*.png"), 0);
+    const std::optional<QString> path = context.files->exportFileName(QStringLiteral("Save Chart as Image"),
+        QStringLiteral("PNG Images (*.png)|*.png"), QStringLiteral("png"));
     if (!path)
         return;
     QByteArray bytes;

@@ -222,7 +222,7 @@ void ActivityLogTest::logLinePastFileSizeLimitDoesNotEndTheProgram()
     // The log is just short of its rotate size and the limit just above it: the
     // program's first line is cut at the limit, and the next one, finding the log
     // full, goes to a new file. That line shows the program lived on.
-    const qint64 limit = ActivityLog::DefaultRotateSize + 16;
+    static constexpr qint64 limit = ActivityLog::DefaultRotateSize + 16;
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -243,7 +243,7 @@ void ActivityLogTest::logLinePastFileSizeLimitDoesNotEndTheProgram()
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(env);
-    program.setChildProcessModifier([limit] {
+    program.setChildProcessModifier([] {
         // As a shell with "ulimit -f" starts it: the signal's default action.
         std::signal(SIGXFSZ, SIG_DFL);
         rlimit size {};

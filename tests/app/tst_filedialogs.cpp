@@ -35,6 +35,7 @@ class FileDialogsTest : public QObject {
 private Q_SLOTS:
     void init();
     void opensInDocumentsThenInTheRememberedFolder();
+    void exportsAddTheirExtensionDataFilesDoNot();
     void fileTypesComeFromNamesAlone();
     void opensAtHomeWithoutDocumentsFolder();
     void showsWholeFileNames();
@@ -106,6 +107,22 @@ void FileDialogsTest::opensInDocumentsThenInTheRememberedFolder()
     QCOMPARE(m_shown[2].folder, elsewhere.path());
     QCOMPARE(m_shown[3].folder, elsewhere.path());
     QCOMPARE(m_shown[4].folder, m_documents);
+}
+
+// "lake7" typed in Save As is saved as "lake7"; typed in an export it becomes
+// "lake7.pdf", and a name that has an extension keeps it.
+void FileDialogsTest::exportsAddTheirExtensionDataFilesDoNot()
+{
+    QtFileDialogs dialogs = recordingDialogs();
+    QTemporaryDir folder;
+    const QString pdfFilter = QStringLiteral("PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*");
+    m_choice = folder.filePath(QStringLiteral("lake7"));
+    QCOMPARE(dialogs.saveFileName(QStringLiteral("Save As"), Filter, 0), m_choice);
+    QCOMPARE(dialogs.exportFileName(QStringLiteral("Export"), pdfFilter, QStringLiteral("pdf")),
+             folder.filePath(QStringLiteral("lake7.pdf")));
+    m_choice = folder.filePath(QStringLiteral("lake7.txt"));
+    QCOMPARE(dialogs.exportFileName(QStringLiteral("Export"), pdfFilter, QStringLiteral("pdf")),
+             m_choice);
 }
 
 // Qt's own list reads the start of each file to name its type, in the window's

@@ -528,7 +528,6 @@ void MeterProtocolTest::failures()
         promptedAt = rig.clock.now();
     });
 
-    std::optional<double> reading;
     if (operation == QLatin1String("reset"))
         rig.meter->ResetMeter();
     else if (operation == QLatin1String("zero"))

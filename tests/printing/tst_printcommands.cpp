@@ -2,6 +2,7 @@
 #include "app/AppState.h"
 #include "app/DataSetWindow.h"
 #include "app/MainWindow.h"
+#include "platform/QtPrintDialog.h"
 #include "printing/PlotPageContent.h"
 #include "printing/PlotPageForm.h"
 #include "printing/PrintingWiring.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -186,6 +188,7 @@ private Q_SLOTS:
     void uncorrectedReadingsWarning();
     void printDialogCancelled_data();
     void printDialogCancelled();
+    void machineWithoutPrinterPointsToExports();
     void printerThatCannotStart();
     void longListingGoesOnToNewPages();
     void twoPlotCopiesAreIdentical();
@@ -320,6 +323,20 @@ void PrintCommandsTest::printDialogCancelled()
     b.trigger(qPrintable(item));
     QCOMPARE(b.statuses(), QStringList({ status }));
     QCOMPARE(standIn.focused, 0);
+}
+
+// With no printer set up, as on many lab machines, the print dialog is not
+// shown and the reason names the exports that do the same job.
+void PrintCommandsTest::machineWithoutPrinterPointsToExports()
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("this machine has a printer");
+    QtPrintDialog dialog;
+    const PrintChoice choice = dialog.choosePrinter();
+    QVERIFY(choice.cancelled());
+    QVERIFY2(choice.error.startsWith(QStringLiteral("No printer is installed. "))
+                 && choice.error.contains(QStringLiteral("Export Data as PDF...")),
+             qPrintable(choice.error));
 }
 
 void PrintCommandsTest::printerThatCannotStart()
