@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/MainWindow.h"
+#include "app/MeterFrame.h"
 #include "app/NumberText.h"
 #include "app/Settings.h"
 #include "app/WindowPlacement.h"
@@ -17,10 +18,10 @@
 #include "sample/DataGrid.h"
 #include "sample/DriftCorrection.h"
 #include "sample/KeyPreview.h"
+#include "sample/OptionPair.h"
 #include "sample/SampleTable.h"
 
 #include <QBuffer>
-#include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -142,26 +143,12 @@ void ProfileWindow::buildWindow()
     connect(m_applyButton, &QPushButton::clicked, this, &ProfileWindow::applyCorrections);
     connect(m_zeroButton, &QPushButton::clicked, this, &ProfileWindow::resetZero);
 
-    auto *meter = new QGroupBox(QStringLiteral("QM5 Meter"), this);
-    m_unitsLabel = new QLabel(meter);
-    m_unitsLabel->setObjectName(QStringLiteral("unitsLabel"));
-    m_range01 = new QRadioButton(QStringLiteral("0.1"), meter);
-    m_range01->setObjectName(QStringLiteral("OptionR1"));
-    m_range10 = new QRadioButton(QStringLiteral("1.0"), meter);
-    m_range10->setObjectName(QStringLiteral("OptionR2"));
-    auto *rangeGroup = new QButtonGroup(meter);
-    rangeGroup->addButton(m_range01);
-    rangeGroup->addButton(m_range10);
-    auto *meterGrid = new QGridLayout(meter);
-    meterGrid->setHorizontalSpacing(16);
-    meterGrid->addWidget(new QLabel(QStringLiteral("Units"), meter), 0, 0);
-    meterGrid->addWidget(m_unitsLabel, 0, 1, 1, 2);
-    meterGrid->addWidget(new QLabel(QStringLiteral("Range"), meter), 1, 0);
-    meterGrid->addWidget(m_range01, 1, 1);
-    meterGrid->addWidget(m_range10, 1, 2);
-    meterGrid->setColumnStretch(3, 1);
-    connect(m_range01, &QRadioButton::clicked, this, [this] { rangeClicked(0.1f); });
-    connect(m_range10, &QRadioButton::clicked, this, [this] { rangeClicked(1.0f); });
+    const MeterFrame meterFrame = makeMeterFrame(
+        this, QStringLiteral("unitsLabel"), [this](float range) { rangeClicked(range); });
+    QGroupBox *meter = meterFrame.frame;
+    m_unitsLabel = meterFrame.unitsLabel;
+    m_range01 = meterFrame.range01;
+    m_range10 = meterFrame.range10;
 
     auto *settings = new QGroupBox(QStringLiteral("Settings and Adjustments"), this);
     m_adjustmentLine = new QLabel(settings);
@@ -486,11 +473,7 @@ void ProfileWindow::writeAdjustmentLines()
 
 void ProfileWindow::selectRange(float range)
 {
-    QButtonGroup *group = m_range01->group();
-    group->setExclusive(false);
-    m_range01->setChecked(range == 0.1f);
-    m_range10->setChecked(range == 1.0f);
-    group->setExclusive(true);
+    selectOption(m_range01, m_range10, range == 0.1f, range == 1.0f);
 }
 
 void ProfileWindow::writeCell(int row, int column, const QString &numberText)

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/MainWindow.h"
+#include "app/MeterFrame.h"
 #include "app/NumberText.h"
 #include "app/Settings.h"
 #include "app/WindowPlacement.h"
@@ -15,7 +16,6 @@
 #include "sample/ReferenceBox.h"
 #include "sample/SampleTable.h"
 
-#include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -45,26 +45,13 @@ void BatchMeasureWindow::buildWindow()
     m_table->fitColumnsTo(ReferenceBox::widest());
     connect(m_table, &DataGrid::rowClicked, this, &BatchMeasureWindow::tableClicked);
 
-    auto *meter = new QGroupBox(QStringLiteral("QM5 Meter"), this);
-    m_unitsLabel = new QLabel(meter);
-    m_unitsLabel->setObjectName(QStringLiteral("Label9"));
-    m_range01 = new QRadioButton(QStringLiteral("0.1"), meter);
-    m_range01->setObjectName(QStringLiteral("OptionR1"));
-    m_range10 = new QRadioButton(QStringLiteral("1.0"), meter);
-    m_range10->setObjectName(QStringLiteral("OptionR2"));
-    auto *rangeGroup = new QButtonGroup(meter);
-    rangeGroup->addButton(m_range01);
-    rangeGroup->addButton(m_range10);
-    m_meterGrid = new QGridLayout(meter);
-    m_meterGrid->setHorizontalSpacing(16);
-    m_meterGrid->addWidget(new QLabel(QStringLiteral("Units"), meter), 0, 0);
-    m_meterGrid->addWidget(m_unitsLabel, 0, 1, 1, 2);
-    m_meterGrid->addWidget(new QLabel(QStringLiteral("Range"), meter), 1, 0);
-    m_meterGrid->addWidget(m_range01, 1, 1);
-    m_meterGrid->addWidget(m_range10, 1, 2);
-    m_meterGrid->setColumnStretch(3, 1);
-    connect(m_range01, &QRadioButton::clicked, this, [this] { rangeClicked(0.1f); });
-    connect(m_range10, &QRadioButton::clicked, this, [this] { rangeClicked(1.0f); });
+    const MeterFrame meterFrame = makeMeterFrame(
+        this, QStringLiteral("Label9"), [this](float range) { rangeClicked(range); });
+    QGroupBox *meter = meterFrame.frame;
+    m_unitsLabel = meterFrame.unitsLabel;
+    m_range01 = meterFrame.range01;
+    m_range10 = meterFrame.range10;
+    m_meterGrid = meterFrame.grid;
 
     auto *settings = new QGroupBox(QStringLiteral("Settings and Adjustments"), this);
     m_settingsLines = new QVBoxLayout(settings);
