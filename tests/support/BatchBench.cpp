@@ -46,6 +46,30 @@ BatchSetupDialog *BatchBench::newDataFile(const QString &code)
     return setup();
 }
 
+BatchMeasureWindow *BatchBench::openBatch(
+    const QString &code, QList<DialogSteps> steps, const QString &reference, bool removePrompt)
+{
+    BatchSetupDialog *dialog = newDataFile(code);
+    in<QLineEdit>(dialog, "Refer")->setText(reference);
+    onCorrectionDialogs(std::move(steps));
+    if (removePrompt)
+        prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
+            QCOMPARE(p.title, QStringLiteral("Warning"));
+            QCOMPARE(p.text,
+                QStringLiteral("Please remove any sample from the sensor\r\nas the meter will "
+                               "now be reset to zero."));
+        });
+    in<QPushButton>(dialog, "Command5")->click();
+    return measure();
+}
+
+void BatchBench::clickRow(int row)
+{
+    DataGrid *grid = table();
+    const QRect cell = grid->visualRect(grid->model()->index(row - 1, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
 void BatchBench::onCorrectionDialogs(QList<DialogSteps> steps)
 {
     auto queue = std::make_shared<QList<DialogSteps>>(std::move(steps));

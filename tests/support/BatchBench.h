@@ -42,6 +42,15 @@ struct BatchBench : MainWindowBench {
     using DialogSteps = std::function<void(QDialog &)>;
     void onCorrectionDialogs(QList<DialogSteps> steps);
 
+    // New Data File for `code` to an open measurement window: the reference
+    // typed, the correction dialogs run `steps`, OK, and the remove-sample
+    // prompt answered OK unless `removePrompt` is false (a container
+    // measurement has zeroed the meter).
+    BatchMeasureWindow *openBatch(const QString &code, QList<DialogSteps> steps,
+        const QString &reference, bool removePrompt = true);
+    // Clicks the reference cell of `row`.
+    void clickRow(int row);
+
     // The next averaged-measurement dialog of `window` (the measurement window
     // when null) runs `steps` once it is up; a dialog the steps leave open is
     // cancelled.
