@@ -333,17 +333,9 @@ void BatchMeasureWindow::startMeasurement()
         }
     }
 
-    QPointer<BatchMeasureWindow> self(this);
-    QPointer<AveragedMeasurementDialog> dialog
-        = new AveragedMeasurementDialog(context, averageInput(reference), this);
-    m_averaging = true;
-    if (m_averageDialogHook)
-        m_averageDialogHook(*dialog);
-    dialog->exec();
-    delete dialog.data();
-    if (!self)
+    if (!AveragedMeasurementDialog::runOver(
+            this, context, averageInput(reference), m_averageDialogHook, m_averaging))
         return;
-    m_averaging = false;
 
     if (s.AvgResult == NoAverage) {
         mainWindow().setInstructions(QStringLiteral("No measurement made"));
