@@ -19,17 +19,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(realpath "${FERRODEX_BUILD_DIR:-build}")"
-display="${1:-}"
-# The first display number nobody uses, unless one is given.
-if [ -z "$display" ]; then
-  for n in $(seq 90 199); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-  done
-fi
-if [ -e "/tmp/.X${display#:}-lock" ] || [ -e "/tmp/.X11-unix/X${display#:}" ]; then
-  echo "display $display is in use: give a free one" >&2
-  exit 2
-fi
+source scripts/lib/display.sh
+choose_display "${1:-}"
 shots="${2:-}"
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-optional.sh)" >&2; exit 2; }

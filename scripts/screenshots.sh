@@ -14,17 +14,8 @@
 # committing it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-display="${1:-}"
-# The first display number nobody uses, unless one is given.
-if [ -z "$display" ]; then
-  for n in $(seq 90 199); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-  done
-fi
-if [ -e "/tmp/.X${display#:}-lock" ] || [ -e "/tmp/.X11-unix/X${display#:}" ]; then
-  echo "display $display is in use: give a free one" >&2
-  exit 2
-fi
+source scripts/lib/display.sh
+choose_display "${1:-}"
 build="${FERRODEX_BUILD_DIR:-build}"
 command -v Xvfb >/dev/null || { echo "Xvfb is missing (scripts/install-optional.sh)" >&2; exit 2; }
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo

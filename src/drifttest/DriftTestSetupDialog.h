@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "app/SetupDialog.h"
 
 class MainWindow;
-class QRadioButton;
 
 // The drift test's setup dialog: the meter units and range of the test ("DTUnits"
 // and "DTRange"). Its OK opens the test window and hides the dialog behind it;
 // the dialog stays open, hidden, until the data set's windows are all closed.
-class DriftTestSetupDialog : public QDialog {
+class DriftTestSetupDialog : public SetupDialog {
     Q_OBJECT
 public:
     explicit DriftTestSetupDialog(MainWindow &window);
@@ -18,18 +17,8 @@ public:
     void prepare();
 
 public Q_SLOTS:
-    void confirm();
-    void cancelSetup();
-    // Escape answers Cancel.
-    void reject() override;
+    void confirm() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-
-private:
-    MainWindow &m_window;
-    QRadioButton *m_unitsSI = nullptr; // OptionU1
-    QRadioButton *m_unitsCGS = nullptr; // OptionU2
-    QRadioButton *m_range01 = nullptr; // OptionR1
-    QRadioButton *m_range10 = nullptr; // OptionR2
 };

@@ -5,7 +5,6 @@
 #include "app/MainWindow.h"
 #include "app/NumberText.h"
 #include "app/Settings.h"
-#include "app/WindowKind.h"
 #include "app/WindowPlacement.h"
 #include "drifttest/SegmentedLineSeries.h"
 #include "meter/Meter.h"
@@ -89,17 +88,13 @@ QLocale screenLocale(const AppState &state)
 } // namespace
 
 DriftTestWindow::DriftTestWindow(MainWindow &window)
-    : QDialog(&window)
-    , m_window(window)
+    : DataSetDialog(window, QStringLiteral("frmDriftTest"))
 {
-    setObjectName(QStringLiteral("frmDriftTest"));
     setWindowTitle(QStringLiteral("Drift Test"));
-    makeDataSetWindow(*this, window);
-    setAttribute(Qt::WA_DeleteOnClose);
     buildWindow();
     centreOnFirstShow(this);
 
-    const AppContext &context = m_window.context();
+    const AppContext &context = mainWindow().context();
     m_run = new DriftTestRun(*context.state, *context.meter, *context.clock, this);
     connect(m_run, &DriftTestRun::readingBegun, this, &DriftTestWindow::readingBegun);
     connect(m_run, &DriftTestRun::readingTaken, this, &DriftTestWindow::readingTaken);
@@ -113,17 +108,8 @@ DriftTestWindow::DriftTestWindow(MainWindow &window)
     connect(&m_recoveryInterval, &QTimer::timeout, this, &DriftTestWindow::recoveryIntervalEnded);
 }
 
-DriftTestWindow::~DriftTestWindow()
-{
-    // The main window must not keep pointing at a window that is gone.
-    if (m_window.dataSetWindow() == this)
-        m_window.setDataSetWindow(nullptr);
-}
-
-AppState &DriftTestWindow::state() const
-{
-    return *m_window.context().state;
-}
+// Out of line, where the series the window owns is a complete type.
+DriftTestWindow::~DriftTestWindow() = default;
 
 void DriftTestWindow::buildWindow()
 {
@@ -218,12 +204,12 @@ void DriftTestWindow::applyPhase(Phase phase)
     m_closeButton->setEnabled(controls.close);
     setTableLocked(!controls.tableTakesInput, controls.noDropPointer);
     for (const char *name : DataMenuItems)
-        m_window.menuItem(QString::fromLatin1(name))->setEnabled(controls.dataMenus);
+        mainWindow().menuItem(QString::fromLatin1(name))->setEnabled(controls.dataMenus);
 }
 
 bool DriftTestWindow::resetAndZero()
 {
-    Meter *meter = m_window.context().meter;
+    Meter *meter = mainWindow().context().meter;
     QPointer<DriftTestWindow> self(this);
     setEnabled(false);
     m_meterBusy = true;
@@ -254,20 +240,20 @@ void DriftTestWindow::openDataSet()
     AppState &s = state();
     s.DataSaved = true;
     s.DriftChartData.clear();
-    m_window.setDataSetWindow(this);
+    mainWindow().setDataSetWindow(this);
     applyChartLocale();
     if (s.OpeningFile) {
         fillFromLoadedData();
     } else {
-        SaveAllSettings(s, *m_window.context().settings, m_window.context().busy);
+        SaveAllSettings(s, *mainWindow().context().settings, mainWindow().context().busy);
         s.MeasurementCount = 0;
         resetTable();
         s.BatchReference = QStringLiteral("Standard Drift Test");
         if (!resetAndZero())
             return;
     }
-    m_window.EnableDataMenus();
-    m_window.setInstructions(QString());
+    mainWindow().EnableDataMenus();
+    mainWindow().setInstructions(QString());
     applyPhase(Phase::Ready);
     m_startButton->setFocus();
 }
@@ -342,7 +328,7 @@ void DriftTestWindow::startRun()
                            "meter\r\ror Cancel to continue without resetting zero."),
             PromptButtons::OkCancel, PromptAnswer::Ok };
         QPointer<DriftTestWindow> self(this);
-        const PromptAnswer answer = m_window.context().prompter->ask(offer);
+        const PromptAnswer answer = mainWindow().context().prompter->ask(offer);
         s.MeterZeroed = true;
         if (!self || m_closed)
             return;
@@ -405,7 +391,7 @@ void DriftTestWindow::dataSetChanged()
         m_changeWaiting = true;
         return;
     }
-    m_window.dataSetChanged();
+    mainWindow().dataSetChanged();
     m_recoveryInterval.start();
 }
 
@@ -414,7 +400,7 @@ void DriftTestWindow::recoveryIntervalEnded()
     if (!m_changeWaiting)
         return;
     m_changeWaiting = false;
-    m_window.dataSetChanged();
+    mainWindow().dataSetChanged();
     m_recoveryInterval.start();
 }
 
@@ -426,12 +412,13 @@ void DriftTestWindow::runFinished(DriftTestRun::End end)
     // The whole run is in the recovery file once it has ended.
     m_recoveryInterval.stop();
     m_changeWaiting = false;
-    m_window.dataSetChanged();
+    mainWindow().dataSetChanged();
     if (end == DriftTestRun::End::MeterFailed) {
-        m_window.setInstructions(QStringLiteral("Drift test stopped after two failed readings"));
+        mainWindow().setInstructions(
+            QStringLiteral("Drift test stopped after two failed readings"));
         applyPhase(Phase::Stopped);
     } else {
-        m_window.setInstructions(QStringLiteral("Drift test completed"));
+        mainWindow().setInstructions(QStringLiteral("Drift test completed"));
         // Stop pressed during the run: Stopped. Otherwise the run reached its
         // last reading and Stop stays enabled, the table locked, until Stop.
         applyPhase(m_phase == Phase::Stopping ? Phase::Stopped : Phase::Completed);
@@ -487,7 +474,7 @@ void DriftTestWindow::closeCommand()
 {
     if (!m_closeButton->isEnabled() || m_meterBusy)
         return;
-    m_window.CloseAllWindows(this);
+    mainWindow().CloseAllWindows(this);
 }
 
 void DriftTestWindow::reject()
@@ -496,13 +483,20 @@ void DriftTestWindow::reject()
         closeCommand();
 }
 
+bool DriftTestWindow::keepOpenForCommand()
+{
+    if (!m_meterBusy)
+        return false;
+    // A reset or zero is in progress: the window stays, and the close loop
+    // stops here (saying why, while the meter works). A run is different: it
+    // stops after its reading under way (closeEvent).
+    mainWindow().refuseCloseDuringMeterCommand();
+    return true;
+}
+
 void DriftTestWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_meterBusy) {
-        // A reset or zero is in progress: the window stays, and the close loop
-        // stops here (saying why, while the meter works). A run is different:
-        // it stops after its reading under way, below.
-        m_window.refuseCloseDuringMeterCommand();
+    if (keepOpenForCommand()) {
         event->ignore();
         return;
     }
@@ -519,7 +513,7 @@ void DriftTestWindow::closeEvent(QCloseEvent *event)
     // has stopped after its reading under way.
     if (m_run->inProgress())
         stopRun();
-    if (!m_window.confirmDiscardUnsavedData()) {
+    if (!mainWindow().confirmDiscardUnsavedData()) {
         event->ignore();
         return;
     }
@@ -529,9 +523,7 @@ void DriftTestWindow::closeEvent(QCloseEvent *event)
     m_recoveryInterval.stop();
     s.DriftChartData.clear();
     s.clearReadingTimes();
-    m_window.EndDataSet();
-    m_window.activateWindow();
-    event->accept();
+    endDataSet(event);
 }
 
 QString DriftTestWindow::cellInNumberForm(int row, int column) const

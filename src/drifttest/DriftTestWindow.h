@@ -1,10 +1,9 @@
 #pragma once
 
-#include "app/DataSetWindow.h"
+#include "app/DataSetDialog.h"
 #include "drifttest/DriftTestRules.h"
 #include "drifttest/DriftTestRun.h"
 
-#include <QDialog>
 #include <QList>
 #include <QPointF>
 #include <QTimer>
@@ -26,7 +25,7 @@ struct AppState;
 // Beside it the chart plots the readings against time as the run goes on.
 // DriftChartData of the state record holds the plotted points in table order:
 // one per reading with a value (a reading that failed has none).
-class DriftTestWindow : public QDialog, public DataSetWindow {
+class DriftTestWindow : public DataSetDialog {
     Q_OBJECT
 public:
     explicit DriftTestWindow(MainWindow &window);
@@ -35,7 +34,7 @@ public:
     // The opening steps, run once the window is shown: the table from
     // LoadedData when a file is being opened, otherwise a new test on a freshly
     // reset and zeroed meter; then the data menus.
-    void openDataSet();
+    void openDataSet() override;
 
     // DataSetWindow
     QString cellInNumberForm(int row, int column) const override;
@@ -56,7 +55,7 @@ public:
 public Q_SLOTS:
     void startRun(); // Command2
     void stopRun(); // Command1, and a click on the table
-    void closeCommand(); // Command3
+    void closeCommand() override; // Command3
     // Escape answers Close.
     void reject() override;
 
@@ -66,11 +65,14 @@ Q_SIGNALS:
     void runEnded();
 
 protected:
+    // Closes as the other data-set windows do, but a close from the window
+    // system takes the Close command's way only while Close is available, and
+    // a run stops before the unsaved-data question.
     void closeEvent(QCloseEvent *event) override;
+    bool keepOpenForCommand() override;
 
 private:
     void buildWindow();
-    AppState &state() const;
     void applyPhase(DriftTest::Phase phase);
     void setTableLocked(bool locked, bool noDropPointer);
     // Runs reset and zero with the window disabled; false when the window closed
@@ -97,7 +99,6 @@ private:
     void dataSetChanged();
     void recoveryIntervalEnded();
 
-    MainWindow &m_window;
     DriftTestRun *m_run = nullptr;
     DriftTest::Phase m_phase = DriftTest::Phase::Ready;
     bool m_meterBusy = false;

@@ -3,43 +3,27 @@
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "app/NumberText.h"
-#include "app/WindowKind.h"
 #include "datafile/ReferenceCheck.h"
 #include "platform/Prompter.h"
 #include "profile/ProfileMembers.h"
 #include "profile/ProfileWindow.h"
 
-#include <QButtonGroup>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 ProfileSetupDialog::ProfileSetupDialog(
     MainWindow &window, const ProfileMembers &members, const Texts &texts)
-    : QDialog(&window)
-    , m_window(window)
+    : SetupDialog(window, texts.objectName, texts.caption)
     , m_members(members)
     , m_texts(texts)
-{
-    setObjectName(texts.objectName);
-    setWindowTitle(texts.caption);
-    makeDataSetWindow(*this, window);
-    setAttribute(Qt::WA_DeleteOnClose);
-}
-
-AppState &ProfileSetupDialog::state() const
-{
-    return *m_window.context().state;
-}
+{ }
 
 QLineEdit *ProfileSetupDialog::numberBox(const QString &name)
 {
@@ -75,45 +59,14 @@ void ProfileSetupDialog::build()
     fields->addRow(m_texts.intervalLabel, intervalRow);
     addOwnRows(fields);
 
-    auto *units = new QGroupBox(QStringLiteral("QM5 Meter Units"), this);
-    m_unitsSI = new QRadioButton(QStringLiteral("SI"), units);
-    m_unitsSI->setObjectName(QStringLiteral("OptionU1"));
-    m_unitsCGS = new QRadioButton(QStringLiteral("CGS"), units);
-    m_unitsCGS->setObjectName(QStringLiteral("OptionU2"));
-    auto *unitsLayout = new QVBoxLayout(units);
-    unitsLayout->addWidget(m_unitsSI);
-    unitsLayout->addWidget(m_unitsCGS);
-    auto *unitsGroup = new QButtonGroup(units);
-    unitsGroup->addButton(m_unitsSI);
-    unitsGroup->addButton(m_unitsCGS);
-
-    auto *range = new QGroupBox(QStringLiteral("QM5 Meter Range"), this);
-    m_range01 = new QRadioButton(QStringLiteral("0.1"), range);
-    m_range01->setObjectName(QStringLiteral("OptionR1"));
-    m_range10 = new QRadioButton(QStringLiteral("1.0"), range);
-    m_range10->setObjectName(QStringLiteral("OptionR2"));
-    auto *rangeLayout = new QVBoxLayout(range);
-    rangeLayout->addWidget(m_range01);
-    rangeLayout->addWidget(m_range10);
-    auto *rangeGroup = new QButtonGroup(range);
-    rangeGroup->addButton(m_range01);
-    rangeGroup->addButton(m_range10);
-
+    // Each option takes effect when clicked; Cancel does not undo it.
+    makeMeterOptions(m_members.units, m_members.range);
     auto *meterFrames = new QHBoxLayout;
-    meterFrames->addWidget(units, 1);
-    meterFrames->addWidget(range, 1);
+    meterFrames->addWidget(unitsFrame(), 1);
+    meterFrames->addWidget(rangeFrame(), 1);
 
     // OK is not the default button: Enter in a box does not confirm the setup.
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("Command5"));
-    ok->setAutoDefault(false);
-    auto *cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cancel->setObjectName(QStringLiteral("Command3"));
-    cancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout *buttons = makeOkCancelRow(0);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
@@ -123,28 +76,6 @@ void ProfileSetupDialog::build()
     layout->addSpacing(4);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    // Each option takes effect when clicked; Cancel does not undo it.
-    AppState &s = state();
-    const ProfileMembers &m = m_members;
-    connect(
-        m_unitsSI, &QRadioButton::clicked, this, [&s, &m] { s.*m.units = QStringLiteral("SI"); });
-    connect(
-        m_unitsCGS, &QRadioButton::clicked, this, [&s, &m] { s.*m.units = QStringLiteral("CGS"); });
-    connect(m_range01, &QRadioButton::clicked, this, [&s, &m] { s.*m.range = 0.1f; });
-    connect(m_range10, &QRadioButton::clicked, this, [&s, &m] { s.*m.range = 1.0f; });
-    connect(ok, &QPushButton::clicked, this, &ProfileSetupDialog::confirm);
-    connect(cancel, &QPushButton::clicked, this, &ProfileSetupDialog::cancelSetup);
-}
-
-void ProfileSetupDialog::checkOne(
-    QRadioButton *first, QRadioButton *second, bool firstOn, bool secondOn)
-{
-    QButtonGroup *group = first->group();
-    group->setExclusive(false);
-    first->setChecked(firstOn);
-    second->setChecked(secondOn);
-    group->setExclusive(true);
 }
 
 void ProfileSetupDialog::prepare()
@@ -159,21 +90,15 @@ void ProfileSetupDialog::prepare()
     m_driftLevelBox->setText(screenGeneral(s, s.*m_members.driftLimit));
     m_intervalUnits->setEditText(s.*m_members.intervalUnits);
     showOwnSettings(s);
-    checkOne(m_range01, m_range10, s.*m_members.range == 0.1f, s.*m_members.range == 1.0f);
-    checkOne(m_unitsSI, m_unitsCGS, s.*m_members.units == QLatin1String("SI"),
-        s.*m_members.units == QLatin1String("CGS"));
-    m_range01->setText(constantToScreen(s, QStringLiteral("0.1")));
-    m_range10->setText(constantToScreen(s, QStringLiteral("1.0")));
-    m_window.LockMenusForDataSet();
-    m_window.setInstructions(
-        QStringLiteral("Set to reflect the meter settings and other options as required"));
+    showMeterOptions(s.*m_members.units, s.*m_members.range);
+    lockMenusForSetup();
 }
 
 void ProfileSetupDialog::refuse(const QString &text, QLineEdit *box)
 {
     // The message box runs an event loop, in which the dialog may go.
     QPointer<QLineEdit> stillThere(box);
-    m_window.context().prompter->ask(
+    mainWindow().context().prompter->ask(
         { QStringLiteral("Error"), text, PromptButtons::Ok, PromptAnswer::Ok });
     if (!stillThere)
         return;
@@ -186,13 +111,13 @@ bool ProfileSetupDialog::askWarning(const QString &text)
     const Prompt prompt { QStringLiteral("Warning"), text, PromptButtons::OkCancel,
         PromptAnswer::Ok };
     QPointer<ProfileSetupDialog> self(this);
-    const PromptAnswer answer = m_window.context().prompter->ask(prompt);
+    const PromptAnswer answer = mainWindow().context().prompter->ask(prompt);
     return self && answer == PromptAnswer::Ok;
 }
 
 void ProfileSetupDialog::confirm()
 {
-    const AppContext &context = m_window.context();
+    const AppContext &context = mainWindow().context();
     AppState &s = state();
     // The reference and the units go into every data file of the data set:
     // texts a file cannot carry are refused here.
@@ -230,30 +155,8 @@ void ProfileSetupDialog::confirm()
         return;
     if (!confirmMeterReset(s))
         return;
-    m_window.setInstructions(m_members.sensorCode + QStringLiteral(" sensor set up"));
+    mainWindow().setInstructions(m_members.sensorCode + QStringLiteral(" sensor set up"));
     s.ActiveSensor = m_members.sensorCode;
     setEnabled(false);
-    auto *measure = new ProfileWindow(m_window, m_members);
-    m_window.registerWindow(measure);
-    measure->show();
-    hide();
-    measure->openDataSet();
-}
-
-void ProfileSetupDialog::cancelSetup()
-{
-    close();
-}
-
-void ProfileSetupDialog::reject()
-{
-    if (isVisible() && isEnabled())
-        cancelSetup();
-}
-
-void ProfileSetupDialog::closeEvent(QCloseEvent *event)
-{
-    m_window.EndSetup();
-    m_window.activateWindow();
-    event->accept();
+    openDataSetWindow(new ProfileWindow(mainWindow(), m_members));
 }

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "app/SetupDialog.h"
 
 class MainWindow;
 class QComboBox;
-class QGroupBox;
 class QLineEdit;
-class QRadioButton;
 class QVBoxLayout;
 struct AppState;
 struct ProfileMembers;
@@ -17,7 +15,7 @@ struct ProfileMembers;
 // stay in the state), runs the sensor's own checks and its last question, then
 // opens the profile window and hides the dialog behind it; the dialog stays
 // open, hidden, until the data set's windows are all closed.
-class ProfileSetupDialog : public QDialog {
+class ProfileSetupDialog : public SetupDialog {
     Q_OBJECT
 public:
     // The opening steps: the controls show the settings, the main window's menus
@@ -26,10 +24,7 @@ public:
     void prepare();
 
 public Q_SLOTS:
-    void confirm();
-    void cancelSetup();
-    // Escape answers Cancel.
-    void reject() override;
+    void confirm() override;
 
 protected:
     // The dialog's own texts.
@@ -54,9 +49,6 @@ protected:
     // The sensor's last question before the meter is reset; false stops the OK.
     virtual bool confirmMeterReset(AppState &) = 0;
 
-    void closeEvent(QCloseEvent *event) override;
-
-    AppState &state() const;
     // Shows an "Error" message and puts the focus in `box` (if still there).
     void refuse(const QString &text, QLineEdit *box);
     // An OK and Cancel question titled "Warning"; true for OK, false also when
@@ -64,10 +56,7 @@ protected:
     bool askWarning(const QString &text);
     // A right-aligned number box.
     QLineEdit *numberBox(const QString &name);
-    // Checks one option of an exclusive pair, or neither.
-    static void checkOne(QRadioButton *first, QRadioButton *second, bool firstOn, bool secondOn);
 
-    MainWindow &m_window;
     const ProfileMembers &m_members;
     const Texts m_texts;
 
@@ -76,8 +65,4 @@ private:
     QLineEdit *m_driftLevelBox = nullptr; // dwl
     QLineEdit *m_intervalBox = nullptr; // Text1
     QComboBox *m_intervalUnits = nullptr; // Combo2
-    QRadioButton *m_unitsSI = nullptr;
-    QRadioButton *m_unitsCGS = nullptr;
-    QRadioButton *m_range01 = nullptr;
-    QRadioButton *m_range10 = nullptr;
 };

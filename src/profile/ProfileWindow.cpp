@@ -2,9 +2,9 @@
 
 #include "app/AppState.h"
 #include "app/MainWindow.h"
+#include "app/MeterFrame.h"
 #include "app/NumberText.h"
 #include "app/Settings.h"
-#include "app/WindowKind.h"
 #include "app/WindowPlacement.h"
 #include "datafile/DataFileIO.h"
 #include "meter/Meter.h"
@@ -18,11 +18,10 @@
 #include "sample/DataGrid.h"
 #include "sample/DriftCorrection.h"
 #include "sample/KeyPreview.h"
+#include "sample/OptionPair.h"
 #include "sample/SampleTable.h"
 
 #include <QBuffer>
-#include <QButtonGroup>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -72,29 +71,13 @@ Prompt maximumReached()
 } // namespace
 
 ProfileWindow::ProfileWindow(MainWindow &window, const ProfileMembers &members)
-    : QDialog(&window)
-    , m_window(window)
+    : DataSetDialog(window, members.windowName)
     , m_members(members)
 {
-    setObjectName(members.windowName);
-    makeDataSetWindow(*this, window);
-    setAttribute(Qt::WA_DeleteOnClose);
     buildWindow();
     new KeyPreview(this, [this](QKeyEvent *event) { return handleKey(event); });
     centreOnFirstShow(this);
     setWindowTitle(members.captionPrefix + state().BatchReference);
-}
-
-ProfileWindow::~ProfileWindow()
-{
-    // The main window must not keep pointing at a window that is gone.
-    if (m_window.dataSetWindow() == this)
-        m_window.setDataSetWindow(nullptr);
-}
-
-AppState &ProfileWindow::state() const
-{
-    return *m_window.context().state;
 }
 
 QList<QPointF> &ProfileWindow::chartData() const
@@ -160,26 +143,12 @@ void ProfileWindow::buildWindow()
     connect(m_applyButton, &QPushButton::clicked, this, &ProfileWindow::applyCorrections);
     connect(m_zeroButton, &QPushButton::clicked, this, &ProfileWindow::resetZero);
 
-    auto *meter = new QGroupBox(QStringLiteral("QM5 Meter"), this);
-    m_unitsLabel = new QLabel(meter);
-    m_unitsLabel->setObjectName(QStringLiteral("unitsLabel"));
-    m_range01 = new QRadioButton(QStringLiteral("0.1"), meter);
-    m_range01->setObjectName(QStringLiteral("OptionR1"));
-    m_range10 = new QRadioButton(QStringLiteral("1.0"), meter);
-    m_range10->setObjectName(QStringLiteral("OptionR2"));
-    auto *rangeGroup = new QButtonGroup(meter);
-    rangeGroup->addButton(m_range01);
-    rangeGroup->addButton(m_range10);
-    auto *meterGrid = new QGridLayout(meter);
-    meterGrid->setHorizontalSpacing(16);
-    meterGrid->addWidget(new QLabel(QStringLiteral("Units"), meter), 0, 0);
-    meterGrid->addWidget(m_unitsLabel, 0, 1, 1, 2);
-    meterGrid->addWidget(new QLabel(QStringLiteral("Range"), meter), 1, 0);
-    meterGrid->addWidget(m_range01, 1, 1);
-    meterGrid->addWidget(m_range10, 1, 2);
-    meterGrid->setColumnStretch(3, 1);
-    connect(m_range01, &QRadioButton::clicked, this, [this] { rangeClicked(0.1f); });
-    connect(m_range10, &QRadioButton::clicked, this, [this] { rangeClicked(1.0f); });
+    const MeterFrame meterFrame = makeMeterFrame(
+        this, QStringLiteral("unitsLabel"), [this](float range) { rangeClicked(range); });
+    QGroupBox *meter = meterFrame.frame;
+    m_unitsLabel = meterFrame.unitsLabel;
+    m_range01 = meterFrame.range01;
+    m_range10 = meterFrame.range10;
 
     auto *settings = new QGroupBox(QStringLiteral("Settings and Adjustments"), this);
     m_adjustmentLine = new QLabel(settings);
@@ -283,7 +252,7 @@ bool ProfileWindow::runMeterCommand(const std::function<void()> &command)
 
 std::optional<double> ProfileWindow::readMeter(bool &alive)
 {
-    Meter *meter = m_window.context().meter;
+    Meter *meter = mainWindow().context().meter;
     std::optional<double> reading;
     alive = runMeterCommand([meter, &reading] {
         if (meter)
@@ -296,7 +265,7 @@ std::optional<double> ProfileWindow::readMeter(bool &alive)
 
 ProfileWindow::ZeroResult ProfileWindow::zeroAndRestartBaseline(bool reset)
 {
-    Meter *meter = m_window.context().meter;
+    Meter *meter = mainWindow().context().meter;
     bool zeroed = false;
     if (!runMeterCommand([meter, reset, &zeroed] {
             if (!meter)
@@ -310,7 +279,7 @@ ProfileWindow::ZeroResult ProfileWindow::zeroAndRestartBaseline(bool reset)
         return ZeroResult::Failed;
     AppState &s = state();
     s.BaselineAir = 0;
-    s.BaselineTime = m_window.context().clock->now();
+    s.BaselineTime = mainWindow().context().clock->now();
     markAllCorrected();
     return ZeroResult::Zeroed;
 }
@@ -379,7 +348,7 @@ void ProfileWindow::openDataSet()
     chartData().clear();
     s.UncorrectedReadings = false;
     s.BaselineAir = 0;
-    m_window.setDataSetWindow(this);
+    mainWindow().setDataSetWindow(this);
     m_chart->setPoints(&chartData());
     // Everything but the data is shown before the meter is reset and zeroed,
     // which takes seconds.
@@ -395,10 +364,10 @@ void ProfileWindow::openDataSet()
         zeroFailed = zero == ZeroResult::Failed;
     }
 
-    m_window.EnableDataMenus();
+    mainWindow().EnableDataMenus();
     // A failed opening zero leaves the meter's report on the status line.
     if (!zeroFailed)
-        m_window.setInstructions(QString());
+        mainWindow().setInstructions(QString());
 
     if (fromFile && m_members.loadedSettingsWarning) {
         if (const auto text = m_members.loadedSettingsWarning(s)) {
@@ -435,7 +404,7 @@ void ProfileWindow::showSettings()
 ProfileWindow::ZeroResult ProfileWindow::openNewDataSet()
 {
     AppState &s = state();
-    const AppContext &context = m_window.context();
+    const AppContext &context = mainWindow().context();
     m_limits = ProfileMath::newDataSetLimits();
     m_chart->setLimits(m_limits);
     SaveAllSettings(s, *context.settings, context.busy);
@@ -490,7 +459,7 @@ void ProfileWindow::openFromFile()
     s.MeterZeroed = false;
     // A zero declined at the first Measure leaves the baseline at air 0; it holds
     // from the moment the data set was opened.
-    s.BaselineTime = m_window.context().clock->now();
+    s.BaselineTime = mainWindow().context().clock->now();
 }
 
 void ProfileWindow::writeAdjustmentLines()
@@ -504,11 +473,7 @@ void ProfileWindow::writeAdjustmentLines()
 
 void ProfileWindow::selectRange(float range)
 {
-    QButtonGroup *group = m_range01->group();
-    group->setExclusive(false);
-    m_range01->setChecked(range == 0.1f);
-    m_range10->setChecked(range == 1.0f);
-    group->setExclusive(true);
+    selectOption(m_range01, m_range10, range == 0.1f, range == 1.0f);
 }
 
 void ProfileWindow::writeCell(int row, int column, const QString &numberText)
@@ -549,20 +514,11 @@ void ProfileWindow::setValueCell(int row, std::optional<double> value, RowMark m
         m_chart->changed();
 }
 
-std::optional<PromptAnswer> ProfileWindow::ask(const Prompt &prompt)
-{
-    QPointer<ProfileWindow> self(this);
-    const PromptAnswer answer = m_window.context().prompter->ask(prompt);
-    if (!self)
-        return std::nullopt;
-    return answer;
-}
-
 void ProfileWindow::measure()
 {
     if (m_blocked || !m_measureAvailable)
         return;
-    const AppContext &context = m_window.context();
+    const AppContext &context = mainWindow().context();
     AppState &s = state();
     blockCommands(true);
 
@@ -582,7 +538,7 @@ void ProfileWindow::measure()
             if (zero == ZeroResult::Zeroed) {
                 s.MeterZeroed = true;
                 s.UncorrectedReadings = false;
-                m_window.dataSetChanged();
+                mainWindow().dataSetChanged();
             }
             blockCommands(false);
             m_measureButton->setFocus();
@@ -640,7 +596,7 @@ void ProfileWindow::measure()
         // measured again, but there is no row for a new one.
         if (!ask(maximumReached()))
             return;
-        m_window.setInstructions(QStringLiteral("Maximum number of samples reached"));
+        mainWindow().setInstructions(QStringLiteral("Maximum number of samples reached"));
         finishMeasure(true);
         return;
     }
@@ -667,14 +623,14 @@ void ProfileWindow::measure()
     m_placeBox->setText(
         ToScreenText(s, ProfileMath::nextPlace(*place, s.*m_members.interval, s.LocaleSeparator)));
     setApplyAvailable(true);
-    m_window.dataSetChanged();
+    mainWindow().dataSetChanged();
     finishMeasure(false);
 
     if (s.MeasurementCount >= MaxRows) {
         if (!ask(maximumReached()))
             return;
         setMeasureAvailable(false);
-        m_window.setInstructions(QStringLiteral("Maximum number of samples reached"));
+        mainWindow().setInstructions(QStringLiteral("Maximum number of samples reached"));
         return;
     }
     m_measureButton->setFocus();
@@ -691,13 +647,13 @@ void ProfileWindow::applyCorrections()
 {
     if (m_blocked || !m_applyAvailable)
         return;
-    const AppContext &context = m_window.context();
+    const AppContext &context = mainWindow().context();
     AppState &s = state();
     const std::optional<PromptAnswer> ready = ask(warning(m_members.correctionInstruction));
     if (!ready)
         return;
     if (*ready != PromptAnswer::Ok) {
-        m_window.setInstructions(QStringLiteral("Apply corrections cancelled"));
+        mainWindow().setInstructions(QStringLiteral("Apply corrections cancelled"));
         return;
     }
     blockCommands(true);
@@ -748,7 +704,7 @@ void ProfileWindow::applyCorrections()
                 if (!second)
                     return;
                 if (*second != PromptAnswer::Ok) {
-                    m_window.setInstructions(m_members.rejectedStatus);
+                    mainWindow().setInstructions(m_members.rejectedStatus);
                     blockCommands(false);
                     return;
                 }
@@ -774,8 +730,9 @@ void ProfileWindow::applyCorrections()
     s.UncorrectedReadings = false;
     setApplyAvailable(false);
     s.DataSaved = false;
-    m_window.dataSetChanged();
-    m_window.setInstructions(divisor ? m_members.endStatusWithRowCorrection : m_members.endStatus);
+    mainWindow().dataSetChanged();
+    mainWindow().setInstructions(
+        divisor ? m_members.endStatusWithRowCorrection : m_members.endStatus);
     blockCommands(false);
     if (m_measureAvailable)
         m_measureButton->setFocus();
@@ -806,10 +763,10 @@ void ProfileWindow::resetZero()
     // After a failed zero (reported by the meter) the rows, the baseline and
     // Apply Corrections stay as they were.
     if (zero == ZeroResult::Zeroed) {
-        m_window.setInstructions(QStringLiteral("QM5 meter has been set to zero"));
+        mainWindow().setInstructions(QStringLiteral("QM5 meter has been set to zero"));
         s.UncorrectedReadings = false;
         setApplyAvailable(false);
-        m_window.dataSetChanged();
+        mainWindow().dataSetChanged();
     }
     blockCommands(false);
     if (m_measureAvailable)
@@ -847,7 +804,7 @@ void ProfileWindow::rangeClicked(float range)
             QString kept = rangeText(wasOne);
             if (!m_members.rangeKeptWithScreenSeparator)
                 kept = wasOne ? QStringLiteral("x1.0") : QStringLiteral("x0.1");
-            m_window.setInstructions(QStringLiteral("Range still ") + kept);
+            mainWindow().setInstructions(QStringLiteral("Range still ") + kept);
             blockCommands(false);
             return;
         }
@@ -863,17 +820,17 @@ void ProfileWindow::rangeClicked(float range)
         const ZeroResult zero = zeroAndRestartBaseline(false);
         if (zero == ZeroResult::WindowGone)
             return;
-        m_window.dataSetChanged();
+        mainWindow().dataSetChanged();
         // The user has set the switch, so the range holds even when the zero
         // failed; but nothing announces a zero the meter has not made, and the
         // meter's report stays on the status line.
         if (zero == ZeroResult::Zeroed) {
             s.UncorrectedReadings = false;
-            m_window.setInstructions(QStringLiteral("Range now set to ") + rangeText(toOne));
+            mainWindow().setInstructions(QStringLiteral("Range now set to ") + rangeText(toOne));
         }
     } else {
         selectRange(previous);
-        m_window.setInstructions(QStringLiteral("Range still ") + rangeText(wasOne));
+        mainWindow().setInstructions(QStringLiteral("Range still ") + rangeText(wasOne));
     }
     blockCommands(false);
     m_placeBox->setFocus();
@@ -901,9 +858,10 @@ void ProfileWindow::saveChartImage()
 {
     if (m_blocked)
         return;
-    const AppContext &context = m_window.context();
-    const std::optional<QString> path = context.files->exportFileName(QStringLiteral("Save Chart as Image"),
-        QStringLiteral("PNG Images (*.png)|*.png"), QStringLiteral("png"));
+    const AppContext &context = mainWindow().context();
+    const std::optional<QString> path = context.files->exportFileName(
+        QStringLiteral("Save Chart as Image"), QStringLiteral("PNG Images (*.png)|*.png"),
+        QStringLiteral("png"));
     if (!path)
         return;
     QByteArray bytes;
@@ -914,10 +872,10 @@ void ProfileWindow::saveChartImage()
     if (const std::optional<QString> failure = writeFileSafely(*path, bytes)) {
         context.prompter->ask(error(
             QStringLiteral("File access error ") + *failure + QStringLiteral("\r\n\r\n") + *path));
-        m_window.setInstructions(QStringLiteral("Chart image not saved"));
+        mainWindow().setInstructions(QStringLiteral("Chart image not saved"));
         return;
     }
-    m_window.setInstructions(QStringLiteral("Chart saved as ") + *path);
+    mainWindow().setInstructions(QStringLiteral("Chart saved as ") + *path);
     context.files->rememberFolder(*path);
 }
 
@@ -925,7 +883,7 @@ void ProfileWindow::closeCommand()
 {
     if (m_meterBusy)
         return;
-    m_window.CloseAllWindows(this);
+    mainWindow().CloseAllWindows(this);
 }
 
 void ProfileWindow::reject()
@@ -934,33 +892,21 @@ void ProfileWindow::reject()
         closeCommand();
 }
 
-void ProfileWindow::closeEvent(QCloseEvent *event)
+bool ProfileWindow::keepOpenForCommand()
 {
-    AppState &s = state();
-    if (m_meterBusy) {
-        // A meter command is in progress: the window stays, and the close loop
-        // stops here.
-        s.CloseCancelled = true;
-        event->ignore();
-        return;
-    }
-    if (event->spontaneous()) {
-        // Closed by the window system: take the Close command's way, so the
-        // hidden setup dialog closes too and the menus end in their start state.
-        event->ignore();
-        QMetaObject::invokeMethod(this, &ProfileWindow::closeCommand, Qt::QueuedConnection);
-        return;
-    }
-    if (!m_window.confirmDiscardUnsavedData()) {
-        event->ignore();
-        return;
-    }
+    if (!m_meterBusy)
+        return false;
+    // A meter command is in progress: the window stays, and the close loop
+    // stops here.
+    state().CloseCancelled = true;
+    return true;
+}
+
+void ProfileWindow::dataSetEnding()
+{
     m_chart->setPoints(nullptr);
     chartData().clear();
-    s.clearReadingTimes();
-    m_window.EndDataSet();
-    m_window.activateWindow();
-    event->accept();
+    state().clearReadingTimes();
 }
 
 QString ProfileWindow::cellInNumberForm(int row, int column) const

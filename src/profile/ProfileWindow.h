@@ -1,10 +1,8 @@
 #pragma once
 
-#include "app/DataSetWindow.h"
-#include "platform/Prompter.h"
+#include "app/DataSetDialog.h"
 #include "profile/ProfileMath.h"
 
-#include <QDialog>
 #include <QHash>
 #include <QPointer>
 
@@ -34,16 +32,15 @@ struct ProfileMembers;
 // Each row's reading time (ReadingTimes, column 1) and the chart table of the
 // state record are kept in step with the table; rows are found by their place
 // through an index, so a reading costs the same at row 1500 as at row 1.
-class ProfileWindow : public QDialog, public DataSetWindow {
+class ProfileWindow : public DataSetDialog {
     Q_OBJECT
 public:
     ProfileWindow(MainWindow &window, const ProfileMembers &members);
-    ~ProfileWindow() override;
 
     // The opening steps, run once the window is shown: the table from
     // LoadedData when a file is being opened, otherwise a new data set on a
     // freshly reset and zeroed meter; then the labels and the data menus.
-    void openDataSet();
+    void openDataSet() override;
 
     // DataSetWindow
     QString cellInNumberForm(int row, int column) const override;
@@ -66,14 +63,15 @@ public Q_SLOTS:
     void measure(); // Command2, F9
     void applyCorrections(); // Command4, F10
     void resetZero(); // Command1
-    void closeCommand(); // Command3
+    void closeCommand() override; // Command3
     // Saves the chart as a PNG image, asking for the file name.
     void saveChartImage();
     // Escape answers Close.
     void reject() override;
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    bool keepOpenForCommand() override;
+    void dataSetEnding() override;
 
 private:
     struct Row {
@@ -84,9 +82,6 @@ private:
 
     void buildWindow();
     bool handleKey(QKeyEvent *event);
-    // Asks through the prompter; none when the window went away meanwhile (the
-    // prompt runs an event loop).
-    std::optional<PromptAnswer> ask(const Prompt &prompt);
     void tableClicked(int row);
     void rangeClicked(float range);
     void selectRange(float range);
@@ -132,9 +127,7 @@ private:
     void writeAdjustmentLines();
     QString rangeText(bool one) const; // "x1.0" or "x0.1" with the screen separator
     QList<QPointF> &chartData() const;
-    AppState &state() const;
 
-    MainWindow &m_window;
     const ProfileMembers &m_members;
     bool m_meterBusy = false;
     bool m_blocked = false;

@@ -4,6 +4,7 @@
 #include "app/NumberText.h"
 #include "profile/ProfileMath.h"
 #include "profile/ProfileMembers.h"
+#include "sample/OptionPair.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -65,7 +66,7 @@ void QM5LSetupDialog::showOwnSettings(AppState &s)
 {
     m_coreDiameter->setText(screenGeneral(s, s.CoreDiameter));
     m_sensorDiameter->setText(screenGeneral(s, s.SensorDiameter));
-    checkOne(m_noCorrection, m_automaticCorrection, s.DiameterCorrection == 0,
+    selectOption(m_noCorrection, m_automaticCorrection, s.DiameterCorrection == 0,
         s.DiameterCorrection == 1);
 }
 

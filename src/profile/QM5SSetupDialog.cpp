@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "profile/ProfileMembers.h"
+#include "sample/OptionPair.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -43,7 +44,7 @@ void QM5SSetupDialog::addOwnFrames(QVBoxLayout *layout)
 
 void QM5SSetupDialog::showOwnSettings(AppState &s)
 {
-    checkOne(m_coreAxis, m_strata, s.Alignment == QLatin1String("Core axis"),
+    selectOption(m_coreAxis, m_strata, s.Alignment == QLatin1String("Core axis"),
         s.Alignment == QLatin1String("Strata"));
 }
 

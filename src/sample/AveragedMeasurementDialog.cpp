@@ -750,3 +750,20 @@ void AveragedMeasurementDialog::closeEvent(QCloseEvent *event)
     else
         event->accept();
 }
+
+bool AveragedMeasurementDialog::runOver(QWidget *parent, const AppContext &context,
+    const AvgMeasureInput &input, const Hook &hook, bool &busy)
+{
+    QPointer<QWidget> parentAlive(parent);
+    QPointer<AveragedMeasurementDialog> dialog
+        = new AveragedMeasurementDialog(context, input, parent);
+    busy = true;
+    if (hook)
+        hook(*dialog);
+    dialog->exec();
+    delete dialog.data();
+    if (!parentAlive)
+        return false;
+    busy = false;
+    return true;
+}

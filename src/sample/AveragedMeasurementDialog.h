@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <optional>
 
 class DataGrid;
@@ -26,6 +27,14 @@ class AveragedMeasurementDialog : public QDialog {
 public:
     AveragedMeasurementDialog(
         const AppContext &context, const AvgMeasureInput &input, QWidget *parent = nullptr);
+
+    // Called with the dialog right before it runs modally.
+    using Hook = std::function<void(AveragedMeasurementDialog &)>;
+    // Runs a dialog modally over `parent` with `busy` true meanwhile (after
+    // `hook`, when set), and deletes it. False when `parent` went away
+    // meanwhile: `busy`, one of its members, is then left alone.
+    [[nodiscard]] static bool runOver(QWidget *parent, const AppContext &context,
+        const AvgMeasureInput &input, const Hook &hook, bool &busy);
 
     int sampleCount() const { return m_sampleCount; }
     double sampleAverage() const { return m_sampleAverage; }

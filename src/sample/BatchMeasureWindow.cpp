@@ -2,9 +2,9 @@
 
 #include "app/AppState.h"
 #include "app/MainWindow.h"
+#include "app/MeterFrame.h"
 #include "app/NumberText.h"
 #include "app/Settings.h"
-#include "app/WindowKind.h"
 #include "app/WindowPlacement.h"
 #include "datafile/ReferenceCheck.h"
 #include "printing/OpenedTable.h"
@@ -16,8 +16,6 @@
 #include "sample/ReferenceBox.h"
 #include "sample/SampleTable.h"
 
-#include <QButtonGroup>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,29 +28,13 @@
 #include <QVBoxLayout>
 
 BatchMeasureWindow::BatchMeasureWindow(MainWindow &window, const BatchSensor &sensor)
-    : QDialog(&window)
-    , m_window(window)
+    : DataSetDialog(window, sensor.windowName)
     , m_sensor(sensor)
 {
-    setObjectName(sensor.windowName);
-    makeDataSetWindow(*this, window);
-    setAttribute(Qt::WA_DeleteOnClose);
     buildWindow();
     new KeyPreview(this, [this](QKeyEvent *event) { return handleKey(event); });
     centreOnFirstShow(this);
     setWindowTitle(sensor.captionPrefix + state().BatchReference);
-}
-
-BatchMeasureWindow::~BatchMeasureWindow()
-{
-    // The main window must not keep pointing at a window that is gone.
-    if (m_window.dataSetWindow() == this)
-        m_window.setDataSetWindow(nullptr);
-}
-
-AppState &BatchMeasureWindow::state() const
-{
-    return *m_window.context().state;
 }
 
 void BatchMeasureWindow::buildWindow()
@@ -63,26 +45,13 @@ void BatchMeasureWindow::buildWindow()
     m_table->fitColumnsTo(ReferenceBox::widest());
     connect(m_table, &DataGrid::rowClicked, this, &BatchMeasureWindow::tableClicked);
 
-    auto *meter = new QGroupBox(QStringLiteral("QM5 Meter"), this);
-    m_unitsLabel = new QLabel(meter);
-    m_unitsLabel->setObjectName(QStringLiteral("Label9"));
-    m_range01 = new QRadioButton(QStringLiteral("0.1"), meter);
-    m_range01->setObjectName(QStringLiteral("OptionR1"));
-    m_range10 = new QRadioButton(QStringLiteral("1.0"), meter);
-    m_range10->setObjectName(QStringLiteral("OptionR2"));
-    auto *rangeGroup = new QButtonGroup(meter);
-    rangeGroup->addButton(m_range01);
-    rangeGroup->addButton(m_range10);
-    m_meterGrid = new QGridLayout(meter);
-    m_meterGrid->setHorizontalSpacing(16);
-    m_meterGrid->addWidget(new QLabel(QStringLiteral("Units"), meter), 0, 0);
-    m_meterGrid->addWidget(m_unitsLabel, 0, 1, 1, 2);
-    m_meterGrid->addWidget(new QLabel(QStringLiteral("Range"), meter), 1, 0);
-    m_meterGrid->addWidget(m_range01, 1, 1);
-    m_meterGrid->addWidget(m_range10, 1, 2);
-    m_meterGrid->setColumnStretch(3, 1);
-    connect(m_range01, &QRadioButton::clicked, this, [this] { rangeClicked(0.1f); });
-    connect(m_range10, &QRadioButton::clicked, this, [this] { rangeClicked(1.0f); });
+    const MeterFrame meterFrame = makeMeterFrame(
+        this, QStringLiteral("Label9"), [this](float range) { rangeClicked(range); });
+    QGroupBox *meter = meterFrame.frame;
+    m_unitsLabel = meterFrame.unitsLabel;
+    m_range01 = meterFrame.range01;
+    m_range10 = meterFrame.range10;
+    m_meterGrid = meterFrame.grid;
 
     auto *settings = new QGroupBox(QStringLiteral("Settings and Adjustments"), this);
     m_settingsLines = new QVBoxLayout(settings);
@@ -178,19 +147,10 @@ bool BatchMeasureWindow::handleKey(QKeyEvent *event)
     return true;
 }
 
-std::optional<PromptAnswer> BatchMeasureWindow::ask(const Prompt &prompt)
-{
-    QPointer<BatchMeasureWindow> self(this);
-    const PromptAnswer answer = m_window.context().prompter->ask(prompt);
-    if (!self)
-        return std::nullopt;
-    return answer;
-}
-
 BatchMeasureWindow::ZeroOutcome BatchMeasureWindow::zeroMeter(bool reset)
 {
     QPointer<BatchMeasureWindow> self(this);
-    const AppContext &context = m_window.context();
+    const AppContext &context = mainWindow().context();
     setEnabled(false);
     m_meterBusy = true;
     const bool zeroed = zeroWithBaseline(*context.meter, *context.clock, *context.state, reset);
@@ -205,7 +165,7 @@ void BatchMeasureWindow::openDataSet()
     AppState &s = state();
     s.ContainerMode = false;
     s.DataSaved = true;
-    m_window.setDataSetWindow(this);
+    mainWindow().setDataSetWindow(this);
     // Everything but the data is shown before the meter is reset and zeroed,
     // which takes seconds.
     showSettings();
@@ -228,7 +188,7 @@ void BatchMeasureWindow::openDataSet()
         s.clearLoadedData();
         s.MeterZeroed = false;
     } else {
-        SaveAllSettings(s, *m_window.context().settings, m_window.context().busy);
+        SaveAllSettings(s, *mainWindow().context().settings, mainWindow().context().busy);
         s.MeasurementCount = 0;
         m_table->setRows(8);
         if (!s.MeterZeroed) {
@@ -239,15 +199,15 @@ void BatchMeasureWindow::openDataSet()
             setEnabled(true);
         }
     }
-    m_window.EnableDataMenus();
+    mainWindow().EnableDataMenus();
     // A failed reset or zero leaves the meter's report in the status line; the
     // first Start Measurement offers the zero again.
     if (!zeroFailed)
-        m_window.setInstructions(QString());
+        mainWindow().setInstructions(QString());
     // A full data set read from a file takes no more samples.
     if (s.MeasurementCount >= MaxRows) {
         m_startButton->setEnabled(false);
-        m_window.setInstructions(QStringLiteral("Maximum number of samples reached"));
+        mainWindow().setInstructions(QStringLiteral("Maximum number of samples reached"));
     }
     m_reference->setFocus();
 }
@@ -303,7 +263,7 @@ void BatchMeasureWindow::startMeasurement()
 {
     if (commandRunning() || !m_startButton->isEnabled())
         return;
-    const AppContext &context = m_window.context();
+    const AppContext &context = mainWindow().context();
     AppState &s = state();
     setEnabled(false);
 
@@ -348,7 +308,7 @@ void BatchMeasureWindow::startMeasurement()
             if (!ask({ QStringLiteral("Warning"), maximumText(), PromptButtons::Ok,
                     PromptAnswer::Ok }))
                 return;
-            m_window.setInstructions(QStringLiteral("Maximum number of samples reached"));
+            mainWindow().setInstructions(QStringLiteral("Maximum number of samples reached"));
             finishStart(true);
             return;
         }
@@ -373,20 +333,12 @@ void BatchMeasureWindow::startMeasurement()
         }
     }
 
-    QPointer<BatchMeasureWindow> self(this);
-    QPointer<AveragedMeasurementDialog> dialog
-        = new AveragedMeasurementDialog(context, averageInput(reference), this);
-    m_averaging = true;
-    if (m_averageDialogHook)
-        m_averageDialogHook(*dialog);
-    dialog->exec();
-    delete dialog.data();
-    if (!self)
+    if (!AveragedMeasurementDialog::runOver(
+            this, context, averageInput(reference), m_averageDialogHook, m_averaging))
         return;
-    m_averaging = false;
 
     if (s.AvgResult == NoAverage) {
-        m_window.setInstructions(QStringLiteral("No measurement made"));
+        mainWindow().setInstructions(QStringLiteral("No measurement made"));
         finishStart(false);
         m_startButton->setFocus();
         return;
@@ -395,7 +347,7 @@ void BatchMeasureWindow::startMeasurement()
     s.MeterZeroed = true;
     if (!recordReading(row, s.AvgResult))
         return;
-    m_window.dataSetChanged();
+    mainWindow().dataSetChanged();
     clearEntry();
     setEnabled(true);
     m_startButton->setEnabled(true);
@@ -412,7 +364,7 @@ void BatchMeasureWindow::reachMaximum()
     if (!ask({ QStringLiteral("Warning"), maximumText(), PromptButtons::Ok, PromptAnswer::Ok }))
         return;
     m_startButton->setEnabled(false);
-    m_window.setInstructions(QStringLiteral("Maximum number of samples reached"));
+    mainWindow().setInstructions(QStringLiteral("Maximum number of samples reached"));
 }
 
 void BatchMeasureWindow::finishStart(bool focusReference)
@@ -475,12 +427,12 @@ void BatchMeasureWindow::rangeClicked(float range)
         const ZeroOutcome zero = zeroMeter(false);
         if (zero == ZeroOutcome::WindowGone)
             return;
-        m_window.dataSetChanged();
+        mainWindow().dataSetChanged();
         if (zero == ZeroOutcome::Zeroed)
-            m_window.setInstructions(QStringLiteral("Range now set to x") + now);
+            mainWindow().setInstructions(QStringLiteral("Range now set to x") + now);
     } else {
         selectOption(m_range01, m_range10, current == 0.1f, current == 1.0f);
-        m_window.setInstructions(QStringLiteral("Range still x") + before);
+        mainWindow().setInstructions(QStringLiteral("Range still x") + before);
     }
     setEnabled(true);
     m_reference->setFocus();
@@ -490,7 +442,7 @@ void BatchMeasureWindow::closeCommand()
 {
     if (commandRunning())
         return;
-    m_window.CloseAllWindows(this);
+    mainWindow().CloseAllWindows(this);
 }
 
 void BatchMeasureWindow::reject()
@@ -499,33 +451,17 @@ void BatchMeasureWindow::reject()
         closeCommand();
 }
 
-void BatchMeasureWindow::closeEvent(QCloseEvent *event)
+bool BatchMeasureWindow::keepOpenForCommand()
 {
-    AppState &s = state();
-    if (commandRunning()) {
-        // A meter command or a measurement is in progress: the window stays,
-        // and the close loop stops here (saying why, while the meter works).
-        if (m_meterBusy)
-            m_window.refuseCloseDuringMeterCommand();
-        else
-            s.CloseCancelled = true;
-        event->ignore();
-        return;
-    }
-    if (event->spontaneous()) {
-        // Closed by the window system: take the Close command's way, so the
-        // hidden setup dialog closes too and the menus end in their start state.
-        event->ignore();
-        QMetaObject::invokeMethod(this, &BatchMeasureWindow::closeCommand, Qt::QueuedConnection);
-        return;
-    }
-    if (!m_window.confirmDiscardUnsavedData()) {
-        event->ignore();
-        return;
-    }
-    m_window.EndDataSet();
-    m_window.activateWindow();
-    event->accept();
+    if (!commandRunning())
+        return false;
+    // A meter command or a measurement is in progress: the window stays, and
+    // the close loop stops here (saying why, while the meter works).
+    if (m_meterBusy)
+        mainWindow().refuseCloseDuringMeterCommand();
+    else
+        state().CloseCancelled = true;
+    return true;
 }
 
 QString BatchMeasureWindow::cellInNumberForm(int row, int column) const

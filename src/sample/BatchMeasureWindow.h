@@ -1,10 +1,7 @@
 #pragma once
 
-#include "app/DataSetWindow.h"
-#include "platform/Prompter.h"
+#include "app/DataSetDialog.h"
 #include "sample/AvgMeasureHeading.h"
-
-#include <QDialog>
 
 #include <functional>
 #include <optional>
@@ -46,16 +43,14 @@ struct BatchSensor {
 // the window's opening and Close with its unsaved-data question. Each sensor's
 // window adds its own controls and supplies its rules through the virtual
 // functions below.
-class BatchMeasureWindow : public QDialog, public DataSetWindow {
+class BatchMeasureWindow : public DataSetDialog {
     Q_OBJECT
 public:
-    ~BatchMeasureWindow() override;
-
     // The opening steps, run once the window is shown: the table from
     // LoadedData when a file is being opened, otherwise a new data set on a
     // freshly reset and zeroed meter (unless a container measurement has just
     // zeroed it); then the labels and the data menus.
-    void openDataSet();
+    void openDataSet() override;
 
     // DataSetWindow
     QString cellInNumberForm(int row, int column) const override;
@@ -71,7 +66,7 @@ public:
 
 public Q_SLOTS:
     void startMeasurement();
-    void closeCommand();
+    void closeCommand() override;
     // Escape answers Close.
     void reject() override;
 
@@ -85,7 +80,7 @@ protected:
         QWidget *focus;
     };
 
-    void closeEvent(QCloseEvent *event) override;
+    bool keepOpenForCommand() override;
 
     // --- the sensor's rules ---
 
@@ -121,8 +116,6 @@ protected:
 
     // --- building blocks for the sensors' windows ---
 
-    AppState &state() const;
-    MainWindow &mainWindow() const { return m_window; }
     QLineEdit *referenceBox() const { return m_reference; }
     // The "QM5 Meter" frame's grid: row 0 units, row 1 range; a sensor adds
     // rows below.
@@ -137,8 +130,6 @@ protected:
     // A widget under the table, as wide as the table.
     void addBelowTable(QWidget *widget);
 
-    // Asks through the prompter; empty when the window went away meanwhile.
-    std::optional<PromptAnswer> ask(const Prompt &prompt);
     // Zeroes the meter with the window disabled (and resets it first when
     // `reset`). Only a zero that worked sets the zero baseline at the current
     // time and MeterZeroed; a failed one (reported by the meter) leaves
@@ -159,7 +150,6 @@ private:
     void reachMaximum();
     void refuse(const Refusal &refusal);
 
-    MainWindow &m_window;
     BatchSensor m_sensor;
     bool m_meterBusy = false;
     bool m_averaging = false;

@@ -3,35 +3,24 @@
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "app/NumberText.h"
-#include "app/WindowKind.h"
 #include "datafile/ReferenceCheck.h"
 #include "platform/Prompter.h"
 #include "sample/BatchMeasureWindow.h"
-#include "sample/OptionPair.h"
 
-#include <QButtonGroup>
-#include <QCloseEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 BatchSetupDialog::BatchSetupDialog(MainWindow &window, const BatchSetupSensor &sensor)
-    : QDialog(&window)
-    , m_window(window)
+    : SetupDialog(window, sensor.dialogName, sensor.caption)
     , m_sensor(sensor)
 {
-    setObjectName(sensor.dialogName);
-    setWindowTitle(sensor.caption);
-    makeDataSetWindow(*this, window);
-    setAttribute(Qt::WA_DeleteOnClose);
 
     m_batchReference = new QLineEdit(this);
     m_batchReference->setObjectName(QStringLiteral("Refer"));
@@ -47,25 +36,13 @@ BatchSetupDialog::BatchSetupDialog(MainWindow &window, const BatchSetupSensor &s
     fields->addRow(QStringLiteral("Batch Reference"), m_batchReference);
     fields->addRow(QStringLiteral("Drift Warning Level"), m_driftLevelBox);
 
-    m_unitsFrame = makeOptionFrame(QStringLiteral("QM5 Meter Units"), QStringLiteral("OptionU1"),
-        QStringLiteral("SI"), QStringLiteral("OptionU2"), QStringLiteral("CGS"), &m_unitsSI,
-        &m_unitsCGS);
-    m_rangeFrame = makeOptionFrame(QStringLiteral("QM5 Meter Range"), QStringLiteral("OptionR1"),
-        QStringLiteral("0.1"), QStringLiteral("OptionR2"), QStringLiteral("1.0"), &m_range01,
-        &m_range10);
+    // Each option takes effect when clicked; Cancel does not undo it.
+    makeMeterOptions(sensor.units, sensor.range);
     m_frames = new QGridLayout;
     m_frames->setColumnStretch(0, 1);
     m_frames->setColumnStretch(1, 1);
 
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("Command5"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cancel->setObjectName(QStringLiteral("Command3"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout *buttons = makeOkCancelRow(OkDefault | CancelAutoDefault);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
@@ -74,42 +51,6 @@ BatchSetupDialog::BatchSetupDialog(MainWindow &window, const BatchSetupSensor &s
     layout->addSpacing(4);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    // Each option takes effect when clicked; Cancel does not undo it.
-    AppState &s = state();
-    QString AppState::*units = sensor.units;
-    float AppState::*range = sensor.range;
-    connect(
-        m_unitsSI, &QRadioButton::clicked, this, [&s, units] { s.*units = QStringLiteral("SI"); });
-    connect(m_unitsCGS, &QRadioButton::clicked, this,
-        [&s, units] { s.*units = QStringLiteral("CGS"); });
-    connect(m_range01, &QRadioButton::clicked, this, [&s, range] { s.*range = 0.1f; });
-    connect(m_range10, &QRadioButton::clicked, this, [&s, range] { s.*range = 1.0f; });
-    connect(ok, &QPushButton::clicked, this, &BatchSetupDialog::confirm);
-    connect(cancel, &QPushButton::clicked, this, &BatchSetupDialog::cancelSetup);
-}
-
-AppState &BatchSetupDialog::state() const
-{
-    return *m_window.context().state;
-}
-
-QGroupBox *BatchSetupDialog::makeOptionFrame(const QString &title, const QString &firstName,
-    const QString &firstCaption, const QString &secondName, const QString &secondCaption,
-    QRadioButton **first, QRadioButton **second)
-{
-    auto *frame = new QGroupBox(title, this);
-    *first = new QRadioButton(firstCaption, frame);
-    (*first)->setObjectName(firstName);
-    *second = new QRadioButton(secondCaption, frame);
-    (*second)->setObjectName(secondName);
-    auto *layout = new QVBoxLayout(frame);
-    layout->addWidget(*first);
-    layout->addWidget(*second);
-    auto *group = new QButtonGroup(frame);
-    group->addButton(*first);
-    group->addButton(*second);
-    return frame;
 }
 
 void BatchSetupDialog::prepare()
@@ -118,18 +59,10 @@ void BatchSetupDialog::prepare()
     if (!s.OpeningFile) {
         s.MeterZeroed = false;
         m_driftLevelBox->setText(screenGeneral(s, s.*m_sensor.driftLimit));
-        const float range = s.*m_sensor.range;
-        selectOption(m_range01, m_range10, range == 0.1f, range == 1.0f);
-        m_range01->setText(constantToScreen(s, QStringLiteral("0.1")));
-        m_range10->setText(constantToScreen(s, QStringLiteral("1.0")));
-        const QString &units = s.*m_sensor.units;
-        selectOption(
-            m_unitsSI, m_unitsCGS, units == QLatin1String("SI"), units == QLatin1String("CGS"));
+        showMeterOptions(s.*m_sensor.units, s.*m_sensor.range);
         showSensorOptions();
     }
-    m_window.LockMenusForDataSet();
-    m_window.setInstructions(
-        QStringLiteral("Set to reflect the meter settings and other options as required"));
+    lockMenusForSetup();
 }
 
 QString BatchSetupDialog::removeSampleText() const
@@ -151,7 +84,7 @@ bool BatchSetupDialog::runModal(QDialog *dialog)
 
 void BatchSetupDialog::confirm()
 {
-    const AppContext &context = m_window.context();
+    const AppContext &context = mainWindow().context();
     AppState &s = state();
     QPointer<BatchSetupDialog> self(this);
     auto error = [&](const QString &text, QLineEdit *box) {
@@ -188,34 +121,12 @@ void BatchSetupDialog::confirm()
         if (!self || answer != PromptAnswer::Ok)
             return;
     }
-    m_window.setInstructions(m_sensor.code + QStringLiteral(" sensor set up"));
+    mainWindow().setInstructions(m_sensor.code + QStringLiteral(" sensor set up"));
     setEnabled(false);
     showMeasureWindow();
 }
 
 void BatchSetupDialog::showMeasureWindow()
 {
-    BatchMeasureWindow *measure = makeMeasureWindow();
-    m_window.registerWindow(measure);
-    measure->show();
-    hide();
-    measure->openDataSet();
-}
-
-void BatchSetupDialog::cancelSetup()
-{
-    close();
-}
-
-void BatchSetupDialog::reject()
-{
-    if (isVisible() && isEnabled())
-        cancelSetup();
-}
-
-void BatchSetupDialog::closeEvent(QCloseEvent *event)
-{
-    m_window.EndSetup();
-    m_window.activateWindow();
-    event->accept();
+    openDataSetWindow(makeMeasureWindow());
 }

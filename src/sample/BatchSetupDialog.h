@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "app/SetupDialog.h"
 
 #include <functional>
 
@@ -30,7 +30,7 @@ struct BatchSetupSensor {
 // measurement window, hiding itself behind it; it stays open, hidden, until the
 // data set's windows are all closed. Options take effect the moment they are
 // clicked; Cancel does not undo them.
-class BatchSetupDialog : public QDialog {
+class BatchSetupDialog : public SetupDialog {
     Q_OBJECT
 public:
     // The opening steps: fills the controls from the settings (unless a file is
@@ -46,10 +46,7 @@ public:
     void setCorrectionDialogHook(CorrectionDialogHook hook) { m_hook = std::move(hook); }
 
 public Q_SLOTS:
-    void confirm();
-    void cancelSetup();
-    // Escape answers Cancel.
-    void reject() override;
+    void confirm() override;
 
 protected:
     BatchSetupDialog(MainWindow &window, const BatchSetupSensor &sensor);
@@ -63,35 +60,17 @@ protected:
     virtual QString removeSampleText() const;
     virtual BatchMeasureWindow *makeMeasureWindow() = 0;
 
-    MainWindow &mainWindow() const { return m_window; }
-    AppState &state() const;
     // Where the option frames stand, two to a row; Units and Range are placed
     // by each sensor.
     QGridLayout *frameGrid() const { return m_frames; }
-    QGroupBox *unitsFrame() const { return m_unitsFrame; }
-    QGroupBox *rangeFrame() const { return m_rangeFrame; }
-    // A frame of two options named and captioned as given; `first` and `second`
-    // receive them.
-    QGroupBox *makeOptionFrame(const QString &title, const QString &firstName,
-        const QString &firstCaption, const QString &secondName, const QString &secondCaption,
-        QRadioButton **first, QRadioButton **second);
     // Runs a correction dialog modally and deletes it. False when this dialog
     // went away meanwhile.
     [[nodiscard]] bool runModal(QDialog *dialog);
 
-    void closeEvent(QCloseEvent *event) override;
-
 private:
-    MainWindow &m_window;
     BatchSetupSensor m_sensor;
     CorrectionDialogHook m_hook;
     QLineEdit *m_batchReference = nullptr; // Refer
     QLineEdit *m_driftLevelBox = nullptr; // dwl
     QGridLayout *m_frames = nullptr;
-    QGroupBox *m_unitsFrame = nullptr;
-    QGroupBox *m_rangeFrame = nullptr;
-    QRadioButton *m_unitsSI = nullptr;
-    QRadioButton *m_unitsCGS = nullptr;
-    QRadioButton *m_range01 = nullptr;
-    QRadioButton *m_range10 = nullptr;
 };

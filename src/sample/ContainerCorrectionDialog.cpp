@@ -145,15 +145,8 @@ void ContainerCorrectionDialog::startMeasurement()
     }
 
     m_measure->setEnabled(false);
-    QPointer<AveragedMeasurementDialog> dialog = new AveragedMeasurementDialog(m_context, {}, this);
-    m_busy = true;
-    if (m_averageDialogHook)
-        m_averageDialogHook(*dialog);
-    dialog->exec();
-    delete dialog.data();
-    if (!self)
+    if (!AveragedMeasurementDialog::runOver(this, m_context, {}, m_averageDialogHook, m_busy))
         return;
-    m_busy = false;
 
     setEnabled(true);
     m_measure->setEnabled(true);

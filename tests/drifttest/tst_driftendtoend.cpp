@@ -7,16 +7,14 @@
 // CGS and range 1.0 keep the opening reset and zero at 2.2 s each, and the run
 // itself lasts about two seconds.
 
+#include "SimulatedApplication.h"
 #include "SimulatedMeter.h"
 
-#include "Wiring.h"
 #include "app/AppContext.h"
 #include "app/AppState.h"
 #include "app/MainWindow.h"
-#include "app/Startup.h"
 #include "drifttest/DriftTestSetupDialog.h"
 #include "drifttest/DriftTestWindow.h"
-#include "platform/Clock.h"
 #include "sample/DataGrid.h"
 #include "support/FakePlatform.h"
 #include "support/Fakes.h"
@@ -83,20 +81,11 @@ void DriftEndToEndTest::runThroughSimulatedMeter()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
 
-    FakePlatform fakes;
+    SimulatedApplication app(sim.device());
+    FakePlatform &fakes = app.fakes;
     AppState &state = fakes.state;
-    fakes.settings.values.insert(QStringLiteral("Com"), QStringLiteral("1"));
-    fakes.settings.values.insert(QStringLiteral("ComDevice1"), sim.device());
-    StartUp(state, fakes.settings, QLocale::c());
-
-    SteadyClock clock;
-    AppContext context = fakes.appContext();
-    context.clock = &clock;
-    MainWindow window(context);
-    window.setQuitFunction([] {});
-    wireApplication(window);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(app.showWindow());
+    MainWindow &window = *app.window;
 
     // Check Drift > QM5S, then the setup dialog with CGS and range 1.0.
     fakes.prompter.answer(PromptAnswer::Ok);

@@ -7,15 +7,13 @@
 // diameter factor. Real waits: CGS at range 1.0 keeps the opening reset and
 // zero at 1.9 s each.
 
+#include "SimulatedApplication.h"
 #include "SimulatedMeter.h"
 
-#include "Wiring.h"
 #include "app/AppContext.h"
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "app/NumberText.h"
-#include "app/Startup.h"
-#include "platform/Clock.h"
 #include "profile/ProfileMath.h"
 #include "profile/ProfileSetupDialog.h"
 #include "profile/ProfileWindow.h"
@@ -72,21 +70,12 @@ void ProfileEndToEndTest::coreLoggedThroughSimulatedMeter()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
 
-    FakePlatform fakes;
+    SimulatedApplication app(sim.device());
+    FakePlatform &fakes = app.fakes;
     AppState &state = fakes.state;
     ScriptedPrompter &prompter = fakes.prompter;
-    fakes.settings.values.insert(QStringLiteral("Com"), QStringLiteral("1"));
-    fakes.settings.values.insert(QStringLiteral("ComDevice1"), sim.device());
-    StartUp(state, fakes.settings, QLocale::c());
-
-    SteadyClock clock;
-    AppContext context = fakes.appContext();
-    context.clock = &clock;
-    MainWindow window(context);
-    window.setQuitFunction([] {});
-    wireApplication(window);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(app.showWindow());
+    MainWindow &window = *app.window;
 
     // File > New Data File > QM5L; the setup: CGS, range 1.0, the diameter
     // correction on, a drift level far above the drift of the run.

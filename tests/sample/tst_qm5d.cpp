@@ -85,18 +85,7 @@ struct Bench : BatchBench {
     BatchMeasureWindow *openBatch(QList<DialogSteps> steps,
         const QString &reference = QStringLiteral("B1"), bool removePrompt = true)
     {
-        BatchSetupDialog *dialog = newDataFile(SensorCode::QM5D);
-        in<QLineEdit>(dialog, "Refer")->setText(reference);
-        onCorrectionDialogs(std::move(steps));
-        if (removePrompt)
-            prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
-                QCOMPARE(p.title, QStringLiteral("Warning"));
-                QCOMPARE(p.text,
-                    QStringLiteral("Please remove any sample from the sensor\r\nas the meter will "
-                                   "now be reset to zero."));
-            });
-        in<QPushButton>(dialog, "Command5")->click();
-        return measure();
+        return BatchBench::openBatch(SensorCode::QM5D, std::move(steps), reference, removePrompt);
     }
 
     // Measures at the current frequency, with the sample weight typed first
@@ -123,13 +112,6 @@ struct Bench : BatchBench {
                     + QStringLiteral(".\r\nThen press OK.  Zero will be reset."));
         });
         in<QRadioButton>(f == QLatin1String("HF") ? "OptionF1" : "OptionF2")->click();
-    }
-
-    void clickRow(int row)
-    {
-        DataGrid *grid = table();
-        const QRect cell = grid->visualRect(grid->model()->index(row - 1, 0));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     }
 };
 

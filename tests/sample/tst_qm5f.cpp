@@ -59,17 +59,7 @@ struct Bench : BatchBench {
     BatchMeasureWindow *openBatch(QList<DialogSteps> steps = {},
         const QString &reference = QStringLiteral("F1"), bool removePrompt = true)
     {
-        BatchSetupDialog *dialog = newDataFile(SensorCode::QM5F);
-        in<QLineEdit>(dialog, "Refer")->setText(reference);
-        onCorrectionDialogs(std::move(steps));
-        if (removePrompt)
-            prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
-                QCOMPARE(p.text,
-                    QStringLiteral("Please remove any sample from the sensor\r\nas the meter will "
-                                   "now be reset to zero."));
-            });
-        in<QPushButton>(dialog, "Command5")->click();
-        return measure();
+        return BatchBench::openBatch(SensorCode::QM5F, std::move(steps), reference, removePrompt);
     }
 
     // As a user does it: the reference (which brings back the fill height of a
@@ -80,13 +70,6 @@ struct Bench : BatchBench {
         in<QLineEdit>("SFill")->setText(fill);
         onAverageDialog(measuring(value));
         in<QPushButton>("Command2")->click();
-    }
-
-    void clickRow(int row)
-    {
-        DataGrid *grid = table();
-        const QRect cell = grid->visualRect(grid->model()->index(row - 1, 0));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     }
 };
 

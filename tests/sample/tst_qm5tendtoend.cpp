@@ -7,17 +7,15 @@
 // to keep them short (CGS, range 1.0: 2.2 s for each of the opening reset and
 // zero).
 
+#include "SimulatedApplication.h"
 #include "SimulatedMeter.h"
 
-#include "Wiring.h"
 #include "app/ActivityLog.h"
 #include "app/AppContext.h"
 #include "app/AppState.h"
 #include "app/MainWindow.h"
-#include "app/Startup.h"
-#include "platform/Clock.h"
-#include "sample/DataGrid.h"
 #include "sample/AveragedMeasurementDialog.h"
+#include "sample/DataGrid.h"
 #include "sample/QM5TMeasureWindow.h"
 #include "sample/QM5TSetupDialog.h"
 #include "support/FakePlatform.h"
@@ -132,26 +130,15 @@ void QM5TEndToEndTest::batchThroughSimulatedMeter()
 
     // COM1 names the simulator's terminal, as `ferrodex-cli meter device` leaves
     // it in the settings store; everything else is at its default.
-    FakePlatform fakes;
+    SimulatedApplication app(sim.device());
+    FakePlatform &fakes = app.fakes;
     AppState &state = fakes.state;
-    MemorySettingsStore &settings = fakes.settings;
     ScriptedPrompter &prompter = fakes.prompter;
-    settings.values.insert(QStringLiteral("Com"), QStringLiteral("1"));
-    settings.values.insert(QStringLiteral("ComDevice1"), sim.device());
-    StartUp(state, settings, QLocale::c());
     QVERIFY(state.AvgConfirm);
 
-    SteadyClock clock;
-    ActivityLog log(dir.filePath(QStringLiteral("ferrodex.log")));
-    // The application's real clock: the waits are real.
-    AppContext context = fakes.appContext();
-    context.clock = &clock;
-    context.log = &log;
-    MainWindow window(context);
-    window.setQuitFunction([] {});
-    wireApplication(window);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(app.showWindow(dir.filePath(QStringLiteral("ferrodex.log"))));
+    MainWindow &window = *app.window;
+    const ActivityLog &log = *app.log;
 
     auto menus = [&window] {
         QString s;

@@ -9,10 +9,7 @@
 #include "sample/DataGrid.h"
 #include "sample/SampleWiring.h"
 
-#include <QAction>
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -26,23 +23,6 @@ void BatchBench::makeWindow(bool files)
     if (files)
         installDataFileCommands(*window, [] { return QDateTime(QDate(2024, 3, 5), QTime(10, 7)); });
     window->show();
-}
-
-QString BatchBench::menus() const
-{
-    QString s;
-    for (const char *name : { "mnuOpen", "mnuNew", "mnuSerialPort", "mnuCheck", "mnuClose",
-             "mnuSave", "mnuSaveAs", "mnuPrint", "mnuPrintPlot" })
-        s += window->menuItem(QString::fromLatin1(name))->isEnabled() ? QLatin1Char('1')
-                                                                      : QLatin1Char('0');
-    return s;
-}
-
-void BatchBench::trigger(const char *menuItem)
-{
-    QAction *action = window->menuItem(QString::fromLatin1(menuItem));
-    QVERIFY2(action->isEnabled(), menuItem);
-    action->trigger();
 }
 
 BatchSetupDialog *BatchBench::setup() const
@@ -62,11 +42,32 @@ DataGrid *BatchBench::table() const
 
 BatchSetupDialog *BatchBench::newDataFile(const QString &code)
 {
-    prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
-        QVERIFY(p.text.startsWith(QStringLiteral("Connect QM5 meter to port COM")));
-    });
-    window->menuItem(QStringLiteral("mnu") + code)->trigger();
+    chooseNewDataFile(code);
     return setup();
+}
+
+BatchMeasureWindow *BatchBench::openBatch(
+    const QString &code, QList<DialogSteps> steps, const QString &reference, bool removePrompt)
+{
+    BatchSetupDialog *dialog = newDataFile(code);
+    in<QLineEdit>(dialog, "Refer")->setText(reference);
+    onCorrectionDialogs(std::move(steps));
+    if (removePrompt)
+        prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
+            QCOMPARE(p.title, QStringLiteral("Warning"));
+            QCOMPARE(p.text,
+                QStringLiteral("Please remove any sample from the sensor\r\nas the meter will "
+                               "now be reset to zero."));
+        });
+    in<QPushButton>(dialog, "Command5")->click();
+    return measure();
+}
+
+void BatchBench::clickRow(int row)
+{
+    DataGrid *grid = table();
+    const QRect cell = grid->visualRect(grid->model()->index(row - 1, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
 void BatchBench::onCorrectionDialogs(QList<DialogSteps> steps)
@@ -140,9 +141,4 @@ QList<QStringList> BatchBench::shownRows() const
         rows.append(row);
     }
     return rows;
-}
-
-void BatchBench::deleteClosed()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

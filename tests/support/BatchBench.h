@@ -1,8 +1,6 @@
 #pragma once
 
-#include "app/MainWindow.h"
-#include "support/FakeMeter.h"
-#include "support/FakePlatform.h"
+#include "support/MainWindowBench.h"
 
 #include <QList>
 #include <QString>
@@ -23,26 +21,15 @@ class QDialog;
 // batch of any laboratory sensor (QM5T, QM5D, QM5F) is run the way a user runs
 // it, from the menu. A test sets the state it depends on, then calls
 // makeWindow().
-struct BatchBench : FakePlatform {
-    FakeMeter meter { &clock };
-    std::unique_ptr<MainWindow> window;
-
+struct BatchBench : MainWindowBench {
     // The main window on the fakes with the sample windows and the meter, and
     // the data-file commands when `files` (saved files dated 05-03-2024 10:07);
     // shown.
     void makeWindow(bool files = false);
-
-    // Open..., New Data File, Serial Port, Check Drift, Close, Save, Save As...,
-    // Print Data, Print Plot, as 1 and 0.
-    QString menus() const;
-    void trigger(const char *menuItem);
     BatchSetupDialog *setup() const;
     BatchMeasureWindow *measure() const;
     DataGrid *table() const;
-    template <typename T> T *in(QWidget *w, const char *name) const
-    {
-        return w->findChild<T *>(QString::fromLatin1(name));
-    }
+    using MainWindowBench::in;
     template <typename T> T *in(const char *name) const { return in<T>(measure(), name); }
 
     // New Data File for the sensor `code` ("QM5D"), its connect prompt answered
@@ -54,6 +41,15 @@ struct BatchBench : FakePlatform {
     // so a failed step cannot hang the test.
     using DialogSteps = std::function<void(QDialog &)>;
     void onCorrectionDialogs(QList<DialogSteps> steps);
+
+    // New Data File for `code` to an open measurement window: the reference
+    // typed, the correction dialogs run `steps`, OK, and the remove-sample
+    // prompt answered OK unless `removePrompt` is false (a container
+    // measurement has zeroed the meter).
+    BatchMeasureWindow *openBatch(const QString &code, QList<DialogSteps> steps,
+        const QString &reference, bool removePrompt = true);
+    // Clicks the reference cell of `row`.
+    void clickRow(int row);
 
     // The next averaged-measurement dialog of `window` (the measurement window
     // when null) runs `steps` once it is up; a dialog the steps leave open is
@@ -71,7 +67,4 @@ struct BatchBench : FakePlatform {
 
     // The table's data rows as shown, every column.
     QList<QStringList> shownRows() const;
-
-    // Deletes the windows that have closed (they delete themselves later).
-    void deleteClosed();
 };

@@ -7,8 +7,6 @@
 #include "sample/DataGrid.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -21,16 +19,6 @@ void DriftTestBench::makeWindow(Meter *link)
     installDataFileCommands(*window, [at] { return at; });
     window->setMeter(link ? link : &meter);
     window->show();
-}
-
-QString DriftTestBench::menus() const
-{
-    QString s;
-    for (const char *name : { "mnuOpen", "mnuNew", "mnuSerialPort", "mnuCheck", "mnuClose",
-             "mnuSave", "mnuSaveAs", "mnuPrint", "mnuPrintPlot" })
-        s += window->menuItem(QString::fromLatin1(name))->isEnabled() ? QLatin1Char('1')
-                                                                      : QLatin1Char('0');
-    return s;
 }
 
 QString DriftTestBench::controls() const
@@ -92,9 +80,4 @@ void DriftTestBench::click(QWidget *w, const char *name)
     QVERIFY2(button, name);
     QVERIFY2(button->isEnabled(), name);
     button->click();
-}
-
-void DriftTestBench::deleteClosed()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

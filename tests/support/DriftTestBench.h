@@ -1,8 +1,6 @@
 #pragma once
 
-#include "app/MainWindow.h"
-#include "support/FakeMeter.h"
-#include "support/FakePlatform.h"
+#include "support/MainWindowBench.h"
 
 #include <QDateTime>
 #include <QString>
@@ -19,9 +17,7 @@ class Meter;
 // installed, a scripted meter, prompts, clock and file dialogs: a drift test is
 // run the way a user runs it, from the Check Drift menu. A test sets the state
 // it depends on and calls makeWindow().
-struct DriftTestBench : FakePlatform {
-    FakeMeter meter { &clock };
-    std::unique_ptr<MainWindow> window;
+struct DriftTestBench : MainWindowBench {
     // Written into line 3 of saved files.
     QDateTime savedAt { QDate(2024, 7, 23), QTime(0, 0) };
 
@@ -29,19 +25,12 @@ struct DriftTestBench : FakePlatform {
     // installed, shown; `link` replaces the scripted meter.
     void makeWindow(Meter *link = nullptr);
 
-    // Open..., New Data File, Serial Port, Check Drift, Close, Save, Save As...,
-    // Print Data, Print Plot, as 1 and 0.
-    QString menus() const;
     // Start, Stop, Close of the test window and whether its table takes input,
     // as 1 and 0.
     QString controls() const;
     DriftTestSetupDialog *setup() const;
     DriftTestWindow *test() const;
     DataGrid *table() const;
-    template <typename T> T *in(QWidget *w, const char *name) const
-    {
-        return w->findChild<T *>(QString::fromLatin1(name));
-    }
 
     // Check Drift, `entry` (mnuDriftQM5D ...), through the connect prompt and
     // the setup dialog's OK and its warning to an open test window.
@@ -51,7 +40,4 @@ struct DriftTestBench : FakePlatform {
     // Waits until a run already going has ended.
     bool waitForEnd();
     void click(QWidget *w, const char *name);
-
-    // Deletes the windows that have closed (they delete themselves later).
-    void deleteClosed();
 };

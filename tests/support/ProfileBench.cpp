@@ -7,9 +7,6 @@
 #include "profile/ProfileWiring.h"
 #include "sample/DataGrid.h"
 
-#include <QAction>
-#include <QCoreApplication>
-#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -25,16 +22,6 @@ void ProfileBench::makeWindow()
     installDataFileCommands(*window, [] { return SavedAt; });
     installPrintCommands(*window, [] { return SavedAt; });
     window->setMeter(&meter);
-}
-
-QString ProfileBench::menus() const
-{
-    QString s;
-    for (const char *name : { "mnuOpen", "mnuNew", "mnuSerialPort", "mnuCheck", "mnuClose",
-             "mnuSave", "mnuSaveAs", "mnuPrint", "mnuPrintPlot" })
-        s += window->menuItem(QString::fromLatin1(name))->isEnabled() ? QLatin1Char('1')
-                                                                      : QLatin1Char('0');
-    return s;
 }
 
 ProfileSetupDialog *ProfileBench::setup() const
@@ -54,10 +41,7 @@ DataGrid *ProfileBench::table() const
 
 ProfileSetupDialog *ProfileBench::newDataFile(const QString &sensorCode)
 {
-    prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
-        QVERIFY(p.text.startsWith(QStringLiteral("Connect QM5 meter to port COM")));
-    });
-    window->menuItem(QStringLiteral("mnu") + sensorCode)->trigger();
+    chooseNewDataFile(sensorCode);
     return setup();
 }
 
@@ -118,16 +102,4 @@ QString ProfileBench::marks() const
         }
     }
     return s;
-}
-
-void ProfileBench::trigger(const char *item)
-{
-    QAction *action = window->menuItem(QString::fromLatin1(item));
-    QVERIFY2(action->isEnabled(), item);
-    action->trigger();
-}
-
-void ProfileBench::deleteClosed()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "app/MainWindow.h"
-#include "support/FakeMeter.h"
-#include "support/FakePlatform.h"
 #include "support/FakePrintDialog.h"
+#include "support/MainWindowBench.h"
 
 #include <QDateTime>
 #include <QList>
@@ -24,26 +22,19 @@ class ProfileWindow;
 // reads off the profile windows: a data set is logged the way a user logs it,
 // from the menu. A test sets the state it depends on, calls makeWindow() and
 // shows the window.
-struct ProfileBench : FakePlatform {
+struct ProfileBench : MainWindowBench {
     // The date and time written into saved files.
     static const QDateTime SavedAt;
 
-    FakeMeter meter { &clock };
     FakePrintDialog printDialog;
-    std::unique_ptr<MainWindow> window;
+    // The main window goes before the print dialog its context points at.
+    ~ProfileBench() { window.reset(); }
 
     void makeWindow();
 
-    // Open..., New Data File, Serial Port, Check Drift, Close, Save, Save As...,
-    // Print Data, Print Plot, as 1 and 0.
-    QString menus() const;
     ProfileSetupDialog *setup() const;
     ProfileWindow *profile() const;
     DataGrid *table() const;
-    template <typename T> T *in(QWidget *w, const char *name) const
-    {
-        return w->findChild<T *>(QString::fromLatin1(name));
-    }
 
     // New Data File for the sensor, the connect prompt answered OK.
     ProfileSetupDialog *newDataFile(const QString &sensorCode);
@@ -65,7 +56,4 @@ struct ProfileBench : FakePlatform {
     // The marks of the data rows: "-" none, "u" uncorrected, "c" corrected,
     // "x" uncorrectable (restored after a crash).
     QString marks() const;
-    void trigger(const char *item);
-    // Deletes the windows that have closed (they delete themselves later).
-    void deleteClosed();
 };

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "app/MainWindow.h"
-#include "support/FakeMeter.h"
-#include "support/FakePlatform.h"
+#include "support/MainWindowBench.h"
 
 #include <QString>
 #include <QWidget>
@@ -19,29 +17,16 @@ class QM5TSetupDialog;
 // and clock, and what a test reads off the QM5T windows: a batch is run the way
 // a user runs it, from the menu. A test sets the state it depends on, calls
 // makeWindow(), installs anything more and shows the window.
-struct QM5TBench : FakePlatform {
-    FakeMeter meter { &clock };
-    std::unique_ptr<MainWindow> window;
-
+struct QM5TBench : MainWindowBench {
     // The main window on the fakes, the sample windows installed and the meter
     // set; not shown yet.
     void makeWindow();
 
-    // Open..., New Data File, Serial Port, Check Drift, Close, Save, Save As...,
-    // Print Data, Print Plot, as 1 and 0.
-    QString menus() const;
     QM5TSetupDialog *setup() const;
     QM5TMeasureWindow *measure() const;
     DataGrid *table() const;
-    template <typename T> T *in(QWidget *w, const char *name) const
-    {
-        return w->findChild<T *>(QString::fromLatin1(name));
-    }
 
     // The next averaged-measurement dialog runs `steps` once it is up; a dialog
     // the steps leave open is cancelled, so a failed step cannot hang the test.
     void onAverageDialog(std::function<void(AveragedMeasurementDialog &)> steps);
-
-    // Deletes the windows that have closed (they delete themselves later).
-    void deleteClosed();
 };
