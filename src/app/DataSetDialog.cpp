@@ -1,5 +1,6 @@
 #include "app/DataSetDialog.h"
 
+#include "app/ActivityLog.h"
 #include "app/AppContext.h"
 #include "app/MainWindow.h"
 #include "app/WindowKind.h"
@@ -35,6 +36,19 @@ std::optional<PromptAnswer> DataSetDialog::ask(const Prompt &prompt)
     if (!self)
         return std::nullopt;
     return answer;
+}
+
+void DataSetDialog::logRow(int row, int columns) const
+{
+    ActivityLog *log = m_window.context().log;
+    if (!log)
+        return;
+    QStringList cells;
+    for (int column = 0; column < columns; ++column)
+        cells.append(cellInNumberForm(row, column));
+    log->append(QStringLiteral("row"),
+                windowTitle() + QStringLiteral(": row ") + QString::number(row)
+                    + QStringLiteral(": ") + cells.join(QStringLiteral(", ")));
 }
 
 void DataSetDialog::closeEvent(QCloseEvent *event)

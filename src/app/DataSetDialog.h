@@ -40,6 +40,12 @@ protected:
     // prompt runs an event loop).
     std::optional<PromptAnswer> ask(const Prompt &prompt);
 
+    // Writes data row `row` to the activity log as it now stands, its first
+    // `columns` cells in number form after the window's title
+    // ("QM5T Batch Lake 7: row 3: S-12, 25.0"), so that the log tells which
+    // reading went where.
+    void logRow(int row, int columns) const;
+
     // The close steps: a command under way keeps the window (keepOpenForCommand);
     // a close from the window system takes the Close command's way, so the
     // hidden setup dialog closes too and the menus end in their start state;

@@ -623,6 +623,7 @@ void ProfileWindow::measure()
     m_placeBox->setText(
         ToScreenText(s, ProfileMath::nextPlace(*place, s.*m_members.interval, s.LocaleSeparator)));
     setApplyAvailable(true);
+    logRow(row, m_table->columnCount());
     mainWindow().dataSetChanged();
     finishMeasure(false);
 

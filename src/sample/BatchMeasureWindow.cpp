@@ -347,6 +347,7 @@ void BatchMeasureWindow::startMeasurement()
     s.MeterZeroed = true;
     if (!recordReading(row, s.AvgResult))
         return;
+    logRow(row, m_table->columnCount());
     mainWindow().dataSetChanged();
     clearEntry();
     setEnabled(true);

@@ -7,6 +7,8 @@
 // that were still uncorrected are checked. Also: Close, Save and Exit, the
 // answer No, a damaged file, the drift test's writes and a second program.
 
+#include "app/ActivityLog.h"
+#include "app/AppContext.h"
 #include "app/AppState.h"
 #include "app/DataSetWindow.h"
 #include "app/MainWindow.h"
@@ -61,10 +63,12 @@ struct Run : FakePlatform {
     std::unique_ptr<MainWindow> window;
     RecoveryKeeper *keeper = nullptr;
 
-    explicit Run(const QString &folder)
+    explicit Run(const QString &folder, ActivityLog *log = nullptr)
     {
         state.AvgConfirm = false;
-        window = makeTestMainWindow(appContext());
+        AppContext context = appContext();
+        context.log = log;
+        window = makeTestMainWindow(context);
         installSampleWindows(*window);
         installProfileWindows(*window);
         installDriftTest(*window);
@@ -257,6 +261,8 @@ private Q_SLOTS:
     void damagedFileKeptAside();
     void driftTestWritesAtMostOnceASecond();
     void secondProgramLeavesTheFileAlone();
+    void activityLogNamesEachRow_data();
+    void activityLogNamesEachRow();
 };
 
 void RecoveryWorkflowTest::restoredAfterCrash_data()
@@ -488,4 +494,52 @@ void RecoveryWorkflowTest::secondProgramLeavesTheFileAlone()
 }
 
 QTEST_MAIN(RecoveryWorkflowTest)
+// Should the recovery file be lost too, the activity log still tells which
+// reading went into which row: each accepted reading, the row as it then stood.
+void RecoveryWorkflowTest::activityLogNamesEachRow_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("QM5T") << "QM5T"
+                          << QStringList({ "QM5T Batch Lake 7, core B: row 1: S1, 12.5",
+                                 "QM5T Batch Lake 7, core B: row 2: S2, -3.3" });
+    // A sample measured again at the other frequency: its row once more, whole.
+    QTest::newRow("QM5D") << "QM5D"
+                          << QStringList({ "QM5D Batch D batch: row 1: A1, , 45.6, , ",
+                                 "QM5D Batch D batch: row 2: A2, , 98.0, , ",
+                                 "QM5D Batch D batch: row 1: A1, , 45.6, 44.9, 1.54" });
+    QTest::newRow("QM5L") << "QM5L"
+                          << QStringList({ "QM5L Core Core 12: row 1: 0, 12.0",
+                                 "QM5L Core Core 12: row 2: 25, 13.5",
+                                 "QM5L Core Core 12: row 3: 50, 14.1",
+                                 "QM5L Core Core 12: row 4: 75, 15.0",
+                                 "QM5L Core Core 12: row 5: 100, 16.2" });
+}
+
+void RecoveryWorkflowTest::activityLogNamesEachRow()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, expected);
+    QTemporaryDir home;
+    ActivityLog log(home.filePath(QStringLiteral("ferrodex.log")));
+    {
+        Run run(home.filePath(QStringLiteral("Ferrodex")), &log);
+        takeReadings(run, kind);
+        if (QTest::currentTestFailed())
+            return;
+        run.window->dataSetWindow()->focusDataWindow();
+        run.prompter.answer(PromptAnswer::Yes); // lose the unsaved data
+        run.trigger("mnuClose");
+    }
+    QFile file(log.path());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList rows;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const int at = line.indexOf(" row: ");
+        if (at >= 0)
+            rows.append(QString::fromUtf8(line.mid(at + 6)));
+    }
+    QCOMPARE(rows, expected);
+}
+
 #include "tst_recoveryworkflow.moc"
