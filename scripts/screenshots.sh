@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Renders the README's pictures of the windows into docs/screenshots/: builds
-# ferrodex-screenshots (on request only, it is not part of a normal build) and
+# ferrodex-screenshots (the test build compiles it too; only this script runs it) and
 # runs it on a virtual display, with openbox drawing the window frames when it
 # is installed (scripts/install-optional.sh installs it).
 #

@@ -83,6 +83,7 @@ public:
     {
         return std::nullopt;
     }
+    void rememberFolder(const QString &) override { }
 };
 
 // The state and the stand-ins of one scene, and the context made of them.
