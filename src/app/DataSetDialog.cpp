@@ -48,7 +48,7 @@ void DataSetDialog::logRow(int row, int columns) const
         cells.append(cellInNumberForm(row, column));
     log->append(QStringLiteral("row"),
                 windowTitle() + QStringLiteral(": row ") + QString::number(row)
-                    + QStringLiteral(": ") + cells.join(QStringLiteral(", ")));
+                    + QStringLiteral(": ") + cells.join(QStringLiteral(" | ")));
 }
 
 void DataSetDialog::closeEvent(QCloseEvent *event)

@@ -41,9 +41,10 @@ protected:
     std::optional<PromptAnswer> ask(const Prompt &prompt);
 
     // Writes data row `row` to the activity log as it now stands, its first
-    // `columns` cells in number form after the window's title
-    // ("QM5T Batch Lake 7: row 3: S-12, 25.0"), so that the log tells which
-    // reading went where.
+    // `columns` cells in number form after the window's title, so that the log
+    // tells which reading went where: "QM5T Batch Lake 7: row 3: S-12 | 25.0".
+    // The cells are set apart by " | ": with a decimal comma, ", " would not
+    // tell one cell from the next.
     void logRow(int row, int columns) const;
 
     // The close steps: a command under way keeps the window (keepOpenForCommand);

@@ -501,19 +501,19 @@ void RecoveryWorkflowTest::activityLogNamesEachRow_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("QM5T") << "QM5T"
-                          << QStringList({ "QM5T Batch Lake 7, core B: row 1: S1, 12.5",
-                                 "QM5T Batch Lake 7, core B: row 2: S2, -3.3" });
+                          << QStringList({ "QM5T Batch Lake 7, core B: row 1: S1 | 12.5",
+                                 "QM5T Batch Lake 7, core B: row 2: S2 | -3.3" });
     // A sample measured again at the other frequency: its row once more, whole.
     QTest::newRow("QM5D") << "QM5D"
-                          << QStringList({ "QM5D Batch D batch: row 1: A1, , 45.6, , ",
-                                 "QM5D Batch D batch: row 2: A2, , 98.0, , ",
-                                 "QM5D Batch D batch: row 1: A1, , 45.6, 44.9, 1.54" });
+                          << QStringList({ "QM5D Batch D batch: row 1: A1 |  | 45.6 |  | ",
+                                 "QM5D Batch D batch: row 2: A2 |  | 98.0 |  | ",
+                                 "QM5D Batch D batch: row 1: A1 |  | 45.6 | 44.9 | 1.54" });
     QTest::newRow("QM5L") << "QM5L"
-                          << QStringList({ "QM5L Core Core 12: row 1: 0, 12.0",
-                                 "QM5L Core Core 12: row 2: 25, 13.5",
-                                 "QM5L Core Core 12: row 3: 50, 14.1",
-                                 "QM5L Core Core 12: row 4: 75, 15.0",
-                                 "QM5L Core Core 12: row 5: 100, 16.2" });
+                          << QStringList({ "QM5L Core Core 12: row 1: 0 | 12.0",
+                                 "QM5L Core Core 12: row 2: 25 | 13.5",
+                                 "QM5L Core Core 12: row 3: 50 | 14.1",
+                                 "QM5L Core Core 12: row 4: 75 | 15.0",
+                                 "QM5L Core Core 12: row 5: 100 | 16.2" });
 }
 
 void RecoveryWorkflowTest::activityLogNamesEachRow()
