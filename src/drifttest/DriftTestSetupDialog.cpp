@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
 DriftTestSetupDialog::DriftTestSetupDialog(MainWindow &window)
@@ -44,7 +45,11 @@ void DriftTestSetupDialog::confirm()
             QStringLiteral("Please remove any sample from the sensor\ras the meter "
                            "will now be reset to zero."),
             PromptButtons::OkCancel, PromptAnswer::Ok };
-        if (context.prompter->ask(prompt) != PromptAnswer::Ok)
+        // The message box runs an event loop, in which a close asked for by the
+        // window system (queued as Cancel) may end this dialog.
+        QPointer<DriftTestSetupDialog> self(this);
+        const PromptAnswer answer = context.prompter->ask(prompt);
+        if (!self || answer != PromptAnswer::Ok)
             return;
     }
     mainWindow().setInstructions(QStringLiteral("Drift test set up"));

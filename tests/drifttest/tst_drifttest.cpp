@@ -124,6 +124,7 @@ private Q_SLOTS:
     void setupOptions_data();
     void setupOptions();
     void setupWarningCancelKeepsDialog();
+    void setupClosedDuringWarning();
     void testWindowOpens();
     void runLeftAloneCompletes();
     void stopDuringReading12();
@@ -272,6 +273,26 @@ void DriftTestTest::setupWarningCancelKeepsDialog()
     QVERIFY(b.meter.calls.isEmpty());
     QCOMPARE(b.state.ActiveSensor, QStringLiteral("DriftTest - QM5F"));
     QCOMPARE(b.menus(), SetupState);
+}
+
+void DriftTestTest::setupClosedDuringWarning()
+{
+    // A close asked for by the window system is queued as Cancel; the warning's
+    // event loop runs it, and the dialog is gone when the warning is answered.
+    Bench b;
+    b.makeWindow();
+    b.prompter.answer(PromptAnswer::Ok);
+    b.window->menuItem(QStringLiteral("mnuDriftQM5F"))->trigger();
+    QPointer<DriftTestSetupDialog> setup = b.setup();
+    QVERIFY(setup);
+    b.prompter.answer(PromptAnswer::Ok, [&setup](const Prompt &) {
+        setup->cancelSetup();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(setup.isNull());
+    });
+    setup->confirm();
+    QVERIFY(!b.test());
+    QVERIFY(b.meter.calls.isEmpty());
 }
 
 void DriftTestTest::testWindowOpens()
