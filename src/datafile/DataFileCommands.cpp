@@ -173,8 +173,7 @@ void DataFileCommands::saveToPath()
     }
     if (failure) {
         showError(*context.prompter,
-            QStringLiteral("File access error ") + *failure + QStringLiteral("\r\n\r\n")
-                + state.DataFilePath + QStringLiteral("\r\n\r\n")
+            fileAccessErrorText(*failure, state.DataFilePath) + QStringLiteral("\r\n\r\n")
                 + QStringLiteral("Please resave your data"));
         context.status->setInstructions(QStringLiteral("File save failed"));
         return;
@@ -221,8 +220,7 @@ void DataFileCommands::exportCsv()
         }
     }
     if (failure) {
-        showError(*context.prompter,
-            QStringLiteral("File access error ") + *failure + QStringLiteral("\r\n\r\n") + *path);
+        showError(*context.prompter, fileAccessErrorText(*failure, *path));
         context.status->setInstructions(failed);
         return;
     }

@@ -329,6 +329,12 @@ QString loadedCell(const AppState &state, const Column &column, const QString &f
 
 } // namespace
 
+bool isProfileSection(DataSection section)
+{
+    return section == DataSection::QM5L || section == DataSection::QM5S
+        || section == DataSection::QM5W;
+}
+
 DataSection sectionOf(const QString &activeSensor)
 {
     if (activeSensor == SensorCode::QM5T)

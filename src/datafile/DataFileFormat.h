@@ -42,6 +42,8 @@ inline const QString OpenErrorText = QStringLiteral("File open error");
 enum class DataSection { QM5T, QM5D, QM5F, QM5L, QM5S, QM5W, DriftTest };
 
 DataSection sectionOf(const QString &activeSensor);
+// The sections of the profile sensors (QM5L, QM5S, QM5W): a place and a value.
+bool isProfileSection(DataSection section);
 // Fields in each data row (and in the column-heading line).
 int columnCount(DataSection section);
 // The column-heading line; the QM5D's second heading follows `Weight`.

@@ -44,6 +44,11 @@ std::optional<QString> writeAll(QFileDevice &file, const QByteArray &bytes)
 
 } // namespace
 
+QString fileAccessErrorText(const QString &reason, const QString &path)
+{
+    return QStringLiteral("File access error ") + reason + QStringLiteral("\r\n\r\n") + path;
+}
+
 std::optional<QString> writeFileInPlace(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);

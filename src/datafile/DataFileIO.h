@@ -22,6 +22,10 @@ std::optional<QString> writeFileSafely(const QString &path, const QByteArray &by
 // A failure part way leaves a partly written file.
 std::optional<QString> writeFileInPlace(const QString &path, const QByteArray &bytes);
 
+// The message a failed write of `path` shows: "File access error ", the
+// system's description of the failure, two line breaks and the path.
+QString fileAccessErrorText(const QString &reason, const QString &path);
+
 // Writes the open data set (see dataFileLines) to `path`. Line 3 carries
 // `writtenAt` and DataFilePath. Returns the system's description of a failure
 // to create or write the file, or nothing; the caller reports it.

@@ -61,12 +61,6 @@ std::pair<QString, QString> placeWords(const AppState &state)
     }
 }
 
-bool isProfile(DataSection section)
-{
-    return section == DataSection::QM5L || section == DataSection::QM5S
-        || section == DataSection::QM5W;
-}
-
 } // namespace
 
 QString RecoveryFile::defaultFolder()
@@ -178,7 +172,7 @@ RecoveredDataSet RecoveryFile::read(const AppState &state) const
     for (int row : std::as_const(found.notes.uncorrectedRows))
         if (row >= 1 && row <= count)
             found.uncorrectedRows.append(row);
-    if (!found.notesMatch && isProfile(found.content.section())) {
+    if (!found.notesMatch && isProfileSection(found.content.section())) {
         for (int row = qMax(rowsKnown, 0) + 1; row <= count; ++row)
             if (!found.uncorrectedRows.contains(row))
                 found.uncorrectedRows.append(row);

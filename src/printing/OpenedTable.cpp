@@ -30,8 +30,7 @@ QString OpenedTable::shownText(int row, int column) const
 OpenedTable openedTable(const AppState &state)
 {
     const DataSection section = sectionOf(state.ActiveSensor);
-    const bool profile = section == DataSection::QM5L || section == DataSection::QM5S
-        || section == DataSection::QM5W;
+    const bool profile = isProfileSection(section);
     const bool drift = section == DataSection::DriftTest;
     // The first column is a reference kept as read, except for the profile
     // sensors, whose place is a number shown with the screen separator.

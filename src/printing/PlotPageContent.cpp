@@ -19,18 +19,17 @@ double ceilTen(double v)
 }
 
 // The axis over [low, high], with a margin of 3 % on each side.
-PlotPageContent::AxisRange axisOver(double low, double high)
+AxisScale axisOver(double low, double high)
 {
     // Each end scaled first: the span of numbers near the largest a double
     // holds is beyond it.
     const double margin = high * 0.03 - low * 0.03;
-    const AxisScale scale = AxisScaling::scaleFor(low - margin, high + margin);
-    return { scale.min, scale.max, scale.tickInterval };
+    return AxisScaling::scaleFor(low - margin, high + margin);
 }
 
 // Readings: from zero, or the lowest reading below it, to at least 10, widened to
 // whole tens; a drift test runs symmetrically about zero.
-PlotPageContent::AxisRange valueRange(const QList<double> &values, bool symmetric)
+AxisScale valueRange(const QList<double> &values, bool symmetric)
 {
     double low = 0;
     double high = 0;
@@ -47,7 +46,7 @@ PlotPageContent::AxisRange valueRange(const QList<double> &values, bool symmetri
 
 // Place or time: from zero (or the lowest value below it) to the highest value;
 // 0 to 10 while nothing is there.
-PlotPageContent::AxisRange placeRange(const QList<double> &values)
+AxisScale placeRange(const QList<double> &values)
 {
     double low = 0;
     double high = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/AxisScale.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QPointF>
@@ -11,25 +13,18 @@ struct AppState;
 
 // What the plot page of a profile data set or a drift test shows, taken from the
 // state record: the page form's name and caption, the chart's titles and points,
-// axis limits that hold every point, and the three footer lines.
+// axis scales that hold every point, and the three footer lines.
 struct PlotPageContent {
-    // An axis from `min` to `max`, a little beyond the values it holds so that no
-    // point sits on the plot's edge, with ticks every `step` from zero (the
-    // scale AxisScaling::scaleFor gives these limits).
-    struct AxisRange {
-        double min = 0;
-        double max = 10;
-        double step = 2;
-    };
-
     QString formName; // frmPrintQM5LChart, ..., frmPrintDriftTestChart
     QString caption; // "QM5L Chart", ..., "Drift Test Chart"
     QString chartTitle;
     QString horizontalTitle;
     QString verticalTitle;
     QList<QPointF> points; // those of the chart table that hold two numbers
-    AxisRange horizontal;
-    AxisRange vertical;
+    // Each axis a little beyond the values it holds, so that no point sits on
+    // the plot's edge, with its ticks.
+    AxisScale horizontal;
+    AxisScale vertical;
     // Top to bottom: the maker's name, its web address, and the date and time
     // the page was built, a space and DataFilePath.
     QString footer1;

@@ -43,14 +43,14 @@ QFont pixelFont(int pixels, bool bold = false)
     return font;
 }
 
-QValueAxis *makeAxis(const QString &title, const PlotPageContent::AxisRange &range)
+QValueAxis *makeAxis(const QString &title, const AxisScale &scale)
 {
     auto *axis = new QValueAxis;
     axis->setTitleText(title);
     axis->setTitleVisible(true);
     axis->setTitleFont(pixelFont(12));
     axis->setLabelsFont(pixelFont(10));
-    setAxisScale(*axis, AxisScaling::scaleFor(range.min, range.max));
+    setAxisScale(*axis, scale);
     return axis;
 }
 

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/DataSetWindow.h"
 #include "app/MainWindow.h"
+#include "datafile/DataFileIO.h"
 #include "platform/BusyPointer.h"
 #include "platform/FileDialogs.h"
 #include "platform/PrintDialog.h"
@@ -78,7 +79,7 @@ void PrintCommands::reportExportError(const QString &description, const QString 
 {
     const AppContext &context = m_window.context();
     context.prompter->ask({ QStringLiteral("Error"),
-        QStringLiteral("File access error ") + description + QStringLiteral("\r\n\r\n") + path,
+        fileAccessErrorText(description, path),
         PromptButtons::Ok, PromptAnswer::Ok });
     context.status->setInstructions(ExportFailed);
 }

@@ -581,11 +581,11 @@ void DataListingTest::plotAxesHoldEveryPoint()
     // Each axis: the limits it must hold, a margin of 3 % of them on each side,
     // and a round tick step.
     const auto check
-        = [](const PlotPageContent::AxisRange &axis, double low, double high, double step) {
+        = [](const AxisScale &axis, double low, double high, double step) {
               const double margin = (high - low) * 0.03;
               QCOMPARE(axis.min, low - margin);
               QCOMPARE(axis.max, high + margin);
-              QCOMPARE(axis.step, step);
+              QCOMPARE(axis.tickInterval, step);
           };
     AppState s;
     s.ActiveSensor = QStringLiteral("QM5L");
