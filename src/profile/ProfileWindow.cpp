@@ -18,6 +18,7 @@
 #include "sample/DataGrid.h"
 #include "sample/DriftCorrection.h"
 #include "sample/KeyPreview.h"
+#include "sample/MeterZero.h"
 #include "sample/OptionPair.h"
 #include "sample/SampleTable.h"
 
@@ -265,21 +266,18 @@ std::optional<double> ProfileWindow::readMeter(bool &alive)
 
 ProfileWindow::ZeroResult ProfileWindow::zeroAndRestartBaseline(bool reset)
 {
-    Meter *meter = mainWindow().context().meter;
+    const AppContext &context = mainWindow().context();
+    Meter *meter = context.meter;
+    const Clock *clock = context.clock;
+    AppState &s = state();
     bool zeroed = false;
-    if (!runMeterCommand([meter, reset, &zeroed] {
-            if (!meter)
-                return;
-            if (reset && !meter->ResetMeter())
-                return;
-            zeroed = meter->ZeroMeter();
+    // Only the state is touched until the window is known to be there still.
+    if (!runMeterCommand([meter, clock, &s, reset, &zeroed] {
+            zeroed = meter && zeroWithBaseline(*meter, *clock, s, reset);
         }))
         return ZeroResult::WindowGone;
     if (!zeroed)
         return ZeroResult::Failed;
-    AppState &s = state();
-    s.BaselineAir = 0;
-    s.BaselineTime = mainWindow().context().clock->now();
     markAllCorrected();
     return ZeroResult::Zeroed;
 }
@@ -415,14 +413,11 @@ ProfileWindow::ZeroResult ProfileWindow::openNewDataSet()
     const ZeroResult zero = zeroAndRestartBaseline(true);
     if (zero == ZeroResult::WindowGone)
         return zero;
-    if (zero == ZeroResult::Zeroed) {
-        s.MeterZeroed = true;
-    } else {
+    if (zero == ZeroResult::Failed) {
         // The meter has reported the failure. The data set opens all the same,
         // as one read from a file does: the meter counts as not zeroed, so the
         // first Measure offers the zero again, and the baseline is air 0 from
         // the moment the window opened.
-        s.MeterZeroed = false;
         s.BaselineTime = openedAt;
     }
     blockCommands(false);
@@ -536,7 +531,6 @@ void ProfileWindow::measure()
             // Nothing is measured. After a failed zero the meter still counts
             // as not zeroed, so the next Measure offers the zero again.
             if (zero == ZeroResult::Zeroed) {
-                s.MeterZeroed = true;
                 s.UncorrectedReadings = false;
                 mainWindow().dataSetChanged();
             }
@@ -859,24 +853,26 @@ void ProfileWindow::saveChartImage()
 {
     if (m_blocked)
         return;
-    const AppContext &context = mainWindow().context();
+    MainWindow &main = mainWindow();
+    const AppContext &context = main.context();
+    // The file dialog runs an event loop: the window is looked at again after it.
+    QPointer<ProfileWindow> self(this);
     const std::optional<QString> path = context.files->exportFileName(
         QStringLiteral("Save Chart as Image"), QStringLiteral("PNG Images (*.png)|*.png"),
         QStringLiteral("png"));
-    if (!path)
+    if (!path || !self)
         return;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    // PNG whatever the name ends with: the name is used as typed.
+    // PNG whatever extension the chosen name has.
     m_chart->image().save(&buffer, "PNG");
     if (const std::optional<QString> failure = writeFileSafely(*path, bytes)) {
-        context.prompter->ask(error(
-            QStringLiteral("File access error ") + *failure + QStringLiteral("\r\n\r\n") + *path));
-        mainWindow().setInstructions(QStringLiteral("Chart image not saved"));
+        context.prompter->ask(error(fileAccessErrorText(*failure, *path)));
+        main.setInstructions(QStringLiteral("Chart image not saved"));
         return;
     }
-    mainWindow().setInstructions(QStringLiteral("Chart saved as ") + *path);
+    main.setInstructions(QStringLiteral("Chart saved as ") + *path);
     context.files->rememberFolder(*path);
 }
 

@@ -107,11 +107,12 @@ private:
     // failure the meter has reported. `alive` turns false when the window went
     // away meanwhile.
     std::optional<double> readMeter(bool &alive);
-    // ZeroMeter (after ResetMeter when `reset`) with the commands blocked. Only a
-    // zero that worked restarts the baseline at air 0 at the time it completed
-    // and makes every row final; after a failure (reported by the meter) nothing
-    // changes. A failed reset is not followed by the zero: the meter is then not
-    // zeroed either.
+    // ZeroMeter (after ResetMeter when `reset`) with the commands blocked, through
+    // zeroWithBaseline. Only a zero that worked restarts the baseline at air 0 at
+    // the time it completed and makes every row final. After a failure (reported
+    // by the meter) the rows and the baseline stay as they were and the meter
+    // counts as not zeroed, so the next Measure offers the zero again. A failed
+    // reset is not followed by the zero.
     ZeroResult zeroAndRestartBaseline(bool reset);
     void markAllCorrected();
     // Writes a number cell of a reading taken here: the number text

@@ -908,7 +908,8 @@ void ProfileWindowTest::failedZeroChangesNothing_data()
 void ProfileWindowTest::failedZeroChangesNothing()
 {
     // A zero that fails marks no row final, restarts no baseline and announces
-    // nothing; the readings wait for their correction pass.
+    // nothing; the readings wait for their correction pass, and the meter counts
+    // as not zeroed, so the next Measure offers the zero again.
     QFETCH(QString, command);
     Bench b;
     b.state.QM5LRange = 1.0f;
@@ -929,6 +930,7 @@ void ProfileWindowTest::failedZeroChangesNothing()
     QVERIFY(b.button("Command4")->isEnabled());
     QCOMPARE(b.window->instructions(), QStringLiteral("the meter's report"));
     QCOMPARE(b.controls(), ControlsOpen);
+    QVERIFY(!b.state.MeterZeroed);
     // The range switch has been set as asked, so the new range holds.
     QCOMPARE(b.state.QM5LRange, command == QLatin1String("OptionR1") ? 0.1f : 1.0f);
 
