@@ -357,6 +357,32 @@ int columnCount(DataSection section)
     return int(columns(section).size());
 }
 
+std::vector<int> readingColumns(DataSection section)
+{
+    switch (section) {
+    case DataSection::QM5T:
+    case DataSection::QM5L:
+    case DataSection::QM5S:
+    case DataSection::QM5W:
+        return { 1 };
+    case DataSection::QM5D:
+        return { 2, 3 };
+    case DataSection::QM5F:
+    case DataSection::DriftTest:
+        return { 2 };
+    }
+    return {};
+}
+
+int DataFileContent::readingCount() const
+{
+    const std::vector<int> columns = readingColumns(section());
+    return int(std::count_if(rows.begin(), rows.end(), [&columns](const auto &row) {
+        return std::any_of(columns.begin(), columns.end(),
+            [&row](int column) { return !row[size_t(column)].isEmpty(); });
+    }));
+}
+
 QStringList columnHeadings(DataSection section, const AppState &state)
 {
     switch (section) {

@@ -48,6 +48,10 @@ bool isProfileSection(DataSection section);
 int columnCount(DataSection section);
 // The column-heading line; the QM5D's second heading follows `Weight`.
 QStringList columnHeadings(DataSection section, const AppState &state);
+// The columns of a data row that hold the meter's readings (a QM5D row has two);
+// a row with none of them filled holds no reading, such as a sample's row whose
+// measurement was cancelled.
+std::vector<int> readingColumns(DataSection section);
 // Status line text when a section cannot be read ("File reading error - ...").
 QString sectionErrorText(DataSection section);
 
@@ -105,6 +109,8 @@ struct DataFileContent {
     // "This is not a valid Ferrodex file", "File open error", the section's
     // reading error text, or empty when the file was read.
     QString failureText() const;
+    // Rows that hold at least one reading.
+    int readingCount() const;
     // Puts what was read into the state: BatchReference, ActiveSensor, the
     // settings, LoadedData (emptied first, so no row of an earlier data set
     // remains) and MeasurementCount (the rows read). Does nothing when the header

@@ -73,9 +73,11 @@ SerialTestDialog::SerialTestDialog(const AppContext &context, MeterProtocol &met
     connect(m_measure, &QPushButton::clicked, this, &SerialTestDialog::measure);
     // Escape rejects a QDialog: it answers Close.
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
-    // F9 works from any control of the window, while Measure is enabled.
+    // F9 works from any control of the window, while Measure is enabled; once
+    // per press, so a held key does not measure again and again.
     auto *f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
     f9->setContext(Qt::WindowShortcut);
+    f9->setAutoRepeat(false);
     connect(f9, &QShortcut::activated, this, [this] {
         if (m_measure->isEnabled() && isEnabled())
             m_measure->click();

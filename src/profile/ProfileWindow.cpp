@@ -26,7 +26,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -76,7 +75,7 @@ ProfileWindow::ProfileWindow(MainWindow &window, const ProfileMembers &members)
     , m_members(members)
 {
     buildWindow();
-    new KeyPreview(this, [this](QKeyEvent *event) { return handleKey(event); });
+    new KeyPreview(this, { { Qt::Key_F9, m_measureButton }, { Qt::Key_F10, m_applyButton } });
     centreOnFirstShow(this);
     setWindowTitle(members.captionPrefix + state().BatchReference);
 }
@@ -184,21 +183,6 @@ void ProfileWindow::buildWindow()
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-bool ProfileWindow::handleKey(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F9) {
-        if (m_measureButton->isEnabled())
-            measure();
-        return true;
-    }
-    if (event->key() == Qt::Key_F10) {
-        if (m_applyButton->isEnabled())
-            applyCorrections();
-        return true;
-    }
-    return false;
-}
-
 void ProfileWindow::blockCommands(bool blocked)
 {
     if (blocked == m_blocked)
@@ -239,6 +223,11 @@ void ProfileWindow::setApplyAvailable(bool available)
     m_applyButton->setEnabled(!m_blocked && available);
 }
 
+void ProfileWindow::updateApplyAvailable()
+{
+    setApplyAvailable(!uncorrectedRows().isEmpty());
+}
+
 bool ProfileWindow::runMeterCommand(const std::function<void()> &command)
 {
     QPointer<ProfileWindow> self(this);
@@ -271,6 +260,7 @@ ProfileWindow::ZeroResult ProfileWindow::zeroAndRestartBaseline(bool reset)
     const Clock *clock = context.clock;
     AppState &s = state();
     bool zeroed = false;
+    const bool wasZeroed = s.MeterZeroed;
     // Only the state is touched until the window is known to be there still.
     if (!runMeterCommand([meter, clock, &s, reset, &zeroed] {
             zeroed = meter && zeroWithBaseline(*meter, *clock, s, reset);
@@ -278,6 +268,10 @@ ProfileWindow::ZeroResult ProfileWindow::zeroAndRestartBaseline(bool reset)
         return ZeroResult::WindowGone;
     if (!zeroed)
         return ZeroResult::Failed;
+    // A zero alone (Reset Zero, a range change) is not the reset and zero that
+    // Measure offers after a file was opened: the offer still comes.
+    if (!reset)
+        s.MeterZeroed = wasZeroed;
     markAllCorrected();
     return ZeroResult::Zeroed;
 }
@@ -525,6 +519,18 @@ void ProfileWindow::measure()
         if (!zeroFirst)
             return;
         if (*zeroFirst == PromptAnswer::Ok) {
+            // Readings awaiting correction would become final uncorrected: the
+            // same warning and choice as Reset Zero.
+            if (!uncorrectedRows().isEmpty()) {
+                const std::optional<PromptAnswer> go
+                    = ask(warning(m_members.zeroWarning, PromptAnswer::Cancel));
+                if (!go)
+                    return;
+                if (*go != PromptAnswer::Ok) {
+                    blockCommands(false);
+                    return;
+                }
+            }
             const ZeroResult zero = zeroAndRestartBaseline(true);
             if (zero == ZeroResult::WindowGone)
                 return;
@@ -532,6 +538,7 @@ void ProfileWindow::measure()
             // as not zeroed, so the next Measure offers the zero again.
             if (zero == ZeroResult::Zeroed) {
                 s.UncorrectedReadings = false;
+                updateApplyAvailable();
                 mainWindow().dataSetChanged();
             }
             blockCommands(false);
@@ -570,7 +577,8 @@ void ProfileWindow::measure()
     }
     s.*m_members.interval = float(*interval);
 
-    BusyGuard busy(*context.busy);
+    std::optional<BusyGuard> busy;
+    busy.emplace(*context.busy);
     const QString placeKey = FromScreenText(s, placeText);
     int row = m_rowOfPlace.value(placeKey, 0);
     if (row > 0) {
@@ -620,6 +628,8 @@ void ProfileWindow::measure()
     logRow(row, m_table->columnCount());
     mainWindow().dataSetChanged();
     finishMeasure(false);
+    // The reading is done: no busy pointer over the message that may follow.
+    busy.reset();
 
     if (s.MeasurementCount >= MaxRows) {
         if (!ask(maximumReached()))
@@ -644,14 +654,17 @@ void ProfileWindow::applyCorrections()
         return;
     const AppContext &context = mainWindow().context();
     AppState &s = state();
+    // The commands stay blocked while the instruction is up, so neither a key
+    // nor a click starts a second pass inside this one.
+    blockCommands(true);
     const std::optional<PromptAnswer> ready = ask(warning(m_members.correctionInstruction));
     if (!ready)
         return;
     if (*ready != PromptAnswer::Ok) {
         mainWindow().setInstructions(QStringLiteral("Apply corrections cancelled"));
+        blockCommands(false);
         return;
     }
-    blockCommands(true);
 
     const std::optional<double> divisor
         = m_members.rowCorrectionDivisor ? m_members.rowCorrectionDivisor(s) : std::nullopt;
@@ -738,13 +751,17 @@ void ProfileWindow::resetZero()
     if (m_blocked)
         return;
     AppState &s = state();
+    blockCommands(true);
     if (s.UncorrectedReadings) {
         const std::optional<PromptAnswer> go
             = ask(warning(m_members.zeroWarning, PromptAnswer::Cancel));
-        if (!go || *go != PromptAnswer::Ok)
+        if (!go)
             return;
+        if (*go != PromptAnswer::Ok) {
+            blockCommands(false);
+            return;
+        }
     }
-    blockCommands(true);
     const std::optional<PromptAnswer> ready = ask(warning(m_members.zeroInstruction));
     if (!ready)
         return;
@@ -821,6 +838,7 @@ void ProfileWindow::rangeClicked(float range)
         // meter's report stays on the status line.
         if (zero == ZeroResult::Zeroed) {
             s.UncorrectedReadings = false;
+            updateApplyAvailable();
             mainWindow().setInstructions(QStringLiteral("Range now set to ") + rangeText(toOne));
         }
     } else {
@@ -878,8 +896,10 @@ void ProfileWindow::saveChartImage()
 
 void ProfileWindow::closeCommand()
 {
-    if (m_meterBusy)
+    if (m_meterBusy) {
+        mainWindow().refuseCloseDuringMeterCommand();
         return;
+    }
     mainWindow().CloseAllWindows(this);
 }
 
@@ -894,8 +914,8 @@ bool ProfileWindow::keepOpenForCommand()
     if (!m_meterBusy)
         return false;
     // A meter command is in progress: the window stays, and the close loop
-    // stops here.
-    state().CloseCancelled = true;
+    // stops here, saying why.
+    mainWindow().refuseCloseDuringMeterCommand();
     return true;
 }
 

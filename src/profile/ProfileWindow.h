@@ -13,7 +13,6 @@
 class DataGrid;
 class MainWindow;
 class ProfileChart;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -81,7 +80,6 @@ private:
     };
 
     void buildWindow();
-    bool handleKey(QKeyEvent *event);
     void tableClicked(int row);
     void rangeClicked(float range);
     void selectRange(float range);
@@ -100,6 +98,8 @@ private:
     void blockCommands(bool blocked);
     void setMeasureAvailable(bool available);
     void setApplyAvailable(bool available);
+    // Apply Corrections is available while a row awaits correction.
+    void updateApplyAvailable();
     // Runs a meter command with the commands blocked; false when the window went
     // away meanwhile. The commands stay blocked.
     bool runMeterCommand(const std::function<void()> &command);

@@ -22,7 +22,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -65,7 +64,9 @@ AveragedMeasurementDialog::AveragedMeasurementDialog(
     // No window-menu box: the dialog closes only through Save or Cancel.
     makeFixedDialog(*this);
     buildWindow();
-    new KeyPreview(this, [this](QKeyEvent *event) { return handleKey(event); });
+    new KeyPreview(this,
+        { { Qt::Key_F8, m_firstAir }, { Qt::Key_F9, m_sample }, { Qt::Key_F10, m_lastAir },
+            { Qt::Key_F11, m_save } });
     centreOnFirstShow(this);
 
     // Opening.
@@ -244,30 +245,6 @@ void AveragedMeasurementDialog::fillHeading()
     m_settingLine1->setText(h.setting1);
     m_settingLine2->setText(h.setting2);
     m_settingLine3->setText(h.setting3);
-}
-
-bool AveragedMeasurementDialog::handleKey(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_F8:
-        if (m_firstAir->isEnabled())
-            firstAir();
-        return true;
-    case Qt::Key_F9:
-        if (m_sample->isEnabled())
-            measureSample();
-        return true;
-    case Qt::Key_F10:
-        if (m_lastAir->isEnabled())
-            lastAir();
-        return true;
-    case Qt::Key_F11:
-        if (m_save->isEnabled())
-            saveValue();
-        return true;
-    default:
-        return false;
-    }
 }
 
 QString AveragedMeasurementDialog::reading(float value) const
@@ -730,6 +707,9 @@ void AveragedMeasurementDialog::reject()
     }
     if (m_cancel->isEnabled() && isEnabled())
         cancelMeasurement();
+    else if (m_meterBusy)
+        // The frame's close or Escape during a reading: say why nothing happens.
+        status(QStringLiteral("The measurement cannot be cancelled until the meter has finished."));
 }
 
 void AveragedMeasurementDialog::finish(float result)

@@ -11,7 +11,6 @@
 class DataGrid;
 class QCheckBox;
 class QGroupBox;
-class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -77,7 +76,6 @@ private:
 
     void buildWindow();
     void fillHeading();
-    bool handleKey(QKeyEvent *event);
     // Reads the meter with the dialog disabled. False when the dialog was deleted
     // meanwhile: the caller returns at once and touches nothing. Otherwise
     // `reading` holds the reading with the clock time right after it, or is

@@ -6,6 +6,7 @@
 #include "app/NumberText.h"
 #include "app/Settings.h"
 #include "app/WindowPlacement.h"
+#include "datafile/DataFileFormat.h"
 #include "datafile/ReferenceCheck.h"
 #include "printing/OpenedTable.h"
 #include "sample/AveragedMeasurementDialog.h"
@@ -19,7 +20,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -27,12 +27,14 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 BatchMeasureWindow::BatchMeasureWindow(MainWindow &window, const BatchSensor &sensor)
     : DataSetDialog(window, sensor.windowName)
     , m_sensor(sensor)
 {
     buildWindow();
-    new KeyPreview(this, [this](QKeyEvent *event) { return handleKey(event); });
+    new KeyPreview(this, { { Qt::Key_F9, m_startButton } });
     centreOnFirstShow(this);
     setWindowTitle(sensor.captionPrefix + state().BatchReference);
 }
@@ -138,15 +140,6 @@ QLabel *BatchMeasureWindow::addSettingsLine(const QString &name)
     return line;
 }
 
-bool BatchMeasureWindow::handleKey(QKeyEvent *event)
-{
-    if (event->key() != Qt::Key_F9)
-        return false;
-    if (m_startButton->isEnabled())
-        startMeasurement();
-    return true;
-}
-
 BatchMeasureWindow::ZeroOutcome BatchMeasureWindow::zeroMeter(bool reset)
 {
     QPointer<BatchMeasureWindow> self(this);
@@ -204,11 +197,11 @@ void BatchMeasureWindow::openDataSet()
     // first Start Measurement offers the zero again.
     if (!zeroFailed)
         mainWindow().setInstructions(QString());
-    // A full data set read from a file takes no more samples.
-    if (s.MeasurementCount >= MaxRows) {
-        m_startButton->setEnabled(false);
+    // A full data set read from a file takes no new sample; those in it can be
+    // measured again (a QM5D batch may still need its other frequency), so
+    // Start Measurement stays and refuses only a new reference.
+    if (s.MeasurementCount >= MaxRows)
         mainWindow().setInstructions(QStringLiteral("Maximum number of samples reached"));
-    }
     m_reference->setFocus();
 }
 
@@ -333,6 +326,9 @@ void BatchMeasureWindow::startMeasurement()
         }
     }
 
+    // The maximum is reached by the first reading of the last row; a sample
+    // of a full batch measured again leaves Start Measurement as it is.
+    const bool firstReadingOfRow = !rowHasReading(row);
     if (!AveragedMeasurementDialog::runOver(
             this, context, averageInput(reference), m_averageDialogHook, m_averaging))
         return;
@@ -353,11 +349,18 @@ void BatchMeasureWindow::startMeasurement()
     setEnabled(true);
     m_startButton->setEnabled(true);
 
-    if (s.MeasurementCount >= MaxRows) {
+    if (firstReadingOfRow && s.MeasurementCount >= MaxRows) {
         reachMaximum();
         return;
     }
     m_reference->setFocus();
+}
+
+bool BatchMeasureWindow::rowHasReading(int row) const
+{
+    const std::vector<int> columns = readingColumns(sectionOf(state().ActiveSensor));
+    return std::any_of(columns.begin(), columns.end(),
+        [this, row](int column) { return !m_table->text(row, column).isEmpty(); });
 }
 
 void BatchMeasureWindow::reachMaximum()

@@ -10,7 +10,6 @@ class AveragedMeasurementDialog;
 class DataGrid;
 class MainWindow;
 class QGridLayout;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -141,12 +140,13 @@ private:
     void buildWindow();
     // Units, range options and the sensor's settings, from the state.
     void showSettings();
-    bool handleKey(QKeyEvent *event);
     void tableClicked(int row);
     void referenceChanged(const QString &text);
     void rangeClicked(float range);
     void finishStart(bool focusReference);
     // The 1500-sample message, then Start Measurement stays off.
+    // Whether a reading column of the row holds a value.
+    bool rowHasReading(int row) const;
     void reachMaximum();
     void refuse(const Refusal &refusal);
 

@@ -13,7 +13,6 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -68,7 +67,7 @@ ContainerCorrectionDialog::ContainerCorrectionDialog(
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     if (sensor.f9Measures)
-        new KeyPreview(this, [this](QKeyEvent *event) { return handleKey(event); });
+        new KeyPreview(this, { { Qt::Key_F9, m_measure } });
 }
 
 void ContainerCorrectionDialog::fillOnOpening()
@@ -92,15 +91,6 @@ void ContainerCorrectionDialog::status(const QString &text)
 {
     if (m_context.status)
         m_context.status->setInstructions(text);
-}
-
-bool ContainerCorrectionDialog::handleKey(QKeyEvent *event)
-{
-    if (event->key() != Qt::Key_F9)
-        return false;
-    if (m_measure->isEnabled() && isEnabled())
-        startMeasurement();
-    return true;
 }
 
 bool ContainerCorrectionDialog::eventFilter(QObject *watched, QEvent *event)

@@ -59,7 +59,6 @@ protected:
 
 private:
     void status(const QString &text);
-    bool handleKey(QKeyEvent *event);
 
     AppContext m_context;
     ContainerSensor m_sensor;

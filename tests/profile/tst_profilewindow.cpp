@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QCloseEvent>
 #include <QTest>
 #include <QValueAxis>
 
@@ -160,6 +161,10 @@ private Q_SLOTS:
     void failedOpeningZero();
     void failedZeroChangesNothing_data();
     void failedZeroChangesNothing();
+    void zeroOfferWarnsOfUncorrectedReadings_data();
+    void zeroOfferWarnsOfUncorrectedReadings();
+    void zeroAloneIsNoReset_data();
+    void zeroAloneIsNoReset();
     void rangeChange_data();
     void rangeChange();
     void rangeChangeWithUncorrectedReadings_data();
@@ -523,11 +528,15 @@ void ProfileWindowTest::lastOfFifteenHundred()
     QVERIFY(w);
     QCOMPARE(b.table()->rows(), 1501);
     b.prompter.answer(PromptAnswer::Cancel); // no zero
-    b.prompter.answer(PromptAnswer::Ok,
-        is({ QStringLiteral("Warning"),
-            QStringLiteral("Maximum number of measurements (1500) reached.\r\rApply corrections, "
-                           "save your data and start a new file to continue."),
-            PromptButtons::Ok, PromptAnswer::Ok }));
+    const auto isMaximum = is({ QStringLiteral("Warning"),
+        QStringLiteral("Maximum number of measurements (1500) reached.\r\rApply corrections, "
+                       "save your data and start a new file to continue."),
+        PromptButtons::Ok, PromptAnswer::Ok });
+    b.prompter.answer(PromptAnswer::Ok, [&](const Prompt &p) {
+        isMaximum(p);
+        // The reading has ended: the message comes with the normal pointer.
+        QCOMPARE(b.busy.depth, 0);
+    });
     b.measure(QStringLiteral("1500"), 2.0, 1100);
     QCOMPARE(b.state.MeasurementCount, qint16(1500));
     QCOMPARE(b.table()->rows(), 1502);
@@ -942,6 +951,90 @@ void ProfileWindowTest::failedZeroChangesNothing()
     QCOMPARE(b.marks(), QStringLiteral("cc"));
 }
 
+void ProfileWindowTest::zeroOfferWarnsOfUncorrectedReadings_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("after a failed Reset Zero") << "Command1";
+    QTest::newRow("after a failed range-change zero") << "OptionR1";
+}
+
+void ProfileWindowTest::zeroOfferWarnsOfUncorrectedReadings()
+{
+    // After a failed zero, Measure offers the zero again while readings still
+    // await their correction: that zero warns as Reset Zero does, and once it has
+    // made the readings final there is nothing left for Apply Corrections.
+    QFETCH(QString, command);
+    Bench b;
+    b.state.QM5LRange = 1.0f;
+    QVERIFY(b.open());
+    b.measure(std::nullopt, 20.0, 1100);
+    b.measure(std::nullopt, 21.0, 1200);
+    b.meter.zeroFails = true;
+    b.prompter.answer(PromptAnswer::Ok); // there are uncorrected readings
+    b.prompter.answer(PromptAnswer::Ok); // the instruction
+    b.in<QAbstractButton>(b.profile(), qPrintable(command))->click();
+    QVERIFY(!b.state.MeterZeroed);
+    b.meter.zeroFails = false;
+    const qsizetype calls = b.meter.calls.size();
+
+    const QString offer = QStringLiteral(
+        "The meter should be reset to zero before taking further measurements.\r\rPlease "
+        "remove any core and select OK to zero the meter\r\ror Cancel to continue without "
+        "resetting zero.");
+    const Prompt warning { QStringLiteral("Warning"),
+        QStringLiteral("This operation will reset zero.  If corrections are required, cancel and "
+                       "apply now."),
+        PromptButtons::OkCancel, PromptAnswer::Cancel };
+    // Cancel at the warning: nothing is zeroed, nothing is measured.
+    b.prompter.answer(PromptAnswer::Ok, is(expectWarning(offer)));
+    b.prompter.answer(PromptAnswer::Cancel, is(warning));
+    b.button("Command2")->click();
+    QCOMPARE(b.meter.calls.size(), calls);
+    QCOMPARE(b.marks(), QStringLiteral("uu"));
+    QVERIFY(b.button("Command4")->isEnabled());
+    QCOMPARE(b.controls(), ControlsOpen);
+
+    // OK at the warning: the zero makes the readings final.
+    b.prompter.answer(PromptAnswer::Ok, is(expectWarning(offer)));
+    b.prompter.answer(PromptAnswer::Ok, is(warning));
+    b.button("Command2")->click();
+    QCOMPARE(b.meter.calls.mid(calls), QStringList({ "reset", "zero" }));
+    QCOMPARE(b.marks(), QStringLiteral("cc"));
+    QVERIFY(!b.state.UncorrectedReadings);
+    QVERIFY(!b.button("Command4")->isEnabled());
+    QCOMPARE(b.state.MeasurementCount, qint16(2));
+}
+
+void ProfileWindowTest::zeroAloneIsNoReset_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Reset Zero") << "Command1";
+    QTest::newRow("range change") << "OptionR1";
+}
+
+void ProfileWindowTest::zeroAloneIsNoReset()
+{
+    // A data set opened from a file has a meter that was never reset for it:
+    // Reset Zero and a range change zero the meter, but the first Measure still
+    // offers the reset and zero.
+    QFETCH(QString, command);
+    Bench b;
+    b.state.QM5LRange = 1.0f;
+    QVERIFY(b.open());
+    b.state.MeterZeroed = false;
+    b.prompter.answer(PromptAnswer::Ok); // the instruction
+    b.in<QAbstractButton>(b.profile(), qPrintable(command))->click();
+    QCOMPARE(b.meter.calls.last(), QStringLiteral("zero"));
+    QVERIFY(!b.state.MeterZeroed);
+
+    b.prompter.answer(PromptAnswer::Cancel, [](const Prompt &p) {
+        QVERIFY(p.text.startsWith(QStringLiteral("The meter should be reset to zero")));
+    });
+    b.measure(std::nullopt, 20.0, 1100);
+    QVERIFY(b.state.MeterZeroed);
+    QCOMPARE(b.state.MeasurementCount, qint16(1));
+}
+
 void ProfileWindowTest::rangeChange_data()
 {
     QTest::addColumn<QString>("sensor");
@@ -1029,7 +1122,8 @@ void ProfileWindowTest::rangeChangeWithUncorrectedReadings()
     QVERIFY(b.option("OptionR1")->isChecked());
     QCOMPARE(b.marks(), QStringLiteral("u"));
 
-    // Going on zeroes the meter: every row final, Apply Corrections unchanged.
+    // Going on zeroes the meter: every row final, so Apply Corrections, with no
+    // row left to correct, is disabled.
     b.prompter.answer(PromptAnswer::Ok, is(caution));
     b.prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
         QVERIFY(p.text.endsWith(QStringLiteral("1,0\r\nThen press OK.  Zero will be reset.")));
@@ -1038,7 +1132,7 @@ void ProfileWindowTest::rangeChangeWithUncorrectedReadings()
     QCOMPARE(b.state.*(w->members().range), 1.0f);
     QCOMPARE(b.marks(), QStringLiteral("c"));
     QVERIFY(!b.state.UncorrectedReadings);
-    QVERIFY(b.button("Command4")->isEnabled());
+    QVERIFY(!b.button("Command4")->isEnabled());
     QCOMPARE(b.window->instructions(), QStringLiteral("Range now set to x1,0"));
 }
 
@@ -1062,6 +1156,15 @@ void ProfileWindowTest::closeDuringMeterCommandIsRefused()
         QCOMPARE(b.placeBox()->text(), QStringLiteral("0"));
         b.window->menuItem(QStringLiteral("mnuClose"))->trigger();
         b.deleteClosed();
+        // File > Close says why it does nothing; so does the window's frame.
+        QCOMPARE(b.window->instructions().split(QLatin1Char('\n')).last(),
+            QStringLiteral("The data set cannot be closed until the meter has finished."));
+        b.window->setInstructions(QString());
+        QCloseEvent frameClose;
+        QCoreApplication::sendEvent(w, &frameClose);
+        QVERIFY(!frameClose.isAccepted());
+        QCOMPARE(b.window->instructions(),
+            QStringLiteral("The data set cannot be closed until the meter has finished."));
         closedDuringReading = true;
     };
     b.measure(std::nullopt, 1.0, 1100);

@@ -6,6 +6,7 @@
 #include "support/FakePlatform.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -123,6 +124,7 @@ private Q_SLOTS:
     void seventhValueGrowsAndScrollsTable();
     void maximumOfValues();
     void commandsDoNotReenter();
+    void frameCloseDuringReadingIsAnswered();
     void deletedDuringCommand();
     void deletedDuringPrompt();
     void containerMode();
@@ -706,6 +708,26 @@ void AvgMeasureTest::commandsDoNotReenter()
     QVERIFY(b.dialog->isVisible());
     QVERIFY(b.dialog->isEnabled());
     QCOMPARE(b.busy.depth, 0);
+}
+
+void AvgMeasureTest::frameCloseDuringReadingIsAnswered()
+{
+    // The frame's close during a reading cannot cancel it; the status line says
+    // so rather than nothing at all.
+    Bench b;
+    AveragedMeasurementDialog &d = b.open();
+    QString shown;
+    b.meter.duringCall = [&](const QString &) {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(&d, &close);
+        shown = b.status.instructions();
+    };
+    b.meter.queue(0.5);
+    b.firstAir();
+    QCOMPARE(shown,
+        QStringLiteral("The measurement cannot be cancelled until the meter has finished."));
+    QVERIFY(d.isVisible());
+    QCOMPARE(b.label("LabelV1"), QStringLiteral("0.5"));
 }
 
 void AvgMeasureTest::deletedDuringCommand()

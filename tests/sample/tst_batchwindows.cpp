@@ -142,6 +142,8 @@ private Q_SLOTS:
     void closeAsksAboutUnsavedData();
     void maximumOfSamples_data() { sensors(); }
     void maximumOfSamples();
+    void fullFileMeasuresOnlyKnownReferences_data() { sensors(); }
+    void fullFileMeasuresOnlyKnownReferences();
     void openedFromFile_data();
     void openedFromFile();
     void deletedDuringOpeningZero_data() { sensors(); }
@@ -536,6 +538,39 @@ void BatchWindowsTest::maximumOfSamples()
     m->startMeasurement();
     QCOMPARE(b.meter.calls.size(), calls);
     QCOMPARE(b.menus(), DataState);
+}
+
+void BatchWindowsTest::fullFileMeasuresOnlyKnownReferences()
+{
+    // A file that already holds 1500 samples: each of them can be measured
+    // again (a QM5D batch still needs its other frequency), a new reference has
+    // no row left.
+    QFETCH(QString, code);
+    Bench b(code);
+    b.openFile(MaxRows);
+    b.state.MeterZeroed = true;
+    QVERIFY(b.in<QPushButton>("Command2")->isEnabled());
+    QCOMPARE(b.window->instructions(), QStringLiteral("Maximum number of samples reached"));
+
+    b.prompter.answer(PromptAnswer::Ok, [&b](const Prompt &p) {
+        QCOMPARE(p.title, QStringLiteral("Warning"));
+        QCOMPARE(p.text, b.s.maximumText);
+    });
+    const int calls = b.meter.calls.size();
+    b.onAverageDialog([](AveragedMeasurementDialog &) { QFAIL("no row is left for a new sample"); });
+    b.start(QStringLiteral("New"));
+    QCOMPARE(b.meter.calls.size(), calls);
+    QCOMPARE(b.state.MeasurementCount, qint16(MaxRows));
+
+    b.prompter.answer(PromptAnswer::Ok); // overwrite the reading of R7
+    b.onAverageDialog(b.measuring(9.0));
+    b.in<QLineEdit>("Reference")->setText(QStringLiteral("R7"));
+    // The file's rows hold no fill height.
+    if (code == SensorCode::QM5F)
+        b.in<QLineEdit>("SFill")->setText(QStringLiteral("25"));
+    b.in<QPushButton>("Command2")->click();
+    QCOMPARE(b.reading(7), QStringLiteral("9.0"));
+    QCOMPARE(b.state.MeasurementCount, qint16(MaxRows));
 }
 
 void BatchWindowsTest::openedFromFile_data()

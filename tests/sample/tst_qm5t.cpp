@@ -105,7 +105,7 @@ private Q_SLOTS:
     void openingFromFile();
     void resetZeroOfferAfterFile();
     void maximumOfSamples();
-    void fullFileTakesNoMoreSamples();
+    void fullFileTakesNoNewSample();
     void closeDuringMeterCommandIsRefused();
     void deletedDuringMeterCommand();
     void windowFilledBeforeOpeningReset();
@@ -793,14 +793,16 @@ void QM5TTest::maximumOfSamples()
     QCOMPARE(b.prompter.pending(), 0);
 }
 
-void QM5TTest::fullFileTakesNoMoreSamples()
+void QM5TTest::fullFileTakesNoNewSample()
 {
     Bench b;
     b.state.ActiveSensor = SensorCode::QM5T;
     b.state.MeasurementCount = MaxRows;
     b.state.OpeningFile = true;
     b.window->openDataSetWindows(QStringLiteral("QM5T"));
-    QVERIFY(!b.in<QPushButton>(b.measure(), "Command2")->isEnabled());
+    // The samples in it can be measured again; a new one is refused when it is
+    // started (tst_batchwindows).
+    QVERIFY(b.in<QPushButton>(b.measure(), "Command2")->isEnabled());
     QCOMPARE(b.window->instructions(), QStringLiteral("Maximum number of samples reached"));
 }
 

@@ -1,0 +1,289 @@
+// Function keys act once per press, in every window that has them: a held key
+// (auto-repeat), a key pressed again while the command it started is still
+// running, and a key typed into the window's own message box start nothing more.
+
+#include "app/AppState.h"
+#include "app/StatusLine.h"
+#include "profile/ProfileWindow.h"
+#include "sample/AveragedMeasurementDialog.h"
+#include "sample/BatchMeasureWindow.h"
+#include "sample/BatchSetupDialog.h"
+#include "sample/QM5DContainerDialog.h"
+#include "support/BatchBench.h"
+#include "support/ProfileBench.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// How the second press reaches the window.
+enum class Second {
+    // The key held down: the press, then auto-repeated presses.
+    Held,
+    // Pressed again, in the window, while the first press's command runs (its
+    // meter wait or its prompt).
+    DuringCommand,
+    // Typed into a message box of the window, while the first press's command
+    // has it up.
+    IntoOwnBox,
+};
+
+void sendKey(QWidget *target, int key, bool autoRepeat)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), autoRepeat);
+    QApplication::sendEvent(target, &press);
+}
+
+QWidget *keyTarget(QWidget *window)
+{
+    QWidget *focus = window->focusWidget();
+    return focus ? focus : window;
+}
+
+// The first press, as a user makes it.
+void press(QWidget *window, int key)
+{
+    sendKey(keyTarget(window), key, false);
+}
+
+// Auto-repeated presses after the first, when the key is held.
+void holdOn(Second second, QWidget *window, int key)
+{
+    if (second != Second::Held)
+        return;
+    for (int i = 0; i < 5; ++i)
+        sendKey(keyTarget(window), key, true);
+}
+
+// Runs inside the first press's command.
+void interfere(Second second, QWidget *window, int key)
+{
+    switch (second) {
+    case Second::Held:
+        break;
+    case Second::DuringCommand:
+        sendKey(keyTarget(window), key, false);
+        break;
+    case Second::IntoOwnBox: {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), QStringLiteral("Box"),
+            QMessageBox::Ok, window);
+        box.show();
+        sendKey(box.button(QMessageBox::Ok), key, false);
+        sendKey(&box, key, true);
+        break;
+    }
+    }
+}
+
+void addSeconds()
+{
+    QTest::addColumn<Second>("second");
+    QTest::newRow("held") << Second::Held;
+    QTest::newRow("pressed again during the command") << Second::DuringCommand;
+    QTest::newRow("typed into the window's box") << Second::IntoOwnBox;
+}
+
+int countOf(const QStringList &calls, const QString &call)
+{
+    return int(calls.count(call));
+}
+
+// One averaged-measurement dialog on its own, with a scripted meter.
+struct AverageBench : FakePlatform {
+    RecordingStatusLine status;
+    FakeMeter meter { &clock };
+    std::unique_ptr<AveragedMeasurementDialog> dialog;
+
+    AverageBench()
+    {
+        state.ActiveSensor = SensorCode::QM5T;
+        state.AvgConfirm = false;
+        AppContext context = appContext();
+        context.status = &status;
+        context.meter = &meter;
+        meter.defaultReading = 0.0;
+        dialog = std::make_unique<AveragedMeasurementDialog>(
+            context, AvgMeasureInput { QStringLiteral("S1"), {}, {} });
+        dialog->show();
+    }
+    QPushButton *button(const char *name) const
+    {
+        return dialog->findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Second)
+
+class HeldKeysTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void profileMeasure_data() { addSeconds(); }
+    void profileMeasure();
+    void profileApplyCorrections_data() { addSeconds(); }
+    void profileApplyCorrections();
+    void batchStartMeasurement_data() { addSeconds(); }
+    void batchStartMeasurement();
+    void averagedMeasurement_data();
+    void averagedMeasurement();
+    void containerMeasurement_data() { addSeconds(); }
+    void containerMeasurement();
+};
+
+void HeldKeysTest::profileMeasure()
+{
+    QFETCH(Second, second);
+    ProfileBench b;
+    b.makeWindow();
+    ProfileWindow *w = b.openDataSet(QStringLiteral("QM5L"), QStringLiteral("Core"));
+    QVERIFY(w);
+    b.meter.defaultReading = 12.0;
+    b.meter.calls.clear();
+    const qsizetype prompts = b.prompter.asked.size();
+    bool interfered = false;
+    b.meter.duringCall = [&](const QString &call) {
+        if (call == QLatin1String("measure") && !interfered) {
+            interfered = true;
+            interfere(second, w, Qt::Key_F9);
+        }
+    };
+    press(w, Qt::Key_F9);
+    holdOn(second, w, Qt::Key_F9);
+    QCOMPARE(countOf(b.meter.calls, QStringLiteral("measure")), 1);
+    QCOMPARE(b.state.MeasurementCount, qint16(1));
+    QCOMPARE(b.prompter.asked.size(), prompts);
+}
+
+void HeldKeysTest::profileApplyCorrections()
+{
+    QFETCH(Second, second);
+    ProfileBench b;
+    b.makeWindow();
+    ProfileWindow *w = b.openDataSet(QStringLiteral("QM5L"), QStringLiteral("Core"));
+    QVERIFY(w);
+    b.measure(QStringLiteral("0"), 12.0, 1100);
+    QVERIFY(b.in<QPushButton>(w, "Command4")->isEnabled());
+    const int promptsBefore = int(b.prompter.asked.size());
+    // The instruction is cancelled: each pass that starts asks once more.
+    b.prompter.answer(PromptAnswer::Cancel,
+        [&](const Prompt &) { interfere(second, w, Qt::Key_F10); });
+    press(w, Qt::Key_F10);
+    holdOn(second, w, Qt::Key_F10);
+    QCOMPARE(int(b.prompter.asked.size()) - promptsBefore, 1);
+    QCOMPARE(b.prompter.asked.last().text, QStringLiteral("Remove core from sensor and click OK."));
+    QCOMPARE(b.marks(), QStringLiteral("u"));
+    // The pass can be started again once the first has ended.
+    QVERIFY(b.in<QPushButton>(w, "Command4")->isEnabled());
+}
+
+void HeldKeysTest::batchStartMeasurement()
+{
+    QFETCH(Second, second);
+    BatchBench b;
+    b.makeWindow();
+    BatchSetupDialog *setup = b.newDataFile(QStringLiteral("QM5T"));
+    QVERIFY(setup);
+    b.in<QLineEdit>(setup, "Refer")->setText(QStringLiteral("B1"));
+    b.prompter.answer(PromptAnswer::Ok); // remove any sample: the meter is reset
+    b.in<QPushButton>(setup, "Command5")->click();
+    BatchMeasureWindow *w = b.measure();
+    QVERIFY(w);
+    int opened = 0;
+    b.onAverageDialog([&](AveragedMeasurementDialog &d) {
+        ++opened;
+        interfere(second, w, Qt::Key_F9);
+        d.cancelMeasurement();
+    });
+    b.in<QLineEdit>("Reference")->setText(QStringLiteral("S1"));
+    b.in<QLineEdit>("Reference")->setFocus();
+    press(w, Qt::Key_F9);
+    holdOn(second, w, Qt::Key_F9);
+    QCOMPARE(opened, 1);
+}
+
+void HeldKeysTest::averagedMeasurement_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<Second>("second");
+    // The buttons clicked first, so that the key's button is enabled.
+    const struct {
+        const char *name;
+        int key;
+        const char *before;
+    } keys[] = {
+        { "F8 First Air", Qt::Key_F8, "" },
+        { "F9 Sample", Qt::Key_F9, "" },
+        { "F10 Last Air", Qt::Key_F10, "Command2" },
+    };
+    const struct {
+        const char *name;
+        Second second;
+    } seconds[] = {
+        { "held", Second::Held },
+        { "pressed again during the command", Second::DuringCommand },
+        { "typed into the window's box", Second::IntoOwnBox },
+    };
+    for (const auto &k : keys)
+        for (const auto &s : seconds)
+            QTest::addRow("%s, %s", k.name, s.name)
+                << k.key << QString::fromLatin1(k.before) << s.second;
+}
+
+void HeldKeysTest::averagedMeasurement()
+{
+    QFETCH(int, key);
+    QFETCH(QString, before);
+    QFETCH(Second, second);
+    AverageBench b;
+    if (!before.isEmpty())
+        b.button(qPrintable(before))->click();
+    b.meter.calls.clear();
+    bool interfered = false;
+    b.meter.duringCall = [&](const QString &) {
+        if (!interfered) {
+            interfered = true;
+            interfere(second, b.dialog.get(), key);
+        }
+    };
+    press(b.dialog.get(), key);
+    holdOn(second, b.dialog.get(), key);
+    QCOMPARE(countOf(b.meter.calls, QStringLiteral("measure")), 1);
+}
+
+void HeldKeysTest::containerMeasurement()
+{
+    QFETCH(Second, second);
+    FakePlatform p;
+    RecordingStatusLine status;
+    FakeMeter meter { &p.clock };
+    AppContext context = p.appContext();
+    context.status = &status;
+    context.meter = &meter;
+    p.state.QM5DUnits = QStringLiteral("SI");
+    QWidget owner;
+    owner.show();
+    QM5DContainerDialog dialog(context, &owner);
+    dialog.show();
+    // The zero prompt is cancelled: each measurement that starts asks once more.
+    p.prompter.answer(PromptAnswer::Cancel,
+        [&](const Prompt &) { interfere(second, &dialog, Qt::Key_F9); });
+    press(&dialog, Qt::Key_F9);
+    holdOn(second, &dialog, Qt::Key_F9);
+    QCOMPARE(p.prompter.asked.size(), 1);
+    QCOMPARE(p.prompter.asked.first().text,
+        QStringLiteral(" With sensor empty press OK to zero the meter."));
+    QVERIFY(meter.calls.isEmpty());
+}
+
+QTEST_MAIN(HeldKeysTest)
+#include "tst_heldkeys.moc"
