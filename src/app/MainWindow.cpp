@@ -499,8 +499,11 @@ void MainWindow::runCommand(const QString &menuItem)
 
 void MainWindow::exitApplication()
 {
-    // Ends at once, whatever is open: no unsaved-data questions. An unsaved data
-    // set stays in its recovery file (aboutToExit), offered at the next start.
+    // Unsaved readings are not dropped without the question Close asks. Past it,
+    // Exit ends at once, whatever is open (a meter command included); the data
+    // set's recovery copy stays as it is (aboutToExit).
+    if (!confirmDiscardUnsavedData())
+        return;
     m_exiting = true;
     Q_EMIT aboutToExit();
     SaveAllSettings(*m_context.state, *m_context.settings, m_context.busy);

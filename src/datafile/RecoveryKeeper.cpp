@@ -158,7 +158,7 @@ QString RecoveryKeeper::question(const RecoveredDataSet &found) const
     return QStringLiteral("Ferrodex ended while a data set was open, and kept a copy of it:")
         + QStringLiteral("\r\n\r\nSensor: ") + sensorName(content.activeSensor)
         + QStringLiteral("\r\nBatch reference: ") + content.batchReference
-        + QStringLiteral("\r\nReadings: ") + QString::number(content.rows.size())
+        + QStringLiteral("\r\nReadings: ") + QString::number(content.readingCount())
         + QStringLiteral("\r\nLast change: ") + shownDateTime(found.notes.changedAt)
         + QStringLiteral("\r\n\r\n") + saved
         + QStringLiteral("\r\n\r\nRestore this data set now?\r\n(No keeps the copy in ")

@@ -293,6 +293,11 @@ std::optional<double> MeterProtocol::MeasureMeter()
     // Set once ReplyLength characters are in: the moment the reply is taken
     // as it is if its line end has not come by then.
     std::optional<double> lineEndDue;
+    // A meter that has not answered within a second may keep the user waiting
+    // for the whole time-out: from then on the status line says how long at
+    // most, and the progress indicator fills towards the time-out, as it does
+    // through a reset or zero.
+    bool slowReplyShown = false;
     for (;;) {
         if (failed() || m_waiter.stopping()) {
             reportFailure();
@@ -313,7 +318,32 @@ std::optional<double> MeterProtocol::MeasureMeter()
             reportTimeout();
             return std::nullopt;
         }
-        m_waiter.waitUntil(lineEndDue ? *lineEndDue : expiry + TimeoutMargin);
+        double wakeAt = lineEndDue ? *lineEndDue : expiry + TimeoutMargin;
+        if (!lineEndDue) {
+            if (!slowReplyShown && now - sent >= MeterRules::SlowReplyAfter) {
+                slowReplyShown = true;
+                setStatus(MeterRules::slowReplyText(expiry - now, state.LocaleSeparator));
+                if (status.progressLevel() == 0) {
+                    status.setProgressLevel(1);
+                    m_progressStarted = true;
+                }
+            }
+            if (!slowReplyShown) {
+                wakeAt = std::min(wakeAt, sent + MeterRules::SlowReplyAfter);
+            } else if (m_progressStarted) {
+                const int percent = MeterRules::progressPercent(now, sent, m_replyTimeout);
+                const int level = MeterRules::progressLevel(percent, status.progressLevel());
+                if (level != status.progressLevel())
+                    status.setProgressLevel(level);
+                if (const auto next = MeterRules::nextBandPercent(status.progressLevel()))
+                    wakeAt = std::min(wakeAt, sent + m_replyTimeout * *next / 100.0);
+            }
+        }
+        m_waiter.waitUntil(wakeAt);
+    }
+    if (m_progressStarted) {
+        status.setProgressLevel(0);
+        m_progressStarted = false;
     }
 
     status.setPortIn(QString::fromLatin1(reply));
@@ -407,8 +437,7 @@ void MeterProtocol::reportNoNumber(const QByteArray &reply)
 void MeterProtocol::reportTimeout()
 {
     emit measureTimedOut();
-    closePort();
-    setBusy(false);
+    windDown(false);
     setStatus(QStringLiteral("No response from meter"));
     m_context.prompter->ask(Prompt {
         QStringLiteral("Communications Error"), TimeoutText, PromptButtons::Ok, PromptAnswer::Ok });

@@ -106,6 +106,13 @@ QString MeterRules::waitStatusText(double seconds, const QString &separator, con
         + purpose;
 }
 
+QString MeterRules::slowReplyText(double secondsLeft, const QString &separator)
+{
+    return QStringLiteral("No reply from QM5 meter yet: waiting up to ")
+        + waitSecondsText(std::ceil(std::max(secondsLeft, 0.0) - 1e-9), separator)
+        + QStringLiteral(" s more");
+}
+
 bool MeterRules::replyComplete(const QByteArray &received)
 {
     return received.size() >= ReplyLength && (received.contains('\r') || received.contains('\n'));

@@ -24,6 +24,8 @@ constexpr int ReplyLength = 6;
 // At 1200 baud a character takes about 8 ms, and a USB adapter may hold back the
 // end of a line for 16 ms or more.
 constexpr double LineEndGrace = 0.1;
+// Seconds without a reply after which a measure shows that it is still waiting.
+constexpr double SlowReplyAfter = 1.0;
 // The most characters kept of a reply that has no line end yet: a line that
 // never ends cannot fill memory.
 constexpr int ReplyKeepLimit = 256;
@@ -53,6 +55,9 @@ WaitLength waitLength(const AppState &state);
 QString waitSecondsText(double seconds, const QString &separator);
 // "Waiting 1.5 s for QM5 meter to zero".
 QString waitStatusText(double seconds, const QString &separator, const QString &purpose);
+// Status line while a measure waits for a slow meter: "No reply from QM5 meter
+// yet: waiting up to 19 s more" (whole seconds, rounded up).
+QString slowReplyText(double secondsLeft, const QString &separator);
 
 // True once `received` is a whole measure reply: at least ReplyLength characters
 // and a line end (carriage return or line feed).

@@ -126,6 +126,8 @@ void ProfileSetupDialog::confirm()
         refuse(*problem, m_reference);
         return;
     }
+    // The reference is taken first, whatever is refused after it.
+    s.BatchReference = m_reference->text();
     if (const auto problem
         = referenceProblem(m_intervalUnits->currentText(), QStringLiteral("interval unit"))) {
         QPointer<ProfileSetupDialog> self(this);
@@ -135,7 +137,6 @@ void ProfileSetupDialog::confirm()
             m_intervalUnits->setFocus();
         return;
     }
-    s.BatchReference = m_reference->text();
     // A level that is not a number would leave the drift check meaningless.
     const std::optional<double> level = screenToNumber(s, m_driftLevelBox->text());
     if (!level || !std::isfinite(float(*level))) {

@@ -202,7 +202,7 @@ private Q_SLOTS:
     void closeFromMeasurementWindowReturnsFocus_data();
     void closeFromMeasurementWindowReturnsFocus();
     void windowClosedByItselfIsNotClosedAgain();
-    void exitSavesEveryKeyAndQuitsWithoutQuestions();
+    void exitAsksAboutUnsavedDataThenSavesEveryKey();
     void ctrlQWritesDefaultsOnFirstStart();
     void frameCloseAnsweringNoKeepsRunning();
     void frameCloseAnsweringYesSavesAndQuits();
@@ -777,7 +777,7 @@ void MainWindowTest::windowClosedByItselfIsNotClosedAgain()
     processDeferredDeletes();
 }
 
-void MainWindowTest::exitSavesEveryKeyAndQuitsWithoutQuestions()
+void MainWindowTest::exitAsksAboutUnsavedDataThenSavesEveryKey()
 {
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("Ferrodex.ini"));
@@ -787,10 +787,29 @@ void MainWindowTest::exitSavesEveryKeyAndQuitsWithoutQuestions()
     m_state.QM5TRange = 0.1f;
     m_state.DecimalSeparatorScreen = QStringLiteral(",");
     m_state.Com = 4;
+    const Prompt unsaved { QStringLiteral("Warning"),
+        QStringLiteral("You have unsaved data.\n\nAre you sure you want to close this and lose "
+                       "all unsaved changes?"),
+        PromptButtons::YesNo, PromptAnswer::No };
+    const auto isUnsaved = [unsaved](const Prompt &p) {
+        QCOMPARE(p.title, unsaved.title);
+        QCOMPARE(p.text, unsaved.text);
+        QCOMPARE(p.buttons, unsaved.buttons);
+        QCOMPARE(p.defaultButton, unsaved.defaultButton);
+    };
 
+    // No: nothing ends, nothing is written.
+    m_prompter->answer(PromptAnswer::No, isUnsaved);
+    trigger("mnuExit");
+    QCOMPARE(m_quits, 0);
+    QVERIFY(startupSection(ini).value(QStringLiteral("Com")) != QLatin1String("4"));
+    QCOMPARE(m_main->openWindows().size(), 2);
+    QVERIFY(!m_state.DataSaved);
+
+    m_prompter->answer(PromptAnswer::Yes, isUnsaved);
     trigger("mnuExit");
     QCOMPARE(m_quits, 1);
-    QCOMPARE(m_prompter->asked.size(), 1); // the connect prompt only
+    QCOMPARE(m_prompter->asked.size(), 3); // the connect prompt and the two questions
     QCOMPARE(m_busy.depth, 0);
     const QMap<QString, QString> saved = startupSection(ini);
     // Every key of the table, the 47 of the first start among them.
@@ -800,7 +819,7 @@ void MainWindowTest::exitSavesEveryKeyAndQuitsWithoutQuestions()
     QCOMPARE(saved.value(QStringLiteral("QM5TRange")), QStringLiteral("0.1"));
     QCOMPARE(saved.value(QStringLiteral("Com")), QStringLiteral("4"));
     QCOMPARE(saved.value(QStringLiteral("AvgConfirm")), QStringLiteral("True"));
-    // The unsaved data set is given up without a question.
+    // The unsaved data set was given up at the question.
     m_main.reset();
     QVERIFY(!m_measurement);
     QVERIFY(!m_setup);

@@ -256,6 +256,7 @@ private Q_SLOTS:
     void restoredAfterCrash_data();
     void restoredAfterCrash();
     void answerNoKeepsTheFileAside();
+    void questionCountsReadingsNotRows();
     void followsTheDataSet_data();
     void followsTheDataSet();
     void damagedFileKeptAside();
@@ -389,6 +390,30 @@ void RecoveryWorkflowTest::answerNoKeepsTheFileAside()
     QVERIFY(QFileInfo::exists(keptAs));
 }
 
+void RecoveryWorkflowTest::questionCountsReadingsNotRows()
+{
+    // A sample whose measurement was cancelled keeps its row, with no reading.
+    QTemporaryDir home;
+    {
+        Run run(home.path());
+        run.openBatch(SensorCode::QM5T, QStringLiteral("B1"));
+        run.measureSample(QStringLiteral("S1"), 12.5);
+        auto *measure = run.window->findChild<BatchMeasureWindow *>();
+        measure->setAverageDialogHook([](AveragedMeasurementDialog &dialog) {
+            QTimer::singleShot(0, &dialog, [&dialog] { dialog.cancelMeasurement(); });
+        });
+        run.in<QLineEdit>(measure, "Reference")->setText(QStringLiteral("S2"));
+        run.in<QPushButton>(measure, "Command2")->click();
+        run.measureSample(QStringLiteral("S3"), 4.0);
+        QCOMPARE(run.state.MeasurementCount, qint16(3));
+    }
+    Run next(home.path());
+    next.prompter.answer(PromptAnswer::No, [](const Prompt &p) {
+        QVERIFY2(p.text.contains(QStringLiteral("\r\nReadings: 2\r\n")), qPrintable(p.text));
+    });
+    next.keeper->offerRestore();
+}
+
 // Saving keeps the file while the window is open; Close removes it (after the
 // question, when there is one); Exit keeps it only while the data set is unsaved.
 void RecoveryWorkflowTest::followsTheDataSet_data()
@@ -400,7 +425,8 @@ void RecoveryWorkflowTest::followsTheDataSet_data()
     QTest::newRow("unsaved, Close answered Yes") << false << "mnuClose" << false;
     QTest::newRow("unsaved, Close answered No") << false << "mnuClose no" << true;
     QTest::newRow("saved, then Exit") << true << "mnuExit" << false;
-    QTest::newRow("unsaved, then Exit") << false << "mnuExit" << true;
+    QTest::newRow("unsaved, Exit answered Yes") << false << "mnuExit" << true;
+    QTest::newRow("unsaved, Exit answered No") << false << "mnuExit no" << true;
 }
 
 void RecoveryWorkflowTest::followsTheDataSet()
@@ -425,7 +451,11 @@ void RecoveryWorkflowTest::followsTheDataSet()
         QVERIFY(found.notes.saved);
         QCOMPARE(found.notes.savedPath, saved);
     }
-    if (end == QLatin1String("mnuExit")) {
+    if (end.startsWith(QLatin1String("mnuExit"))) {
+        // Exit asks as Close does; the recovery copy stays as it is either way.
+        if (!save)
+            run.prompter.answer(
+                end.endsWith(QLatin1String(" no")) ? PromptAnswer::No : PromptAnswer::Yes);
         run.trigger("mnuExit");
     } else {
         if (!save)

@@ -280,6 +280,16 @@ void MeterProtocolTest::measureTimesOutAfter20Seconds()
     QCOMPARE(rig.busy.depth, 0);
     QCOMPARE(rig.meter->lastOutcome(), MeterProtocol::Outcome::TimedOut);
     QCOMPARE(rig.status.instructions(), QStringLiteral("No response from meter"));
+    // A silent meter does not look frozen: after a second the wait is shown,
+    // and the indicator fills towards the time-out, then clears.
+    QCOMPARE(rig.status.history.mid(0, 2),
+        QStringList({ "Sending 'measure' signal to QM5 meter",
+            "No reply from QM5 meter yet: waiting up to 19 s more" }));
+    QVERIFY(rig.status.levels.size() >= 3);
+    QCOMPARE(rig.status.levels.first(), 1);
+    QCOMPARE(rig.status.levels.last(), 0);
+    QVERIFY2(rig.status.levels.at(rig.status.levels.size() - 2) >= 90,
+        qPrintable(QString::number(rig.status.levels.at(rig.status.levels.size() - 2))));
 }
 
 void MeterProtocolTest::measureReplyJustInTime()
@@ -287,6 +297,11 @@ void MeterProtocolTest::measureReplyJustInTime()
     MeterRig rig;
     rig.answer("  12.3\r\n", 19.99);
     QCOMPARE(rig.meter->MeasureMeter(), std::optional<double>(12.3));
+    QVERIFY(rig.status.history.contains(
+        QStringLiteral("No reply from QM5 meter yet: waiting up to 19 s more")));
+    QCOMPARE(rig.status.levels.first(), 1);
+    QCOMPARE(rig.status.progressLevel(), 0);
+    QCOMPARE(rig.status.instructions(), QStringLiteral("Measurement completed (Meter value 12.3)"));
 }
 
 void MeterProtocolTest::measureDiscardsStaleInput()

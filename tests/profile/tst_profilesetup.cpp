@@ -330,6 +330,8 @@ void ProfileSetupTest::referenceAndUnitsFilesCannotHold()
     b.ok(d);
     QVERIFY(d->isVisible());
     QVERIFY(!b.profile());
+    // The reference was taken before the unit was refused.
+    QCOMPARE(b.state.BatchReference, QStringLiteral("BH3"));
 }
 
 void ProfileSetupTest::lastQuestionRefusedKeepsDialog_data()
