@@ -707,9 +707,6 @@ void AveragedMeasurementDialog::reject()
     }
     if (m_cancel->isEnabled() && isEnabled())
         cancelMeasurement();
-    else if (m_meterBusy)
-        // The frame's close or Escape during a reading: say why nothing happens.
-        status(QStringLiteral("The measurement cannot be cancelled until the meter has finished."));
 }
 
 void AveragedMeasurementDialog::finish(float result)
@@ -724,11 +721,16 @@ void AveragedMeasurementDialog::finish(float result)
 
 void AveragedMeasurementDialog::closeEvent(QCloseEvent *event)
 {
-    // The frame's close (Alt+F4) is not one of the two ways out.
-    if (!m_finishing)
+    // The frame's close (Alt+F4) is not one of the two ways out. During a
+    // reading, when Cancel too is grey, the status line says why nothing happens.
+    if (!m_finishing) {
         event->ignore();
-    else
+        if (m_meterBusy)
+            status(QStringLiteral(
+                "The measurement cannot be cancelled until the meter has finished."));
+    } else {
         event->accept();
+    }
 }
 
 bool AveragedMeasurementDialog::runOver(QWidget *parent, const AppContext &context,
