@@ -3,8 +3,10 @@
 #include "app/DataSetWindow.h"
 #include "app/MainWindow.h"
 #include "platform/QtPrintDialog.h"
+#include "printing/ListingPainter.h"
 #include "printing/PlotPageContent.h"
 #include "printing/PlotPageForm.h"
+#include "printing/PrintJobs.h"
 #include "printing/PrintingWiring.h"
 #include "sample/AveragedMeasurementDialog.h"
 #include "sample/DataGrid.h"
@@ -21,13 +23,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -191,6 +196,8 @@ private Q_SLOTS:
     void machineWithoutPrinterPointsToExports();
     void printerThatCannotStart();
     void longListingGoesOnToNewPages();
+    void listingZonesOnPaper_data();
+    void listingZonesOnPaper();
     void twoPlotCopiesAreIdentical();
     void driftTestPlot();
     void plotPageDrawsEveryElement_data();
@@ -382,6 +389,72 @@ void PrintCommandsTest::longListingGoesOnToNewPages()
     QCOMPARE(lines.at(8), QStringLiteral("1 1.5 1.5"));
     QCOMPARE(lines.at(157), QStringLiteral("150 150.5 150.5"));
     QCOMPARE(table.focused, 1);
+}
+
+void PrintCommandsTest::listingZonesOnPaper_data()
+{
+    // 0: the printer's PDF of Export Data as PDF and sus print --pdf; else a PDF
+    // writer at that resolution, standing for printers of other resolutions.
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("printer PDF") << 0;
+    QTest::newRow("PDF writer, 300 dpi") << 300;
+    QTest::newRow("PDF writer, 600 dpi") << 600;
+}
+
+// Where the painter puts each text on the page: a value after a reference of 13
+// characters starts in the second zone, after 14 or 15 in the third, after 28
+// in the fourth, as in the text listing.
+void PrintCommandsTest::listingZonesOnPaper()
+{
+    QFETCH(int, dpi);
+    const QList<ListingLine> cases { { "ABCDEFGHIJKLM", "1.3" }, { "ABCDEFGHIJKLMN", "1.4" },
+        { "ABCDEFGHIJKLMNO", "1.5" }, { "ABCDEFGHIJKLMNOPQRSTUVWXYZ12", "2.8" } };
+    const QList<int> zones { 1, 2, 2, 3 };
+    DataListing listing;
+    listing.lines.append(ListingLine { "Z0", "Z1", "Z2", "Z3" });
+    listing.lines.append(cases);
+    listing.footerStart = int(listing.lines.size());
+    for (int i = 0; i < cases.size(); ++i)
+        QCOMPARE(zonedText(cases.at(i)).indexOf(cases.at(i).at(1)), zones.at(i) * 14);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zones.pdf"));
+    std::optional<QString> failure;
+    if (dpi == 0) {
+        failure
+            = writePdf(path, [&](QPrinter &printer) { return printListingJob(printer, listing); });
+    } else {
+        QPdfWriter writer(path);
+        writer.setResolution(dpi);
+        QPainter painter;
+        QVERIFY(painter.begin(&writer));
+        failure = paintListing(painter, writer, listing);
+        QVERIFY(painter.end());
+    }
+    QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+
+    QHash<QString, double> left;
+    for (const PdfWord &word : pdfWords(path))
+        left.insert(word.text, word.left);
+    for (const char *zone : { "Z0", "Z1", "Z2", "Z3" })
+        QVERIFY2(left.contains(QString::fromLatin1(zone)), zone);
+    const double start = left.value(QStringLiteral("Z0"));
+    const double zoneWidth = (left.value(QStringLiteral("Z3")) - start) / 3;
+    QVERIFY(zoneWidth > 0);
+    QCOMPARE(qRound((left.value(QStringLiteral("Z1")) - start) / zoneWidth), 1);
+    QCOMPARE(qRound((left.value(QStringLiteral("Z2")) - start) / zoneWidth), 2);
+    for (int i = 0; i < cases.size(); ++i) {
+        const QString reference = cases.at(i).at(0);
+        const QString value = cases.at(i).at(1);
+        QVERIFY2(left.contains(reference) && left.contains(value),
+            qPrintable(
+                QStringLiteral("%1 and %2 are not two words on the page: %3")
+                    .arg(reference, value, QStringList(left.keys()).join(QLatin1Char(' ')))));
+        QCOMPARE(left.value(reference), start);
+        const double zone = (left.value(value) - start) / zoneWidth;
+        QVERIFY2(qAbs(zone - zones.at(i)) < 0.02,
+            qPrintable(QStringLiteral("%1 starts %2 zones along").arg(value).arg(zone)));
+    }
 }
 
 void PrintCommandsTest::twoPlotCopiesAreIdentical()
