@@ -20,6 +20,7 @@
 #include "datafile/FileSizeLimit.h"
 
 #include <QAction>
+#include <QChart>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -202,6 +203,8 @@ private Q_SLOTS:
     void driftTestPlot();
     void plotPageDrawsEveryElement_data();
     void plotPageDrawsEveryElement();
+    void plotPointsAsTheWindowsShowThem_data();
+    void plotPointsAsTheWindowsShowThem();
     void exportDataAndPlot();
     void exportCancelledOrFailing();
     void failedExportKeepsOlderFile_data();
@@ -570,6 +573,72 @@ void PrintCommandsTest::plotPageDrawsEveryElement()
     QCOMPARE(inked(QRect(0, 0, 748, 72)), 0); // nothing above the chart
     QCOMPARE(inked(QRect(0, 586, 748, 14)), 0); // nothing below the footer
     QCOMPARE(inked(QRect(698, 536, 50, 50)), 0); // nor right of it, whatever its length
+}
+
+void PrintCommandsTest::plotPointsAsTheWindowsShowThem_data()
+{
+    QTest::addColumn<QString>("sensor");
+    QTest::addColumn<QList<QPointF>>("points");
+    // A place on the line that joins the points in table order, away from them.
+    QTest::addColumn<QPointF>("between");
+    QTest::addColumn<bool>("joined");
+
+    // A core logged from 0 to 95, then 12.5 typed in late, then 100: joined in
+    // table order, lines would run from 95 back to 12.5 and on to 100.
+    QList<QPointF> core;
+    for (int depth = 0; depth <= 95; depth += 5)
+        core.append(QPointF(depth, 20));
+    core << QPointF(12.5, 60) << QPointF(100, 20);
+    QTest::newRow("profile: dots, as the profile window")
+        << "QM5L" << core << QPointF(50, 20 + 40 * 45 / 82.5) << false;
+    QTest::newRow("drift test: a line in time order, as the drift-test window")
+        << "DriftTest - QM5T" << QList<QPointF> { { 0, 0 }, { 30, -8 }, { 60, 8 }, { 90, 0 } }
+        << QPointF(45, 0) << true;
+}
+
+void PrintCommandsTest::plotPointsAsTheWindowsShowThem()
+{
+    QFETCH(QString, sensor);
+    QFETCH(QList<QPointF>, points);
+    QFETCH(QPointF, between);
+    QFETCH(bool, joined);
+    AppState s;
+    s.ActiveSensor = sensor;
+    s.QM5LChartData = points;
+    s.DriftChartData = points;
+    const auto content = plotPageContent(s, QDateTime(QDate(2024, 3, 5), QTime(10, 7)));
+    QVERIFY(content);
+    PlotPageForm page(*content);
+    const QSize size = PlotPageForm::pageSize() * 2;
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        page.renderPage(painter, QRectF(QPointF(0, 0), size));
+    }
+    // A value's place on the image, through the chart's own scales.
+    const QPointF chartAt
+        = page.findChild<QWidget *>(QStringLiteral("MSChart1"))->mapTo(&page, QPoint(0, 0));
+    QAbstractSeries *series = page.chart()->series().value(0);
+    QVERIFY(series);
+    const auto imageAt = [&](const QPointF &value) {
+        return ((chartAt + page.chart()->mapToPosition(value, series)) * 2).toPoint();
+    };
+    // Pixels of the points' blue (grid, axes and texts are grey or black)
+    // within 3 pixels of a place.
+    const auto blueNear = [&image](const QPoint &centre) {
+        int count = 0;
+        for (int y = centre.y() - 3; y <= centre.y() + 3; ++y)
+            for (int x = centre.x() - 3; x <= centre.x() + 3; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.blue() - c.red() > 40;
+            }
+        return count;
+    };
+    for (const QPointF &p : points)
+        QVERIFY2(blueNear(imageAt(p)) > 0,
+            qPrintable(QStringLiteral("no point at %1, %2").arg(p.x()).arg(p.y())));
+    QCOMPARE(blueNear(imageAt(between)) > 0, joined);
 }
 
 void PrintCommandsTest::exportDataAndPlot()
