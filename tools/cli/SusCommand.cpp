@@ -325,6 +325,15 @@ int runSusCommand(const QStringList &args)
         return ExitOk;
     }
     const QStringList rest = args.mid(1);
+    // A command's --help is the usage, as for sus --help, whatever else its
+    // arguments hold.
+    const QStringList commands { QStringLiteral("check"), QStringLiteral("csv"),
+        QStringLiteral("convert"), QStringLiteral("print") };
+    if (commands.contains(command)
+        && (rest.contains(QLatin1String("--help")) || rest.contains(QLatin1String("-h")))) {
+        QTextStream(stdout) << Usage;
+        return ExitOk;
+    }
     QString problem;
     if (command == QLatin1String("check")) {
         const auto parsed = parseArguments(
