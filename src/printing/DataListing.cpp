@@ -2,8 +2,6 @@
 
 #include "app/AppState.h"
 
-#include <QLocale>
-
 #include <optional>
 
 namespace {
@@ -41,18 +39,16 @@ QString intervalLine(const AppState &s, float interval, const QString &units)
         + units;
 }
 
-void appendContainerSus(
-    QList<ListingLine> &lines, const AppState &s, const QString &group, float si, float cgs)
+void appendContainerSus(QList<ListingLine> &lines, const AppState &s, float si, float cgs)
 {
-    lines.append(ListingLine { QStringLiteral("Container sus    : ")
-        + standardPrintText(s, si, group) + QStringLiteral(" (SI units)") });
-    lines.append(ListingLine { QStringLiteral("Container sus    : ")
-        + standardPrintText(s, cgs, group) + QStringLiteral(" (CGS units)") });
+    lines.append(ListingLine { QStringLiteral("Container sus    : ") + standardPrintText(s, si)
+        + QStringLiteral(" (SI units)") });
+    lines.append(ListingLine { QStringLiteral("Container sus    : ") + standardPrintText(s, cgs)
+        + QStringLiteral(" (CGS units)") });
 }
 
 // The lines between the range line and the rows.
-void appendSensorBlock(
-    QList<ListingLine> &lines, const AppState &s, DataSection section, const QString &group)
+void appendSensorBlock(QList<ListingLine> &lines, const AppState &s, DataSection section)
 {
     switch (section) {
     case DataSection::QM5T:
@@ -68,7 +64,7 @@ void appendSensorBlock(
                 + generalPrintText(s, s.ContainerVolume)
                 + QStringLiteral("ml (Volume specific)") });
         if (s.MeasureContainer == 1)
-            appendContainerSus(lines, s, group, s.ContainerMSSI, s.ContainerMSCGS);
+            appendContainerSus(lines, s, s.ContainerMSSI, s.ContainerMSCGS);
         lines.append(ListingLine {});
         ListingLine headings { QStringLiteral("Sample") };
         if (mass)
@@ -80,7 +76,7 @@ void appendSensorBlock(
     }
     case DataSection::QM5F:
         if (s.MeasureContainerG == 1)
-            appendContainerSus(lines, s, group, s.ContainerMSSIG, s.ContainerMSCGSG);
+            appendContainerSus(lines, s, s.ContainerMSSIG, s.ContainerMSCGSG);
         lines.append(ListingLine {});
         lines.append(ListingLine {
             QStringLiteral("Sample"), QStringLiteral("Fill Height"), QStringLiteral("Sus") });
@@ -165,29 +161,28 @@ QString formattedPrintText(const AppState &state, const QString &numberForm, Num
     return ToPrintText(state, text);
 }
 
-QString standardPrintText(const AppState &state, float value, const QString &groupSeparator)
+QString standardPrintText(const AppState &state, float value)
 {
-    QString text = NumberText::format(value, NumberFormat { 2 }, state.LocaleSeparator);
+    // Grouped once the print separator is in place, with the other of period
+    // and comma, whatever the locale groups with: a grouping character equal to
+    // the print separator would read as the decimal point ("-1,234,57"), and one
+    // equal to LocaleSeparator would be turned into it by the separator swap.
+    QString text
+        = ToPrintText(state, NumberText::format(value, NumberFormat { 2 }, state.LocaleSeparator));
+    const QString group = state.DecimalSeparatorPrint == QLatin1String(",") ? QStringLiteral(".")
+                                                                            : QStringLiteral(",");
     // Group the whole part in threes from the separator leftwards.
     const int digitsStart = text.startsWith(QLatin1Char('-')) ? 1 : 0;
-    int pos = text.indexOf(state.LocaleSeparator);
+    int pos = text.indexOf(state.DecimalSeparatorPrint);
     if (pos < 0)
         pos = int(text.size());
     for (pos -= 3; pos > digitsStart; pos -= 3)
-        text.insert(pos, groupSeparator);
-    return ToPrintText(state, text);
+        text.insert(pos, group);
+    return text;
 }
 
-QString localeGroupSeparator(const AppState &state)
-{
-    const QString group = QLocale::system().groupSeparator();
-    if (!group.isEmpty() && group != state.LocaleSeparator)
-        return group;
-    return state.LocaleSeparator == QLatin1String(",") ? QStringLiteral(".") : QStringLiteral(",");
-}
-
-DataListing buildDataListing(const AppState &state, const CellText &cells,
-    const QDateTime &printedAt, const QString &groupSeparator)
+DataListing buildDataListing(
+    const AppState &state, const CellText &cells, const QDateTime &printedAt)
 {
     const DataSection section = sectionOf(state.ActiveSensor);
     DataListing listing;
@@ -213,8 +208,7 @@ DataListing buildDataListing(const AppState &state, const CellText &cells,
             + state.DecimalSeparatorPrint + QLatin1Char('0') });
     lines.append(ListingLine {});
 
-    appendSensorBlock(lines, state, section,
-        groupSeparator.isEmpty() ? localeGroupSeparator(state) : groupSeparator);
+    appendSensorBlock(lines, state, section);
 
     const int rowCount = qBound(0, int(state.MeasurementCount), MaxRows);
     for (int row = 1; row <= rowCount; ++row)

@@ -37,11 +37,9 @@ struct DataListing {
 // DataFilePath, MeasurementCount, the sensor's settings, the print and screen
 // separators) and whose table rows 1 to MeasurementCount `cells` gives in number
 // form (DataSetWindow::cellInNumberForm), so the screen separator never reaches
-// the paper. `printedAt` is the date and time of the footer. The container
-// susceptibilities are grouped with `groupSeparator`, or with the locale's
-// (localeGroupSeparator) when it is empty.
-DataListing buildDataListing(const AppState &state, const CellText &cells,
-    const QDateTime &printedAt, const QString &groupSeparator = {});
+// the paper. `printedAt` is the date and time of the footer.
+DataListing buildDataListing(
+    const AppState &state, const CellText &cells, const QDateTime &printedAt);
 
 // Print forms of numbers.
 
@@ -50,13 +48,10 @@ QString generalPrintText(const AppState &state, float value);
 // A cell formatted with `format` when it holds a number (otherwise its text as
 // it is), with the print separator.
 QString formattedPrintText(const AppState &state, const QString &numberForm, NumberFormat format);
-// Two decimals with digit grouping ("0.00", "-0.69", "1,234.50"), with the print
-// separator. `groupSeparator` is the locale's grouping character.
-QString standardPrintText(const AppState &state, float value, const QString &groupSeparator);
-// The grouping character of the operating system's number form: the system
-// locale's, unless it is missing or equals LocaleSeparator, then the other of
-// period and comma.
-QString localeGroupSeparator(const AppState &state);
+// Two decimals with digit grouping, with the print separator: "0.00", "-0.69",
+// "1,234.50", or with a comma "1.234,50". Digits are grouped with the other of
+// period and comma, so a group never reads as the decimal point.
+QString standardPrintText(const AppState &state, float value);
 
 // A line as a fixed-pitch printer prints it: each text starts at the next
 // multiple of `zoneColumns` after the end of the text before it.

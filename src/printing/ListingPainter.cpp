@@ -19,9 +19,17 @@ std::optional<QString> paintListing(QPainter &painter, QPagedPaintDevice &device
     font.setStyleHint(QFont::TypeWriter);
     font.setStyleStrategy(QFont::PreferNoShaping);
     painter.setFont(font);
-    // Metrics of the font on this device, not on the screen.
+    // Metrics of the font on this device, not on the screen. A column is the
+    // average width of the printable ASCII characters, measured as the texts
+    // are measured: the font's own average width differs from the advances in
+    // the fifth digit, and a text of 14 characters measured against it could end
+    // just short of the next zone, with the next text printed right against it.
     const QFontMetricsF metrics(painter.font(), &device);
-    const qreal zoneWidth = Printout::ZoneColumns * metrics.averageCharWidth();
+    QString printable;
+    for (char c = ' '; c <= '~'; ++c)
+        printable += QLatin1Char(c);
+    const qreal column = metrics.horizontalAdvance(printable) / printable.size();
+    const qreal zoneWidth = Printout::ZoneColumns * column;
     const qreal lineHeight = metrics.lineSpacing();
     const qreal pageHeight = device.height();
     qreal top = 0;

@@ -95,6 +95,7 @@ std::optional<PlotPageContent> plotPageContent(const AppState &state, const QDat
         page.verticalTitle = state.DTUnits + QStringLiteral(" Sus");
     }
     const QString code = drift ? QStringLiteral("DriftTest") : sensor;
+    page.joined = drift;
     page.formName = QStringLiteral("frmPrint") + code + QStringLiteral("Chart");
     page.caption = (drift ? QStringLiteral("Drift Test") : sensor) + QStringLiteral(" Chart");
 

@@ -21,6 +21,11 @@ struct PlotPageContent {
     QString horizontalTitle;
     QString verticalTitle;
     QList<QPointF> points; // those of the chart table that hold two numbers
+    // Whether the points are joined by a line in table order, as the drift-test
+    // window draws them (its readings come in time order), or drawn as dots, as
+    // the profile window draws them: a profile's table is in the order the
+    // places were typed, which need not be their order along the core.
+    bool joined = false;
     // Each axis a little beyond the values it holds, so that no point sits on
     // the plot's edge, with its ticks.
     AxisScale horizontal;

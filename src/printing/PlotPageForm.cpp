@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPainter>
+#include <QScatterSeries>
 #include <QValueAxis>
 
 
@@ -86,12 +87,24 @@ PlotPageForm::PlotPageForm(const PlotPageContent &content, QWidget *parent)
     m_chart->legend()->hide();
     m_chart->setBackgroundBrush(Qt::white);
     m_chart->setBackgroundRoundness(0);
-    auto *series = new QLineSeries;
-    series->setPointsVisible(true);
-    series->setMarkerSize(5);
-    QPen pen(QColor(0, 0, 160));
-    pen.setWidthF(1.2);
-    series->setPen(pen);
+    const QColor ink(0, 0, 160);
+    QXYSeries *series = nullptr;
+    if (content.joined) {
+        auto *line = new QLineSeries;
+        line->setPointsVisible(true);
+        line->setMarkerSize(5);
+        QPen pen(ink);
+        pen.setWidthF(1.2);
+        line->setPen(pen);
+        series = line;
+    } else {
+        auto *dots = new QScatterSeries;
+        dots->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+        dots->setMarkerSize(6);
+        dots->setColor(ink);
+        dots->setBorderColor(ink);
+        series = dots;
+    }
     series->replace(content.points);
     m_chart->addSeries(series);
     QValueAxis *x = makeAxis(content.horizontalTitle, content.horizontal);

@@ -69,7 +69,8 @@ private Q_SLOTS:
     void zones();
     void printForms_data();
     void printForms();
-    void groupSeparatorDiffersFromDecimalSeparator();
+    void groupingNeverReadsAsTheDecimalSeparator_data();
+    void groupingNeverReadsAsTheDecimalSeparator();
     void openedTable_data();
     void openedTable();
     void plotPage_data();
@@ -253,8 +254,7 @@ void DataListingTest::listing()
     AppState state = periodState();
     setup(state);
     state.MeasurementCount = qint16(rows.size());
-    const DataListing listing
-        = buildDataListing(state, cellsOf(rows), PrintedAt, QStringLiteral(","));
+    const DataListing listing = buildDataListing(state, cellsOf(rows), PrintedAt);
     QCOMPARE(listingText(listing), expected);
 }
 
@@ -263,8 +263,8 @@ void DataListingTest::footerFollowsTheRows()
     AppState state = periodState();
     state.ActiveSensor = QStringLiteral("QM5L");
     state.MeasurementCount = 3;
-    const DataListing listing = buildDataListing(state,
-        cellsOf({ { "1", "2" }, { "", "3" }, { "4", "5" } }), PrintedAt, QStringLiteral(","));
+    const DataListing listing
+        = buildDataListing(state, cellsOf({ { "1", "2" }, { "", "3" }, { "4", "5" } }), PrintedAt);
     QCOMPARE(listing.footerStart, int(listing.lines.size()) - 8);
     QCOMPARE(listing.lines.at(listing.footerStart - 1), ListingLine({ "4.0", "5.0" }));
     QVERIFY(listing.lines.at(listing.footerStart).isEmpty());
@@ -295,7 +295,7 @@ void DataListingTest::zones()
 void DataListingTest::printForms_data()
 {
     // kind: general (a setting), formatted (a cell, reading format), standard
-    // (a container susceptibility, comma grouping).
+    // (a container susceptibility).
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("screen");
@@ -407,18 +407,50 @@ void DataListingTest::printForms()
     else if (kind == QLatin1String("formatted"))
         QCOMPARE(formattedPrintText(s, input, ReadingFormat), printed);
     else
-        QCOMPARE(standardPrintText(s, value, QStringLiteral(",")), printed);
+        QCOMPARE(standardPrintText(s, value), printed);
 }
 
-void DataListingTest::groupSeparatorDiffersFromDecimalSeparator()
+void DataListingTest::groupingNeverReadsAsTheDecimalSeparator_data()
 {
+    // The container susceptibility lines of a QM5D listing, grouped with the
+    // character that is not the print separator, whatever the locale's.
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("print");
+    QTest::addColumn<float>("value");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("period locale, period print") << "."
+                                                 << "." << -1234.567f << "-1,234.57";
+    QTest::newRow("period locale, comma print") << "."
+                                                << "," << -1234.567f << "-1.234,57";
+    QTest::newRow("comma locale, comma print") << ","
+                                               << "," << -1234.567f << "-1.234,57";
+    QTest::newRow("comma locale, period print") << ","
+                                                << "." << -1234.567f << "-1,234.57";
+    QTest::newRow("two groups, comma print") << "."
+                                             << "," << 1234567.0f << "1.234.567,00";
+    QTest::newRow("no group, comma print") << "."
+                                           << "," << -999.0f << "-999,00";
+}
+
+void DataListingTest::groupingNeverReadsAsTheDecimalSeparator()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, print);
+    QFETCH(float, value);
+    QFETCH(QString, printed);
     AppState s;
-    for (const char *separator : { ".", "," }) {
-        s.LocaleSeparator = QString::fromLatin1(separator);
-        const QString group = localeGroupSeparator(s);
-        QVERIFY(!group.isEmpty());
-        QVERIFY(group != s.LocaleSeparator);
-    }
+    s.LocaleSeparator = locale;
+    s.DecimalSeparatorScreen = locale;
+    s.DecimalSeparatorPrint = print;
+    s.ActiveSensor = QStringLiteral("QM5D");
+    s.MeasureContainer = 1;
+    s.ContainerMSSI = value;
+    s.ContainerMSCGS = value;
+    const QString listing = listingText(buildDataListing(s, cellsOf({}), PrintedAt));
+    QVERIFY2(listing.contains(QStringLiteral("Container sus    : ") + printed
+                 + QStringLiteral(" (SI units)\nContainer sus    : ") + printed
+                 + QStringLiteral(" (CGS units)\n")),
+        qPrintable(listing));
 }
 
 void DataListingTest::openedTable_data()

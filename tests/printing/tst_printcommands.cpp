@@ -3,8 +3,10 @@
 #include "app/DataSetWindow.h"
 #include "app/MainWindow.h"
 #include "platform/QtPrintDialog.h"
+#include "printing/ListingPainter.h"
 #include "printing/PlotPageContent.h"
 #include "printing/PlotPageForm.h"
+#include "printing/PrintJobs.h"
 #include "printing/PrintingWiring.h"
 #include "sample/AveragedMeasurementDialog.h"
 #include "sample/DataGrid.h"
@@ -18,16 +20,20 @@
 #include "datafile/FileSizeLimit.h"
 
 #include <QAction>
+#include <QChart>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -191,10 +197,14 @@ private Q_SLOTS:
     void machineWithoutPrinterPointsToExports();
     void printerThatCannotStart();
     void longListingGoesOnToNewPages();
+    void listingZonesOnPaper_data();
+    void listingZonesOnPaper();
     void twoPlotCopiesAreIdentical();
     void driftTestPlot();
     void plotPageDrawsEveryElement_data();
     void plotPageDrawsEveryElement();
+    void plotPointsAsTheWindowsShowThem_data();
+    void plotPointsAsTheWindowsShowThem();
     void exportDataAndPlot();
     void exportCancelledOrFailing();
     void failedExportKeepsOlderFile_data();
@@ -384,6 +394,72 @@ void PrintCommandsTest::longListingGoesOnToNewPages()
     QCOMPARE(table.focused, 1);
 }
 
+void PrintCommandsTest::listingZonesOnPaper_data()
+{
+    // 0: the printer's PDF of Export Data as PDF and sus print --pdf; else a PDF
+    // writer at that resolution, standing for printers of other resolutions.
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("printer PDF") << 0;
+    QTest::newRow("PDF writer, 300 dpi") << 300;
+    QTest::newRow("PDF writer, 600 dpi") << 600;
+}
+
+// Where the painter puts each text on the page: a value after a reference of 13
+// characters starts in the second zone, after 14 or 15 in the third, after 28
+// in the fourth, as in the text listing.
+void PrintCommandsTest::listingZonesOnPaper()
+{
+    QFETCH(int, dpi);
+    const QList<ListingLine> cases { { "ABCDEFGHIJKLM", "1.3" }, { "ABCDEFGHIJKLMN", "1.4" },
+        { "ABCDEFGHIJKLMNO", "1.5" }, { "ABCDEFGHIJKLMNOPQRSTUVWXYZ12", "2.8" } };
+    const QList<int> zones { 1, 2, 2, 3 };
+    DataListing listing;
+    listing.lines.append(ListingLine { "Z0", "Z1", "Z2", "Z3" });
+    listing.lines.append(cases);
+    listing.footerStart = int(listing.lines.size());
+    for (int i = 0; i < cases.size(); ++i)
+        QCOMPARE(zonedText(cases.at(i)).indexOf(cases.at(i).at(1)), zones.at(i) * 14);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zones.pdf"));
+    std::optional<QString> failure;
+    if (dpi == 0) {
+        failure
+            = writePdf(path, [&](QPrinter &printer) { return printListingJob(printer, listing); });
+    } else {
+        QPdfWriter writer(path);
+        writer.setResolution(dpi);
+        QPainter painter;
+        QVERIFY(painter.begin(&writer));
+        failure = paintListing(painter, writer, listing);
+        QVERIFY(painter.end());
+    }
+    QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+
+    QHash<QString, double> left;
+    for (const PdfWord &word : pdfWords(path))
+        left.insert(word.text, word.left);
+    for (const char *zone : { "Z0", "Z1", "Z2", "Z3" })
+        QVERIFY2(left.contains(QString::fromLatin1(zone)), zone);
+    const double start = left.value(QStringLiteral("Z0"));
+    const double zoneWidth = (left.value(QStringLiteral("Z3")) - start) / 3;
+    QVERIFY(zoneWidth > 0);
+    QCOMPARE(qRound((left.value(QStringLiteral("Z1")) - start) / zoneWidth), 1);
+    QCOMPARE(qRound((left.value(QStringLiteral("Z2")) - start) / zoneWidth), 2);
+    for (int i = 0; i < cases.size(); ++i) {
+        const QString reference = cases.at(i).at(0);
+        const QString value = cases.at(i).at(1);
+        QVERIFY2(left.contains(reference) && left.contains(value),
+            qPrintable(
+                QStringLiteral("%1 and %2 are not two words on the page: %3")
+                    .arg(reference, value, QStringList(left.keys()).join(QLatin1Char(' ')))));
+        QCOMPARE(left.value(reference), start);
+        const double zone = (left.value(value) - start) / zoneWidth;
+        QVERIFY2(qAbs(zone - zones.at(i)) < 0.02,
+            qPrintable(QStringLiteral("%1 starts %2 zones along").arg(value).arg(zone)));
+    }
+}
+
 void PrintCommandsTest::twoPlotCopiesAreIdentical()
 {
     PrintBench b;
@@ -497,6 +573,72 @@ void PrintCommandsTest::plotPageDrawsEveryElement()
     QCOMPARE(inked(QRect(0, 0, 748, 72)), 0); // nothing above the chart
     QCOMPARE(inked(QRect(0, 586, 748, 14)), 0); // nothing below the footer
     QCOMPARE(inked(QRect(698, 536, 50, 50)), 0); // nor right of it, whatever its length
+}
+
+void PrintCommandsTest::plotPointsAsTheWindowsShowThem_data()
+{
+    QTest::addColumn<QString>("sensor");
+    QTest::addColumn<QList<QPointF>>("points");
+    // A place on the line that joins the points in table order, away from them.
+    QTest::addColumn<QPointF>("between");
+    QTest::addColumn<bool>("joined");
+
+    // A core logged from 0 to 95, then 12.5 typed in late, then 100: joined in
+    // table order, lines would run from 95 back to 12.5 and on to 100.
+    QList<QPointF> core;
+    for (int depth = 0; depth <= 95; depth += 5)
+        core.append(QPointF(depth, 20));
+    core << QPointF(12.5, 60) << QPointF(100, 20);
+    QTest::newRow("profile: dots, as the profile window")
+        << "QM5L" << core << QPointF(50, 20 + 40 * 45 / 82.5) << false;
+    QTest::newRow("drift test: a line in time order, as the drift-test window")
+        << "DriftTest - QM5T" << QList<QPointF> { { 0, 0 }, { 30, -8 }, { 60, 8 }, { 90, 0 } }
+        << QPointF(45, 0) << true;
+}
+
+void PrintCommandsTest::plotPointsAsTheWindowsShowThem()
+{
+    QFETCH(QString, sensor);
+    QFETCH(QList<QPointF>, points);
+    QFETCH(QPointF, between);
+    QFETCH(bool, joined);
+    AppState s;
+    s.ActiveSensor = sensor;
+    s.QM5LChartData = points;
+    s.DriftChartData = points;
+    const auto content = plotPageContent(s, QDateTime(QDate(2024, 3, 5), QTime(10, 7)));
+    QVERIFY(content);
+    PlotPageForm page(*content);
+    const QSize size = PlotPageForm::pageSize() * 2;
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        page.renderPage(painter, QRectF(QPointF(0, 0), size));
+    }
+    // A value's place on the image, through the chart's own scales.
+    const QPointF chartAt
+        = page.findChild<QWidget *>(QStringLiteral("MSChart1"))->mapTo(&page, QPoint(0, 0));
+    QAbstractSeries *series = page.chart()->series().value(0);
+    QVERIFY(series);
+    const auto imageAt = [&](const QPointF &value) {
+        return ((chartAt + page.chart()->mapToPosition(value, series)) * 2).toPoint();
+    };
+    // Pixels of the points' blue (grid, axes and texts are grey or black)
+    // within 3 pixels of a place.
+    const auto blueNear = [&image](const QPoint &centre) {
+        int count = 0;
+        for (int y = centre.y() - 3; y <= centre.y() + 3; ++y)
+            for (int x = centre.x() - 3; x <= centre.x() + 3; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.blue() - c.red() > 40;
+            }
+        return count;
+    };
+    for (const QPointF &p : points)
+        QVERIFY2(blueNear(imageAt(p)) > 0,
+            qPrintable(QStringLiteral("no point at %1, %2").arg(p.x()).arg(p.y())));
+    QCOMPARE(blueNear(imageAt(between)) > 0, joined);
 }
 
 void PrintCommandsTest::exportDataAndPlot()

@@ -1,6 +1,7 @@
 #include "support/PdfText.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 QStringList pdfPages(const QString &path)
 {
@@ -26,4 +27,24 @@ QStringList wordLines(const QString &text)
             lines.append(simplified);
     }
     return lines;
+}
+
+QList<PdfWord> pdfWords(const QString &path)
+{
+    QProcess process;
+    process.start(
+        QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), path, QStringLiteral("-") });
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return {};
+    // <word xMin="72.000000" yMin="80.1" xMax="110.2" yMax="92.0">Sample</word>
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="[-\d.]+" yMax="[-\d.]+">([^<]*)</word>)re"));
+    QList<PdfWord> words;
+    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words.append({ m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble() });
+    }
+    return words;
 }

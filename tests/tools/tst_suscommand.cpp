@@ -592,6 +592,13 @@ void SusCommandTest::help_data()
         << QStringList { "sus", "--help" } << QByteArray("usage: ferrodex-cli sus check");
     QTest::newRow("ferrodex-cli meter --help")
         << QStringList { "meter", "--help" } << QByteArray("usage: ferrodex-cli meter reset");
+    // A command's own --help, wherever it stands among the command's options.
+    QTest::newRow("ferrodex-cli sus print --help")
+        << QStringList { "sus", "print", "--help" } << QByteArray("usage: ferrodex-cli sus check");
+    QTest::newRow("ferrodex-cli sus print FILE --text -h") << QStringList { "sus", "print",
+        golden("qm5t.sus"), "--text", "-h" } << QByteArray("usage: ferrodex-cli sus check");
+    QTest::newRow("ferrodex-cli sus csv --help")
+        << QStringList { "sus", "csv", "--help" } << QByteArray("usage: ferrodex-cli sus check");
 }
 
 // Asked for, the usage is the output, and nothing failed.

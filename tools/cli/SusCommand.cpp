@@ -273,11 +273,9 @@ int print(const Arguments &args)
         *points = table.chartPoints;
     const CellText cells = [&table](int row, int column) { return table.numberForm(row, column); };
     const QDateTime now = QDateTime::currentDateTime();
-    // Digits grouped with a comma, as numbers have a period here on every machine.
-    const QString group = QStringLiteral(",");
 
     if (text) {
-        if (writeOutput(listingText(buildDataListing(state, cells, now, group)).toUtf8()) != ExitOk)
+        if (writeOutput(listingText(buildDataListing(state, cells, now)).toUtf8()) != ExitOk)
             return ExitFailed;
         return exitAfterReading(*dropped);
     }
@@ -300,7 +298,7 @@ int print(const Arguments &args)
     }
     const std::optional<QString> failure = writePdf(out, [&](QPrinter &printer) {
         return page ? printPlotJob(printer, *page)
-                    : printListingJob(printer, buildDataListing(state, cells, now, group));
+                    : printListingJob(printer, buildDataListing(state, cells, now));
     });
     if (failure) {
         QTextStream(stderr) << "Print error " << *failure << '\n' << out << '\n';
@@ -327,6 +325,15 @@ int runSusCommand(const QStringList &args)
         return ExitOk;
     }
     const QStringList rest = args.mid(1);
+    // A command's --help is the usage, as for sus --help, whatever else its
+    // arguments hold.
+    const QStringList commands { QStringLiteral("check"), QStringLiteral("csv"),
+        QStringLiteral("convert"), QStringLiteral("print") };
+    if (commands.contains(command)
+        && (rest.contains(QLatin1String("--help")) || rest.contains(QLatin1String("-h")))) {
+        QTextStream(stdout) << Usage;
+        return ExitOk;
+    }
     QString problem;
     if (command == QLatin1String("check")) {
         const auto parsed = parseArguments(
