@@ -5,6 +5,7 @@
 #include "app/DataSetDialog.h"
 #include "app/MainWindow.h"
 #include "app/NumberText.h"
+#include "app/TabChain.h"
 #include "app/WindowKind.h"
 #include "sample/OptionPair.h"
 
@@ -94,7 +95,18 @@ QHBoxLayout *SetupDialog::makeOkCancelRow(int options)
     buttons->addStretch(1);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
+    m_ok = ok;
+    m_cancel = cancel;
     return buttons;
+}
+
+void SetupDialog::orderTabChain(const QList<QWidget *> &fields, const QList<QGroupBox *> &frames)
+{
+    QList<QWidget *> chain = fields;
+    for (const QGroupBox *frame : frames)
+        chain << tabStopsOf(frame);
+    chain << m_ok << m_cancel;
+    setTabChain(chain);
 }
 
 void SetupDialog::lockMenusForSetup()

@@ -7,6 +7,7 @@ class MainWindow;
 class QCloseEvent;
 class QGroupBox;
 class QHBoxLayout;
+class QPushButton;
 class QRadioButton;
 struct AppState;
 
@@ -54,6 +55,9 @@ protected:
     // OK (Command5) and Cancel (Command3) at the right of a row; OK runs
     // confirm, Cancel cancelSetup.
     QHBoxLayout *makeOkCancelRow(int options);
+    // Tab order: the boxes `fields`, the options of each of `frames`, OK and
+    // Cancel. Called once the dialog's controls are all made.
+    void orderTabChain(const QList<QWidget *> &fields, const QList<QGroupBox *> &frames);
 
     // Locks the main window's menus for the data set and asks for the settings.
     void lockMenusForSetup();
@@ -71,4 +75,6 @@ private:
     QRadioButton *m_unitsCGS = nullptr; // OptionU2
     QRadioButton *m_range01 = nullptr; // OptionR1
     QRadioButton *m_range10 = nullptr; // OptionR2
+    QPushButton *m_ok = nullptr; // Command5
+    QPushButton *m_cancel = nullptr; // Command3
 };

@@ -57,7 +57,7 @@ void ProfileSetupDialog::build()
     fields->addRow(m_texts.referenceLabel, m_reference);
     fields->addRow(QStringLiteral("Drift Warning Level"), m_driftLevelBox);
     fields->addRow(m_texts.intervalLabel, intervalRow);
-    addOwnRows(fields);
+    const QList<QWidget *> ownBoxes = addOwnRows(fields);
 
     // Each option takes effect when clicked; Cancel does not undo it.
     makeMeterOptions(m_members.units, m_members.range);
@@ -71,11 +71,16 @@ void ProfileSetupDialog::build()
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addSpacing(4);
-    addOwnFrames(layout);
+    const QList<QGroupBox *> ownFrames = addOwnFrames(layout);
     layout->addLayout(meterFrames);
     layout->addSpacing(4);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    QList<QWidget *> boxes { m_reference, m_driftLevelBox, m_intervalBox, m_intervalUnits };
+    QList<QGroupBox *> frames = ownFrames;
+    frames << unitsFrame() << rangeFrame();
+    orderTabChain(boxes << ownBoxes, frames);
 }
 
 void ProfileSetupDialog::prepare()

@@ -4,6 +4,7 @@
 
 class MainWindow;
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QVBoxLayout;
 struct AppState;
@@ -38,10 +39,12 @@ protected:
     ProfileSetupDialog(MainWindow &window, const ProfileMembers &members, const Texts &texts);
 
     // Builds the controls; a sensor's own rows and frames are added by its
-    // dialog through the two hooks below, before the buttons.
+    // dialog through the two hooks below, before the buttons. Each hook returns
+    // what it added, in the order Tab visits it: the boxes as they are filled,
+    // the frames from top to bottom.
     void build();
-    virtual void addOwnRows(class QFormLayout *) { }
-    virtual void addOwnFrames(QVBoxLayout *) { }
+    virtual QList<QWidget *> addOwnRows(class QFormLayout *) { return {}; }
+    virtual QList<QGroupBox *> addOwnFrames(QVBoxLayout *) { return {}; }
     // Shows the sensor's own settings when the dialog opens.
     virtual void showOwnSettings(AppState &) { }
     // Takes and checks the sensor's own boxes at OK; false stops the OK.

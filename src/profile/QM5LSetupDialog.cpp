@@ -24,7 +24,7 @@ QM5LSetupDialog::QM5LSetupDialog(MainWindow &window)
     build();
 }
 
-void QM5LSetupDialog::addOwnRows(QFormLayout *fields)
+QList<QWidget *> QM5LSetupDialog::addOwnRows(QFormLayout *fields)
 {
     const auto millimetreRow = [this](QLineEdit *box) {
         auto *row = new QHBoxLayout;
@@ -37,9 +37,10 @@ void QM5LSetupDialog::addOwnRows(QFormLayout *fields)
     m_sensorDiameter = numberBox(QStringLiteral("Text2"));
     fields->addRow(QStringLiteral("Core Diameter"), millimetreRow(m_coreDiameter));
     fields->addRow(QStringLiteral("Sensor Diameter"), millimetreRow(m_sensorDiameter));
+    return { m_coreDiameter, m_sensorDiameter };
 }
 
-void QM5LSetupDialog::addOwnFrames(QVBoxLayout *layout)
+QList<QGroupBox *> QM5LSetupDialog::addOwnFrames(QVBoxLayout *layout)
 {
     auto *frame = new QGroupBox(QStringLiteral("Diameter Correction"), this);
     m_noCorrection = new QRadioButton(QStringLiteral("None"), frame);
@@ -60,6 +61,7 @@ void QM5LSetupDialog::addOwnFrames(QVBoxLayout *layout)
     connect(m_noCorrection, &QRadioButton::clicked, this, [&s] { s.DiameterCorrection = 0; });
     connect(
         m_automaticCorrection, &QRadioButton::clicked, this, [&s] { s.DiameterCorrection = 1; });
+    return { frame };
 }
 
 void QM5LSetupDialog::showOwnSettings(AppState &s)

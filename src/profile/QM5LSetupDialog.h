@@ -12,8 +12,8 @@ public:
     explicit QM5LSetupDialog(MainWindow &window);
 
 protected:
-    void addOwnRows(QFormLayout *fields) override;
-    void addOwnFrames(QVBoxLayout *layout) override;
+    QList<QWidget *> addOwnRows(QFormLayout *fields) override;
+    QList<QGroupBox *> addOwnFrames(QVBoxLayout *layout) override;
     void showOwnSettings(AppState &state) override;
     bool takeOwnSettings(AppState &state) override;
     bool confirmMeterReset(AppState &state) override;

@@ -19,7 +19,7 @@ QM5SSetupDialog::QM5SSetupDialog(MainWindow &window)
     build();
 }
 
-void QM5SSetupDialog::addOwnFrames(QVBoxLayout *layout)
+QList<QGroupBox *> QM5SSetupDialog::addOwnFrames(QVBoxLayout *layout)
 {
     auto *frame = new QGroupBox(QStringLiteral("Alignment"), this);
     m_coreAxis = new QRadioButton(QStringLiteral("Core axis"), frame);
@@ -40,6 +40,7 @@ void QM5SSetupDialog::addOwnFrames(QVBoxLayout *layout)
         [&s] { s.Alignment = QStringLiteral("Core axis"); });
     connect(
         m_strata, &QRadioButton::clicked, this, [&s] { s.Alignment = QStringLiteral("Strata"); });
+    return { frame };
 }
 
 void QM5SSetupDialog::showOwnSettings(AppState &s)

@@ -10,7 +10,7 @@ public:
     explicit QM5SSetupDialog(MainWindow &window);
 
 protected:
-    void addOwnFrames(QVBoxLayout *layout) override;
+    QList<QGroupBox *> addOwnFrames(QVBoxLayout *layout) override;
     void showOwnSettings(AppState &state) override;
     bool confirmMeterReset(AppState &state) override;
 

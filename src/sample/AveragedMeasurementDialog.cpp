@@ -4,6 +4,7 @@
 #include "app/NumberText.h"
 #include "app/Settings.h"
 #include "app/StatusLine.h"
+#include "app/TabChain.h"
 #include "app/WindowKind.h"
 #include "app/WindowPlacement.h"
 #include "meter/Meter.h"
@@ -232,6 +233,8 @@ void AveragedMeasurementDialog::buildWindow()
     connect(m_resetZero, &QPushButton::clicked, this, &AveragedMeasurementDialog::resetZero);
     connect(m_clearAll, &QPushButton::clicked, this, &AveragedMeasurementDialog::clearAll);
     connect(m_cancel, &QPushButton::clicked, this, &AveragedMeasurementDialog::cancelMeasurement);
+    setTabChain(
+        { m_firstAir, m_sample, m_lastAir, m_confirm, m_save, m_resetZero, m_clearAll, m_cancel });
 }
 
 void AveragedMeasurementDialog::fillHeading()

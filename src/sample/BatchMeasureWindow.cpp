@@ -5,6 +5,7 @@
 #include "app/MeterFrame.h"
 #include "app/NumberText.h"
 #include "app/Settings.h"
+#include "app/TabChain.h"
 #include "app/WindowPlacement.h"
 #include "datafile/DataFileFormat.h"
 #include "datafile/ReferenceCheck.h"
@@ -100,6 +101,15 @@ void BatchMeasureWindow::buildWindow()
     layout->addSpacing(6);
     layout->addLayout(right);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    orderTabChain({}, {});
+}
+
+void BatchMeasureWindow::orderTabChain(
+    const QList<QWidget *> &meterOptions, const QList<QWidget *> &entryBoxes)
+{
+    QList<QWidget *> chain { m_table, m_range01, m_range10 };
+    chain << meterOptions << m_reference << entryBoxes << m_startButton << m_closeButton;
+    setTabChain(chain);
 }
 
 QLineEdit *BatchMeasureWindow::addEntryRow(

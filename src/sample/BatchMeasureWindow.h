@@ -128,6 +128,11 @@ protected:
     QLabel *addSettingsLine(const QString &name);
     // A widget under the table, as wide as the table.
     void addBelowTable(QWidget *widget);
+    // Tab order in reading order: the table; the range options, then
+    // `meterOptions`; the reference box, then `entryBoxes` in the order they are
+    // filled; Start Measurement; Close. A sensor's window calls it once it has
+    // added its controls.
+    void orderTabChain(const QList<QWidget *> &meterOptions, const QList<QWidget *> &entryBoxes);
 
     // Zeroes the meter with the window disabled (and resets it first when
     // `reset`). Only a zero that worked sets the zero baseline at the current

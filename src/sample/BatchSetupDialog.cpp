@@ -65,6 +65,11 @@ void BatchSetupDialog::prepare()
     lockMenusForSetup();
 }
 
+void BatchSetupDialog::orderTabChain(const QList<QGroupBox *> &frames)
+{
+    SetupDialog::orderTabChain({ m_batchReference, m_driftLevelBox }, frames);
+}
+
 QString BatchSetupDialog::removeSampleText() const
 {
     return QStringLiteral("Please remove any sample from the sensor\r\nas the meter will now be "

@@ -63,6 +63,10 @@ protected:
     // Where the option frames stand, two to a row; Units and Range are placed
     // by each sensor.
     QGridLayout *frameGrid() const { return m_frames; }
+    // Tab order: the batch reference, the drift level, the options of
+    // `frames` (given as they stand, row by row), OK and Cancel. Each sensor's
+    // dialog calls it once its frames are placed.
+    void orderTabChain(const QList<QGroupBox *> &frames);
     // Runs a correction dialog modally and deletes it. False when this dialog
     // went away meanwhile.
     [[nodiscard]] bool runModal(QDialog *dialog);

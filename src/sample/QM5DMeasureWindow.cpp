@@ -56,6 +56,7 @@ QM5DMeasureWindow::QM5DMeasureWindow(MainWindow &window)
     m_typeLine = addSettingsLine(QStringLiteral("Label1"));
     m_containerLine = addSettingsLine(QStringLiteral("Label10"));
     m_driftLine = addSettingsLine(QStringLiteral("Label8"));
+    orderTabChain({ m_highFrequency, m_lowFrequency }, { m_weight });
 }
 
 bool QM5DMeasureWindow::massSpecific() const

@@ -28,6 +28,7 @@ QM5DSetupDialog::QM5DSetupDialog(MainWindow &window)
     frameGrid()->addWidget(container, 0, 1);
     frameGrid()->addWidget(rangeFrame(), 1, 0);
     frameGrid()->addWidget(unitsFrame(), 1, 1);
+    orderTabChain({ type, container, rangeFrame(), unitsFrame() });
 
     AppState &s = state();
     connect(m_volumeSpecific, &QRadioButton::clicked, this, [&s] { s.Weight = 0; });

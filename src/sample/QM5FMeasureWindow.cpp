@@ -62,6 +62,7 @@ QM5FMeasureWindow::QM5FMeasureWindow(MainWindow &window)
     guideLayout->addWidget(new FillHeightGuide(guide));
     guideLayout->addLayout(words);
     addBelowTable(guide);
+    orderTabChain({}, { m_fill });
 }
 
 void QM5FMeasureWindow::showSensorSettings()

@@ -22,6 +22,7 @@ QM5FSetupDialog::QM5FSetupDialog(MainWindow &window)
     frameGrid()->addWidget(container, 0, 0, 1, 2);
     frameGrid()->addWidget(rangeFrame(), 1, 0);
     frameGrid()->addWidget(unitsFrame(), 1, 1);
+    orderTabChain({ container, rangeFrame(), unitsFrame() });
 
     AppState &s = state();
     connect(m_noContainer, &QRadioButton::clicked, this, [&s] { s.MeasureContainerG = 0; });

@@ -13,6 +13,7 @@ QM5TSetupDialog::QM5TSetupDialog(MainWindow &window)
 {
     frameGrid()->addWidget(unitsFrame(), 0, 0);
     frameGrid()->addWidget(rangeFrame(), 0, 1);
+    orderTabChain({ unitsFrame(), rangeFrame() });
 }
 
 QString QM5TSetupDialog::removeSampleText() const
