@@ -9,11 +9,12 @@
 #
 #   bash scripts/check-crash-recovery.sh [DISPLAY] [SHOTS]
 #
-# DISPLAY is a free X display number for Xvfb (the first free one from :90 on
-# unless given); screenshots of the restore question and the restored window go
-# to the folder SHOTS when it is given. Needs Xvfb and xdotool (scripts/install-optional.sh installs them),
-# openbox for window frames and focus, and a build of ferrodex,
-# ferrodex-meter-sim and ferrodex-cli (FERRODEX_BUILD_DIR, build by default).
+# DISPLAY is a free X display number for Xvfb, with or without its colon (77 or
+# :77; the first free one from :90 on unless given); screenshots of the restore
+# question and the restored window go to the folder SHOTS when it is given.
+# Needs Xvfb and xdotool (scripts/install-optional.sh installs them), openbox for
+# window frames and focus, and a build of ferrodex, ferrodex-meter-sim and
+# ferrodex-cli (FERRODEX_BUILD_DIR, build by default).
 # The application's settings, log and recovery file live in a temporary folder:
 # the user's own are not touched. Exit code 0 when every check passed.
 set -euo pipefail

@@ -6,8 +6,8 @@
 #
 #   bash scripts/screenshots.sh [DISPLAY]
 #
-# DISPLAY is a free X display number for Xvfb (the first free one from :90 on
-# unless given).
+# DISPLAY is a free X display number for Xvfb, with or without its colon (77 or
+# :77; the first free one from :90 on unless given).
 #
 # The windows show stand-in data taken through the real windows; nothing of the
 # user's settings or files is read or written. Look at each picture before

@@ -456,7 +456,7 @@ QList<QAction *> MainWindow::menuShortcutActions() const
 
 QString MainWindow::connectPromptText(bool finalPeriod) const
 {
-    return QStringLiteral("Connect QM5 meter to port COM") + QString::number(m_context.state->Com)
+    return QStringLiteral("Connect QM5 meter to port ") + portName(*m_context.state)
         + (finalPeriod ? QStringLiteral(" and switch meter on.")
                        : QStringLiteral(" and switch meter on"));
 }

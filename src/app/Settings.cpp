@@ -94,6 +94,19 @@ const std::vector<SettingKey> &portDeviceKeys()
     return keys;
 }
 
+QString portName(const AppState &state)
+{
+    const QString number = QStringLiteral("COM") + QString::number(state.Com);
+    const std::vector<SettingKey> &keys = portDeviceKeys();
+    if (state.Com < 1 || state.Com > qint16(keys.size()))
+        return number;
+    const SettingKey &key = keys[size_t(state.Com - 1)];
+    const QString device = state.*std::get<QString AppState::*>(key.field);
+    if (device.isEmpty() || device == QLatin1String(key.defaultText))
+        return number;
+    return device;
+}
+
 QString settingText(const AppState &state, const SettingKey &key)
 {
     return std::visit(

@@ -33,6 +33,11 @@ const std::vector<SettingKey> &settingKeys();
 // ("ComDevice1" to "ComDevice4"). Loaded and saved after the table's keys.
 const std::vector<SettingKey> &portDeviceKeys();
 
+// The port "Com" as messages name it: "COM" and its number while its device is
+// the one that number stands for by default (or is empty), otherwise the device
+// chosen for it ("/dev/ttyUSB0", or "COM7" on Windows).
+QString portName(const AppState &state);
+
 // The stored text form of a setting's current value.
 QString settingText(const AppState &state, const SettingKey &key);
 // Sets a setting's field from a stored text (leading-number rule for numbers; a

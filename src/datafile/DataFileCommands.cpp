@@ -10,6 +10,8 @@
 #include "platform/FileDialogs.h"
 #include "platform/Prompter.h"
 
+#include <QDir>
+
 #include <optional>
 
 const QString DataFileCommands::Filter
@@ -27,6 +29,27 @@ void showError(Prompter &prompter, const QString &text)
 QString dataSetName(const QString &activeSensor)
 {
     return SensorCode::isSensor(activeSensor) ? activeSensor : QStringLiteral("drift test");
+}
+
+// Why a file stopped reading at its first number, and how to read it: its
+// numbers have the decimal separator `likely`, files are read with `used`. The
+// data set that opened holds none of the file's readings, and saving it over
+// the file would lose them. The choices are named as the main menu and the
+// number format dialog name them.
+QString otherSeparatorText(const QString &path, const QString &used, const QString &likely)
+{
+    const QString choice
+        = likely == QLatin1String(",") ? QStringLiteral("Comma (,)") : QStringLiteral("Period (.)");
+    return QStringLiteral("The numbers in this file cannot be read with the decimal separator set "
+                          "for file reading (\"%1\"): the file was most likely written with "
+                          "\"%2\".")
+               .arg(used, likely)
+        + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(path)
+        + QStringLiteral("\r\n\r\nThe data set has opened without its readings. Saving it to "
+                         "this file would replace them: save any new readings under another "
+                         "name.\r\n\r\nTo read the file, close this data set, choose %1 for "
+                         "File reading under Change Number Format, and open the file again.")
+              .arg(choice);
 }
 } // namespace
 
@@ -105,6 +128,11 @@ bool DataFileCommands::OpenDataFile(const QString &path)
     // is shown again so the user knows the data set is incomplete.
     if (content->outcome == ReadOutcome::SectionError)
         context.status->setInstructions(content->failureText());
+    // Told over the window that opened, which the user would otherwise take
+    // for the file's data set. DataFilePath stays empty: Save asks for a name.
+    if (!content->likelySeparator.isEmpty())
+        showError(*context.prompter,
+            otherSeparatorText(path, state.DecimalSeparatorFileRead, content->likelySeparator));
     return true;
 }
 

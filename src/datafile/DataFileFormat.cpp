@@ -562,7 +562,10 @@ void DataFileContent::applyTo(AppState &state) const
     state.MeasurementCount = qint16(count);
 }
 
-DataFileContent parseDataFile(const QByteArray &bytes, const AppState &state)
+namespace {
+
+// What parseDataFile reads, without looking for a likely separator.
+DataFileContent readContent(const QByteArray &bytes, const AppState &state)
 {
     DataFileContent content;
     FieldReader reader(bytes);
@@ -656,5 +659,31 @@ DataFileContent parseDataFile(const QByteArray &bytes, const AppState &state)
             break;
     }
     content.outcome = ReadOutcome::Ok;
+    return content;
+}
+
+// How far a section was read: its settings and rows.
+size_t progress(const DataFileContent &content)
+{
+    return content.settings.size() + content.rows.size();
+}
+
+} // namespace
+
+DataFileContent parseDataFile(const QByteArray &bytes, const AppState &state)
+{
+    DataFileContent content = readContent(bytes, state);
+    if (content.outcome != ReadOutcome::SectionError)
+        return content;
+    // A file written where numbers have the other decimal separator stops at
+    // its first parameter with a fraction ("0,1" read with "."). Reading it
+    // again with the other separator tells that apart from a damaged file.
+    AppState other = state;
+    other.DecimalSeparatorFileRead = state.DecimalSeparatorFileRead == QLatin1String(",")
+        ? QStringLiteral(".")
+        : QStringLiteral(",");
+    const DataFileContent again = readContent(bytes, other);
+    if (progress(again) > progress(content))
+        content.likelySeparator = other.DecimalSeparatorFileRead;
     return content;
 }

@@ -104,6 +104,12 @@ struct DataFileContent {
     // Why the file could not be opened or read, in the system's words; empty
     // when the bytes were read.
     QString accessProblem;
+    // After a section error: the other file-read separator ("." or ","), when
+    // the section reads further with it. The file's numbers were then most
+    // likely written with that separator. Only the number of a parameter line
+    // fails this way (a cell that is not a number is kept as text), so no row
+    // has been read. Empty otherwise.
+    QString likelySeparator;
 
     DataSection section() const { return sectionOf(activeSensor); }
     // "This is not a valid Ferrodex file", "File open error", the section's
@@ -119,4 +125,6 @@ struct DataFileContent {
 };
 
 // Reads a data file's bytes with the state's file-read and locale separators.
+// A section that fails is read once more with the other file-read separator, to
+// find likelySeparator; what is returned is what the state's separator read.
 DataFileContent parseDataFile(const QByteArray &bytes, const AppState &state);

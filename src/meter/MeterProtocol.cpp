@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/NumberText.h"
+#include "app/Settings.h"
 #include "app/StatusLine.h"
 #include "meter/MeterRules.h"
 #include "platform/BusyPointer.h"
@@ -15,11 +16,13 @@
 #include <algorithm>
 
 namespace {
-const QString ResetFailureText = QStringLiteral(
-    "Communications error\r\n\r\nCheck connections and port settings.  You may have selected a "
-    "port which is not available.");
+// The failure messages name the port after their first words (portName), as
+// the system's description of the error does not.
+const QString ResetFailureTextEnd = QStringLiteral(
+    "\r\n\r\nCheck connections and port settings.  You may have selected a port which is not "
+    "available.");
 const QString FailureTextEnd = QStringLiteral(
-    "]\r\n\r\nCheck connections and port settings, then re-try.  You may have selected a port "
+    "\r\n\r\nCheck connections and port settings, then re-try.  You may have selected a port "
     "which is not available.");
 const QString TimeoutText
     = QStringLiteral("No response from meter (time expiry)\r\n\r\nCheck connections and try again");
@@ -409,7 +412,9 @@ void MeterProtocol::reportResetFailure()
 {
     if (abandonIfStopping())
         return;
-    reportCommunicationsError(false, ResetFailureText);
+    reportCommunicationsError(false,
+        QStringLiteral("Communications error on port ") + portName(*m_context.state)
+            + ResetFailureTextEnd);
 }
 
 void MeterProtocol::reportFailure()
@@ -419,7 +424,7 @@ void MeterProtocol::reportFailure()
     // The first error is the one reported; clean-up errors are not.
     const QString text = QStringLiteral("Communications error [No ")
         + QString::number(m_port.errorNumber()) + QLatin1Char(' ') + m_port.errorDescription()
-        + FailureTextEnd;
+        + QStringLiteral("] on port ") + portName(*m_context.state) + FailureTextEnd;
     reportCommunicationsError(true, text);
 }
 

@@ -582,25 +582,57 @@ void MainWindowTest::printPlotPerSensor()
 void MainWindowTest::connectPromptTexts_data()
 {
     QTest::addColumn<QString>("menuItem");
+    QTest::addColumn<QString>("device");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::newRow("New Data File") << "mnuQM5T"
-                                   << "Warning"
+    // COM3's device as it is unless the user changes it.
+    const QString standard = AppState().ComDevice3;
+    QTest::newRow("New Data File") << "mnuQM5T" << standard << "Warning"
                                    << "Connect QM5 meter to port COM3 and switch meter on.";
-    QTest::newRow("Check Drift") << "mnuDriftQM5W"
-                                 << "Communications"
+    QTest::newRow("Check Drift") << "mnuDriftQM5W" << standard << "Communications"
                                  << "Connect QM5 meter to port COM3 and switch meter on.";
-    QTest::newRow("Test Communications") << "mnuSerialTest"
-                                         << "Communications Test"
+    QTest::newRow("Test Communications") << "mnuSerialTest" << standard << "Communications Test"
                                          << "Connect QM5 meter to port COM3 and switch meter on";
+    // A device the user chose for COM3 is the port the meter goes on.
+    QTest::newRow("New Data File, chosen device")
+        << "mnuQM5T"
+        << "/dev/ttyUSB0"
+        << "Warning"
+        << "Connect QM5 meter to port /dev/ttyUSB0 and switch meter on.";
+    QTest::newRow("Check Drift, chosen device")
+        << "mnuDriftQM5W"
+        << "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"
+        << "Communications"
+        << "Connect QM5 meter to port /dev/serial/by-id/usb-FTDI_FT232R-if00-port0 and switch "
+           "meter on.";
+    QTest::newRow("Test Communications, chosen device")
+        << "mnuSerialTest"
+        << "/dev/ttyUSB0"
+        << "Communications Test"
+        << "Connect QM5 meter to port /dev/ttyUSB0 and switch meter on";
+    QTest::newRow("device named as the port")
+        << "mnuQM5T"
+        << "COM3"
+        << "Warning"
+        << "Connect QM5 meter to port COM3 and switch meter on.";
+    QTest::newRow("another COM port") << "mnuQM5T"
+                                      << "COM7"
+                                      << "Warning"
+                                      << "Connect QM5 meter to port COM7 and switch meter on.";
+    QTest::newRow("no device") << "mnuQM5T"
+                               << ""
+                               << "Warning"
+                               << "Connect QM5 meter to port COM3 and switch meter on.";
 }
 
 void MainWindowTest::connectPromptTexts()
 {
     QFETCH(QString, menuItem);
+    QFETCH(QString, device);
     QFETCH(QString, title);
     QFETCH(QString, text);
     m_state.Com = 3;
+    m_state.ComDevice3 = device;
     m_prompter->answer(PromptAnswer::Cancel);
     trigger(qPrintable(menuItem));
     QCOMPARE(m_prompter->asked.size(), 1);

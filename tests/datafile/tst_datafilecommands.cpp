@@ -5,12 +5,16 @@
 #include "app/NumberText.h"
 #include "datafile/DataFileFormat.h"
 #include "datafile/DataFileWiring.h"
+#include "drifttest/DriftTestWiring.h"
+#include "profile/ProfileWiring.h"
+#include "sample/SampleWiring.h"
 #include "support/FakePlatform.h"
 #include "support/FifoGuard.h"
 
 #include "FileSizeLimit.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,6 +58,17 @@ QByteArray golden(const QString &name)
     return fileBytes(QStringLiteral(GOLDEN_DIR "/") + name);
 }
 
+// A data file of `sensor` with the given section lines (label and value lines,
+// hyphens, headings, rows), as another system writes it.
+QByteArray dataFile(const QString &sensor, const QList<QStringList> &section)
+{
+    QList<QStringList> lines { { DataFile::Identification }, { DataFile::Hyphens },
+        { "01-12-2023 23:59", "/data/comma.sus", "Ferrodex 32/2.44" }, { DataFile::Hyphens },
+        { "Comma batch" }, { DataFile::Hyphens }, { "Sensor", sensor } };
+    lines += section;
+    return encodeDataFile(lines);
+}
+
 } // namespace
 
 class DataFileCommandsTest : public QObject {
@@ -77,6 +92,8 @@ private Q_SLOTS:
     void openFailures();
     void openAfterReadingErrorShowsOnlyRowsRead();
     void openWithoutWindowsForTheSensor();
+    void fileWrittenWithOtherSeparator_data();
+    void fileWrittenWithOtherSeparator();
     void exportCsvFollowsScreenSeparator_data();
     void exportCsvFollowsScreenSeparator();
     void exportCsvCancelled_data();
@@ -535,6 +552,98 @@ void DataFileCommandsTest::openWithoutWindowsForTheSensor()
     QVERIFY(!m_state->OpeningFile);
     QVERIFY(m_state->LoadedData[1][0].isEmpty());
     QVERIFY(m_window->menuItem(QStringLiteral("mnuOpen"))->isEnabled());
+}
+
+void DataFileCommandsTest::fileWrittenWithOtherSeparator_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("readingError");
+    QTest::addColumn<QStringList>("firstRow");
+    const QString hyphens = DataFile::Hyphens;
+    const QString error
+        = QStringLiteral("File reading error - this data may not be a valid %1 Ferrodex file");
+
+    // Every file has its numbers written with a comma.
+    QTest::newRow("batch") << dataFile("QM5T",
+        { { "Range", "0,1" }, { "Units", "SI" }, { "Drift Limit", "2,5" }, { hyphens },
+            { "Sample", "Reading" }, { "S1", "12,3" }, { "S2", "-0,4" } })
+                           << error.arg("QM5T") << QStringList { "S1", "12.3" };
+    QTest::newRow("profile") << dataFile("QM5S",
+        { { "Range", "0,1" }, { "Units", "SI" }, { "Drift Limit", "5" }, { "Alignment", "Strata" },
+            { "Interval", "2,5" }, { "IntervalUnits", "cm" }, { hyphens }, { "Position", "Value" },
+            { "2,5", "10,5" }, { "5", "11,0" } })
+                             << error.arg("QM5S") << QStringList { "2.5", "10.5" };
+    QTest::newRow("drift test") << dataFile("DriftTest - QM5L",
+        { { "Range", "0,1" }, { "Units", "SI" }, { hyphens }, { "Reference", "Time", "Value" },
+            { "1", "0,0", "0,1" }, { "2", "2,6", "0,3" } })
+                                << error.arg("QM5D") << QStringList { "1", "0.0", "0.1" };
+}
+
+// A file whose numbers use the other decimal separator stops reading at its
+// first number and opens an empty data set. The message names the likely cause
+// and the way to read the file; Save from that data set asks for a name, so the
+// file is not replaced by the empty batch.
+void DataFileCommandsTest::fileWrittenWithOtherSeparator()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, readingError);
+    QFETCH(QStringList, firstRow);
+    m_window = makeTestMainWindow(m_fakes->appContext());
+    installSampleWindows(*m_window);
+    installProfileWindows(*m_window);
+    installDriftTest(*m_window);
+    installDataFileCommands(*m_window, [] { return SavedAt; });
+    const QString file = path(QStringLiteral("comma.sus"));
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::WriteOnly));
+    QCOMPARE(written.write(bytes), bytes.size());
+    written.close();
+
+    m_files->openAnswers.enqueue(file);
+    m_prompter->answer(PromptAnswer::Ok, [&](const Prompt &p) {
+        // Told over the window that opened, with the section's status text.
+        QVERIFY(m_window->dataSetWindow());
+        QCOMPARE(status(), readingError);
+        QCOMPARE(p.title, QStringLiteral("Error"));
+        QCOMPARE(p.buttons, PromptButtons::Ok);
+        for (const char *part : { "decimal separator", "(\".\")", "\",\"", "Comma (,)",
+                 "File reading", "Change Number Format" })
+            QVERIFY2(p.text.contains(QString::fromLatin1(part)), qPrintable(p.text));
+        QVERIFY2(p.text.contains(QStringLiteral("\r\n\r\n") + file + QStringLiteral("\r\n\r\n")),
+            qPrintable(p.text));
+    });
+    trigger("mnuOpen");
+    QCOMPARE(m_prompter->asked.size(), 1);
+    QVERIFY(m_window->dataSetWindow());
+    QCOMPARE(int(m_state->MeasurementCount), 0);
+    QCOMPARE(status(), readingError);
+
+    // As after a reading taken into it: Save asks where to, and the file stays
+    // as it was.
+    m_state->DataSaved = false;
+    m_files->saveAnswers.enqueue(std::nullopt);
+    trigger("mnuSave");
+    QCOMPARE(m_files->calls.size(), 2);
+    QVERIFY(m_files->calls.last().save);
+    QCOMPARE(status(), QStringLiteral("File save cancelled"));
+    QCOMPARE(fileBytes(file), bytes);
+
+    // What the message says to do reads the whole file.
+    m_state->DataSaved = true;
+    trigger("mnuClose");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!m_window->dataSetWindow());
+    m_state->DecimalSeparatorFileRead = QStringLiteral(",");
+    m_files->openAnswers.enqueue(file);
+    trigger("mnuOpen");
+    QCOMPARE(m_prompter->asked.size(), 1);
+    QCOMPARE(int(m_state->MeasurementCount), 2);
+    DataSetWindow *window = m_window->dataSetWindow();
+    QVERIFY(window);
+    QStringList row;
+    for (int column = 0; column < firstRow.size(); ++column)
+        row.append(window->cellInNumberForm(1, column));
+    QCOMPARE(row, firstRow);
 }
 
 void DataFileCommandsTest::exportCsvFollowsScreenSeparator_data()

@@ -102,6 +102,8 @@ private Q_SLOTS:
     void corruptInputs_data();
     void corruptInputs();
     void sectionErrorLeavesNoStaleRows();
+    void separatorThatWouldRead_data();
+    void separatorThatWouldRead();
     void headerErrorChangesNothing();
     void numberTexts_data();
     void numberTexts();
@@ -517,6 +519,65 @@ void DataFileFormatTest::sectionErrorLeavesNoStaleRows()
     // The settings read before the failure keep their new values.
     QCOMPARE(state.QM5TRange, 0.1f);
     QCOMPARE(state.BatchReference, QStringLiteral("Lake core, batch 7"));
+}
+
+void DataFileFormatTest::separatorThatWouldRead_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("fileRead");
+    QTest::addColumn<QString>("likely");
+
+    const QByteArray qm5t = golden(QStringLiteral("qm5t.sus"));
+    const QByteArray comma = golden(QStringLiteral("qm5t_comma.sus"));
+    const QByteArray drift = golden(QStringLiteral("drifttest.sus"));
+    QTest::newRow("comma file read with period") << comma << "."
+                                                 << "."
+                                                 << ",";
+    // Only a period file read with "," on a comma system fails: elsewhere the
+    // file-read separator is swapped for the locale's, which reads it anyway.
+    QTest::newRow("period file read with comma on a comma system") << qm5t << ","
+                                                                   << ","
+                                                                   << ".";
+    QTest::newRow("drift test with a comma range")
+        << edited(drift, "\"Range\",\"1\"", "\"Range\",\"0,1\"") << "."
+        << "."
+        << ",";
+    // Cut short as well: the other separator still reads further.
+    QTest::newRow("comma file cut inside a row") << comma.left(comma.indexOf("\"K2\"") + 6) << "."
+                                                 << "."
+                                                 << ",";
+    QTest::newRow("period file cut inside a row") << qm5t.left(qm5t.indexOf("\"S3\"") + 6) << "."
+                                                  << "."
+                                                  << "";
+    QTest::newRow("range not a number") << edited(qm5t, "\"0.1\"", "\"one\"") << "."
+                                        << "."
+                                        << "";
+    QTest::newRow("comma file read with comma") << comma << "."
+                                                << ","
+                                                << "";
+    QTest::newRow("file read whole") << qm5t << "."
+                                     << "."
+                                     << "";
+}
+
+// After a section error, the separator the file's numbers were most likely
+// written with: named only when reading with it gets further.
+void DataFileFormatTest::separatorThatWouldRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, locale);
+    QFETCH(QString, fileRead);
+    QFETCH(QString, likely);
+    const AppState reading = stateWith(locale, locale, fileRead, fileRead);
+    const DataFileContent content = parseDataFile(bytes, reading);
+    QCOMPARE(content.likelySeparator, likely);
+    if (!likely.isEmpty()) {
+        QCOMPARE(content.outcome, ReadOutcome::SectionError);
+        // The content is what the chosen separator read, nothing of the other.
+        QCOMPARE(int(content.rows.size()), 0);
+        QVERIFY(content.settings.empty());
+    }
 }
 
 void DataFileFormatTest::headerErrorChangesNothing()

@@ -69,15 +69,16 @@ void MeterCliTest::missingDeviceIsACommunicationsError()
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QString());
     QVERIFY2(run.err.startsWith(QLatin1String("Communications error [No 1 ")), qPrintable(run.err));
-    QVERIFY(run.err.endsWith(QLatin1String(
-        "]\n\nCheck connections and port settings, then re-try.  You may have selected a port "
-        "which is not available.\n")));
+    QVERIFY2(run.err.endsWith(QStringLiteral("] on port ") + port
+                 + QStringLiteral("\n\nCheck connections and port settings, then re-try.  You "
+                                  "may have selected a port which is not available.\n")),
+        qPrintable(run.err));
     run = cli({ "reset", "--port", port });
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err,
-        QStringLiteral("Communications error\n\nCheck connections and port "
-                       "settings.  You may have selected a port which is not "
-                       "available.\n"));
+        QStringLiteral("Communications error on port ") + port
+            + QStringLiteral("\n\nCheck connections and port settings.  You may have selected a "
+                             "port which is not available.\n"));
 }
 
 void MeterCliTest::replyWithoutNumberIsAFailure()

@@ -21,12 +21,20 @@
 #include <memory>
 
 namespace {
-const QString ResetFailure = QStringLiteral(
-    "Communications error\r\n\r\nCheck connections and port settings.  You may have selected a "
-    "port which is not available.");
-const QString FailureEnd = QStringLiteral(
-    "]\r\n\r\nCheck connections and port settings, then re-try.  You may have selected a port "
-    "which is not available.");
+QString resetFailure(const QString &device)
+{
+    return QStringLiteral("Communications error on port ") + device
+        + QStringLiteral("\r\n\r\nCheck connections and port settings.  You may have selected a "
+                         "port which is not available.");
+}
+// How the message of a failed zero or measure on `device` ends, after the
+// system's description of the error.
+QString failureEnd(const QString &device)
+{
+    return QStringLiteral("] on port ") + device
+        + QStringLiteral("\r\n\r\nCheck connections and port settings, then re-try.  You may "
+                         "have selected a port which is not available.");
+}
 
 // The protocol wired to the real port, waiter and clock, on COM1 = `device`.
 struct RealLink {
@@ -214,7 +222,7 @@ void MeterLinkTest::hangUpMidMeasure()
     QCOMPARE(shown.title, QStringLiteral("Error"));
     QVERIFY2(
         shown.text.startsWith(QLatin1String("Communications error [No ")), qPrintable(shown.text));
-    QVERIFY(shown.text.endsWith(FailureEnd));
+    QVERIFY2(shown.text.endsWith(failureEnd(sim.device())), qPrintable(shown.text));
     QVERIFY(!link.port.isOpen());
     QCOMPARE(link.busy.depth, 0);
     QCOMPARE(link.status.instructions(), QStringLiteral("Communications error"));
@@ -234,7 +242,7 @@ void MeterLinkTest::hangUpMidReset()
     link.state.DTUnits = QStringLiteral("CGS"); // 1.2 s
     link.prompter.answer(PromptAnswer::Ok);
     link.meter->ResetMeter();
-    QCOMPARE(link.prompter.texts(), QStringList({ ResetFailure }));
+    QCOMPARE(link.prompter.texts(), QStringList({ resetFailure(sim.device()) }));
     QVERIFY(!link.port.isOpen());
     QCOMPARE(link.status.progressLevel(), 0);
 }
@@ -242,7 +250,8 @@ void MeterLinkTest::hangUpMidReset()
 void MeterLinkTest::missingDevice()
 {
     QTemporaryDir dir;
-    RealLink link(dir.filePath(QStringLiteral("no-such-port")));
+    const QString device = dir.filePath(QStringLiteral("no-such-port"));
+    RealLink link(device);
     link.prompter.answer(PromptAnswer::Ok);
     link.prompter.answer(PromptAnswer::Ok);
     link.prompter.answer(PromptAnswer::Ok);
@@ -250,11 +259,14 @@ void MeterLinkTest::missingDevice()
     link.meter->ZeroMeter();
     QCOMPARE(link.meter->MeasureMeter(), std::nullopt);
     QCOMPARE(link.prompter.asked.size(), 3);
-    QCOMPARE(link.prompter.asked.at(0).text, ResetFailure);
-    for (int i = 1; i < 3; ++i)
-        QVERIFY2(
-            link.prompter.asked.at(i).text.startsWith(QLatin1String("Communications error [No 1 ")),
-            qPrintable(link.prompter.asked.at(i).text));
+    QCOMPARE(link.prompter.asked.at(0).text, resetFailure(device));
+    // The system's words ("No such file or directory") name no device: the
+    // message does.
+    for (int i = 1; i < 3; ++i) {
+        const QString text = link.prompter.asked.at(i).text;
+        QVERIFY2(text.startsWith(QLatin1String("Communications error [No 1 ")), qPrintable(text));
+        QVERIFY2(text.endsWith(failureEnd(device)), qPrintable(text));
+    }
 }
 
 void MeterLinkTest::busyPort()

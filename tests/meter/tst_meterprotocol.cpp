@@ -4,14 +4,15 @@
 #include <QTest>
 
 namespace {
+// The messages name the device the rig's COM3 stands for.
 const QString ResetFailure = QStringLiteral(
-    "Communications error\r\n\r\nCheck connections and port settings.  You may have selected a "
-    "port which is not available.");
+    "Communications error on port /dev/ttyTEST3\r\n\r\nCheck connections and port settings.  "
+    "You may have selected a port which is not available.");
 QString failureText(int number, const QString &description)
 {
-    return QStringLiteral("Communications error [No %1 %2]\r\n\r\nCheck connections and port "
-                          "settings, then re-try.  You may have selected a port which is not "
-                          "available.")
+    return QStringLiteral("Communications error [No %1 %2] on port /dev/ttyTEST3\r\n\r\nCheck "
+                          "connections and port settings, then re-try.  You may have selected a "
+                          "port which is not available.")
         .arg(number)
         .arg(description);
 }

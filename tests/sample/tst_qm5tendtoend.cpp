@@ -151,8 +151,11 @@ void QM5TEndToEndTest::batchThroughSimulatedMeter()
     QCOMPARE(menus(), StartState);
 
     // File > New Data File > QM5T, with the meter connected.
-    prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
-        QCOMPARE(p.text, QStringLiteral("Connect QM5 meter to port COM1 and switch meter on."));
+    // COM1 stands for the simulator's device, which the prompt names.
+    prompter.answer(PromptAnswer::Ok, [&sim](const Prompt &p) {
+        QCOMPARE(p.text,
+            QStringLiteral("Connect QM5 meter to port ") + sim.device()
+                + QStringLiteral(" and switch meter on."));
     });
     window.menuItem(QStringLiteral("mnuQM5T"))->trigger();
     auto *setup = window.findChild<QM5TSetupDialog *>();
