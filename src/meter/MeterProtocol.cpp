@@ -297,10 +297,11 @@ std::optional<double> MeterProtocol::MeasureMeter()
     // as it is if its line end has not come by then.
     std::optional<double> lineEndDue;
     // A meter that has not answered within a second may keep the user waiting
-    // for the whole time-out: from then on the status line says how long at
-    // most, and the progress indicator fills towards the time-out, as it does
-    // through a reset or zero.
+    // for the whole time-out: from then on the status line counts down the
+    // seconds left, and the progress indicator fills towards the time-out, as
+    // it does through a reset or zero.
     bool slowReplyShown = false;
+    int secondsLeftShown = 0;
     for (;;) {
         if (failed() || m_waiter.stopping()) {
             reportFailure();
@@ -325,11 +326,20 @@ std::optional<double> MeterProtocol::MeasureMeter()
         if (!lineEndDue) {
             if (!slowReplyShown && now - sent >= MeterRules::SlowReplyAfter) {
                 slowReplyShown = true;
-                setStatus(MeterRules::slowReplyText(expiry - now, state.LocaleSeparator));
                 if (status.progressLevel() == 0) {
                     status.setProgressLevel(1);
                     m_progressStarted = true;
                 }
+            }
+            if (slowReplyShown) {
+                const int left = MeterRules::wholeSecondsLeft(expiry - now);
+                if (left != secondsLeftShown) {
+                    secondsLeftShown = left;
+                    showSlowReply(left);
+                }
+                // Woken again when the count goes down.
+                if (left > 1)
+                    wakeAt = std::min(wakeAt, expiry - (left - 1));
             }
             if (!slowReplyShown) {
                 wakeAt = std::min(wakeAt, sent + MeterRules::SlowReplyAfter);
@@ -371,6 +381,15 @@ std::optional<double> MeterProtocol::MeasureMeter()
         + screenNumber(state, reading, ReadingFormat) + QStringLiteral(")"));
     m_outcome = Outcome::Ok;
     return reading;
+}
+
+void MeterProtocol::showSlowReply(int secondsLeft)
+{
+    // The first line is the command's own; a line added under it meanwhile
+    // (why Close does nothing now) stays.
+    const QString shown = m_context.status->instructions();
+    const qsizetype lineEnd = shown.indexOf(QLatin1Char('\n'));
+    setStatus(MeterRules::slowReplyText(secondsLeft) + (lineEnd >= 0 ? shown.mid(lineEnd) : QString()));
 }
 
 bool MeterProtocol::abandonIfStopping()

@@ -53,6 +53,8 @@ private:
     void readIntoTrace();
     void setStatus(const QString &text);
     void setBusy(bool busy);
+    // The count-down of a measure waiting for a slow meter.
+    void showSlowReply(int secondsLeft);
     bool abandonIfStopping();
     // Ends a command that did not complete: the busy pointer off, the port
     // closed (its buffers emptied first when `drain`), and the progress

@@ -106,11 +106,17 @@ QString MeterRules::waitStatusText(double seconds, const QString &separator, con
         + purpose;
 }
 
-QString MeterRules::slowReplyText(double secondsLeft, const QString &separator)
+QString MeterRules::slowReplyText(int secondsLeft)
 {
     return QStringLiteral("No reply from QM5 meter yet: waiting up to ")
-        + waitSecondsText(std::ceil(std::max(secondsLeft, 0.0) - 1e-9), separator)
-        + QStringLiteral(" s more");
+        + QString::number(secondsLeft) + QStringLiteral(" s more");
+}
+
+int MeterRules::wholeSecondsLeft(double secondsLeft)
+{
+    // The allowance keeps a wake-up timed for exactly a whole second from
+    // counting the second that has just ended.
+    return int(std::ceil(std::max(secondsLeft, 0.0) - 1e-9));
 }
 
 bool MeterRules::replyComplete(const QByteArray &received)

@@ -56,8 +56,10 @@ QString waitSecondsText(double seconds, const QString &separator);
 // "Waiting 1.5 s for QM5 meter to zero".
 QString waitStatusText(double seconds, const QString &separator, const QString &purpose);
 // Status line while a measure waits for a slow meter: "No reply from QM5 meter
-// yet: waiting up to 19 s more" (whole seconds, rounded up).
-QString slowReplyText(double secondsLeft, const QString &separator);
+// yet: waiting up to 19 s more".
+QString slowReplyText(int secondsLeft);
+// Whole seconds left of a wait, rounded up: 18.2 s left count as 19.
+int wholeSecondsLeft(double secondsLeft);
 
 // True once `received` is a whole measure reply: at least ReplyLength characters
 // and a line end (carriage return or line feed).

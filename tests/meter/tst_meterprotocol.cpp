@@ -273,6 +273,13 @@ void MeterProtocolTest::measureTimesOutAfter20Seconds()
         promptedAt = rig.clock.now();
     });
 
+    // Close refused during the wait adds a line under the count, which stays.
+    rig.timeline.onUserEvents = [&rig] {
+        const QString shown = rig.status.instructions();
+        if (shown == QLatin1String("No reply from QM5 meter yet: waiting up to 15 s more"))
+            rig.status.setInstructions(shown + QStringLiteral("\nClose refused"));
+    };
+
     QCOMPARE(rig.meter->MeasureMeter(), std::nullopt);
 
     const double elapsed = promptedAt - rig.port.writeTime("MR");
@@ -283,9 +290,13 @@ void MeterProtocolTest::measureTimesOutAfter20Seconds()
     QCOMPARE(rig.status.instructions(), QStringLiteral("No response from meter"));
     // A silent meter does not look frozen: after a second the wait is shown,
     // and the indicator fills towards the time-out, then clears.
-    QCOMPARE(rig.status.history.mid(0, 2),
-        QStringList({ "Sending 'measure' signal to QM5 meter",
-            "No reply from QM5 meter yet: waiting up to 19 s more" }));
+    QStringList countDown { "Sending 'measure' signal to QM5 meter" };
+    for (int left = 19; left >= 1; --left)
+        countDown.append(QStringLiteral("No reply from QM5 meter yet: waiting up to %1 s more%2")
+                             .arg(left)
+                             .arg(left < 15 ? QStringLiteral("\nClose refused") : QString()));
+    countDown.insert(6, QStringLiteral("No reply from QM5 meter yet: waiting up to 15 s more\nClose refused"));
+    QCOMPARE(rig.status.history.mid(0, countDown.size()), countDown);
     QVERIFY(rig.status.levels.size() >= 3);
     QCOMPARE(rig.status.levels.first(), 1);
     QCOMPARE(rig.status.levels.last(), 0);
