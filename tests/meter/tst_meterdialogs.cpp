@@ -62,6 +62,7 @@ private Q_SLOTS:
     void testMeasureTimeOutShowsDashes();
     void testMeasureFailureShowsDashes_data();
     void testMeasureFailureShowsDashes();
+    void testPermissionFailureSaysWhatToDo();
     void testZeroFailureShowsNoZero_data();
     void testZeroFailureShowsNoZero();
     void testCloseClearsTheStatus();
@@ -435,6 +436,23 @@ void MeterDialogsTest::testMeasureFailureShowsDashes()
     QCOMPARE(rig.status.instructions(), status);
     QVERIFY(dialog.isEnabled());
     QCOMPARE(rig.state.ActiveSensor, QString());
+}
+
+void MeterDialogsTest::testPermissionFailureSaysWhatToDo()
+{
+    MeterRig rig;
+    rig.port.failOpenDenied({ QStringLiteral("alice"), QStringLiteral("dialout"), true, false });
+    SerialTestDialog dialog(rig.context, *rig.meter);
+    dialog.show();
+    rig.prompter.answer(PromptAnswer::Ok);
+    QTest::mouseClick(child<QPushButton>(dialog, "Command2"), Qt::LeftButton);
+    QCOMPARE(rig.prompter.texts(),
+        QStringList({ QStringLiteral(
+            "Communications error [No 2 Permission denied] on port /dev/ttyTEST3\r\n/dev/ttyTEST3: "
+            "permission denied. Add your user to the 'dialout' group (sudo usermod -aG dialout "
+            "alice) and log in again.\r\n\r\nCheck connections and port settings, then "
+            "re-try.  You may have selected a port which is not available.") }));
+    QCOMPARE(child<QLabel>(dialog, "Reading")->text(), QStringLiteral("----"));
 }
 
 void MeterDialogsTest::testZeroFailureShowsNoZero_data()
