@@ -7,6 +7,7 @@
 #include "app/AppState.h"
 #include "app/StatusLine.h"
 #include "meter/MeterProtocol.h"
+#include "meter/PortList.h"
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
 #include "platform/Waiter.h"
@@ -14,6 +15,7 @@
 #include "support/Fakes.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
@@ -92,6 +94,7 @@ private Q_SLOTS:
     void missingDevice();
     void busyPort();
     void permissionDenied();
+    void deniedDeviceIsMarkedInThePortList();
     // Last: once the application has quit, no event loop of this process runs.
     void quitDuringAWait();
 };
@@ -325,6 +328,30 @@ void MeterLinkTest::permissionDenied()
         QCOMPARE(link.prompter.texts(), QStringList({ reset, failure, failure }));
         QCOMPARE(link.status.instructions(), QStringLiteral("Communications error"));
     }
+}
+
+void MeterLinkTest::deniedDeviceIsMarkedInThePortList()
+{
+    const QList<DeniedDevice> devices = deniedDevices();
+    if (devices.isEmpty() || ::geteuid() == 0)
+        QSKIP(NoDeniedDevices);
+    const DeniedDevice denied = devices.first();
+    // A port this user may open: the simulated meter's.
+    SimulatedMeter sim({});
+    QVERIFY(sim.started());
+    // The stable name of the denied port, as /dev/serial/by-id holds them.
+    QTemporaryDir byId;
+    QVERIFY(QFile::link(denied.path, byId.filePath(QStringLiteral("usb-Maker_Cable-if00"))));
+    const QList<PortChoice> choices = portChoices(
+        { { denied.path, QStringLiteral("USB cable") }, { sim.device(), QString() } }, byId.path());
+    QStringList shown;
+    for (const PortChoice &choice : choices)
+        shown.append(portChoiceText(choice) + QLatin1Char('|') + choice.description);
+    QCOMPARE(shown,
+        QStringList({ byId.filePath(QStringLiteral("usb-Maker_Cable-if00"))
+                + QStringLiteral(" (no permission)|USB cable"),
+            denied.path + QStringLiteral(" (no permission)|USB cable"),
+            sim.device() + QLatin1Char('|') }));
 }
 
 void MeterLinkTest::quitDuringAWait()
