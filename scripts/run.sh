@@ -21,6 +21,9 @@ meter_present() {
   [ -n "$device" ] || return 1
   real="$(readlink -f -- "$device" 2>/dev/null || true)"
   while IFS=$'\t' read -r port _; do
+    # A port the user may not open is still the meter's: the application then
+    # says what to do about the permission.
+    port="${port% (no permission)}"
     [ "$(readlink -f -- "$port" 2>/dev/null || true)" = "$real" ] && return 0
   done < <("$cli" meter ports)
   return 1

@@ -17,7 +17,8 @@
 
 namespace {
 // The failure messages name the port after their first words (portName), as
-// the system's description of the error does not.
+// the system's description of the error does not. When the user may not open
+// the device, a line saying what to do follows (accessAdviceLine).
 const QString ResetFailureTextEnd = QStringLiteral(
     "\r\n\r\nCheck connections and port settings.  You may have selected a port which is not "
     "available.");
@@ -427,13 +428,21 @@ void MeterProtocol::reportCommunicationsError(bool drain, const QString &text)
     m_outcome = Outcome::CommunicationsError;
 }
 
+QString MeterProtocol::accessAdviceLine() const
+{
+    // Named by its path: the first line may call it COMn.
+    if (const std::optional<DeviceAccessDenial> denial = m_port.accessDenial())
+        return QStringLiteral("\r\n") + MeterRules::accessAdvice(m_port.device(), *denial);
+    return QString();
+}
+
 void MeterProtocol::reportResetFailure()
 {
     if (abandonIfStopping())
         return;
     reportCommunicationsError(false,
         QStringLiteral("Communications error on port ") + portName(*m_context.state)
-            + ResetFailureTextEnd);
+            + accessAdviceLine() + ResetFailureTextEnd);
 }
 
 void MeterProtocol::reportFailure()
@@ -443,7 +452,8 @@ void MeterProtocol::reportFailure()
     // The first error is the one reported; clean-up errors are not.
     const QString text = QStringLiteral("Communications error [No ")
         + QString::number(m_port.errorNumber()) + QLatin1Char(' ') + m_port.errorDescription()
-        + QStringLiteral("] on port ") + portName(*m_context.state) + FailureTextEnd;
+        + QStringLiteral("] on port ") + portName(*m_context.state) + accessAdviceLine()
+        + FailureTextEnd;
     reportCommunicationsError(true, text);
 }
 

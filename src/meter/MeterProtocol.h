@@ -62,6 +62,9 @@ private:
     void windDown(bool drain);
     // Winds down, then reports the failure in `text` and in the status line.
     void reportCommunicationsError(bool drain, const QString &text);
+    // "\r\n" and what to do when the last open failed because the user may not
+    // open the device; empty otherwise.
+    QString accessAdviceLine() const;
     void reportResetFailure();
     void reportFailure();
     void reportTimeout();

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/NumberText.h"
+#include "platform/DeviceAccess.h"
 
 #include <cmath>
 
@@ -225,4 +226,19 @@ QString MeterRules::portDevice(const AppState &state, int com)
     default:
         return QString();
     }
+}
+
+QString MeterRules::accessAdvice(const QString &device, const DeviceAccessDenial &denial)
+{
+    const QString start = device + QStringLiteral(": permission denied. ");
+    const QString group = QLatin1Char('\'') + denial.group + QLatin1Char('\'');
+    if (!denial.groupMayOpen)
+        return start + QStringLiteral("Ask your administrator to let ") + denial.user
+            + QStringLiteral(" read and write it.");
+    if (denial.joinedSinceLogin)
+        return start + denial.user + QStringLiteral(" joined the ") + group
+            + QStringLiteral(" group after this session began: log out and log in again.");
+    return start + QStringLiteral("Add your user to the ") + group
+        + QStringLiteral(" group (sudo usermod -aG ") + denial.group + QLatin1Char(' ')
+        + denial.user + QStringLiteral(") and log in again.");
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 struct AppState;
+struct DeviceAccessDenial;
 
 // The pure rules of the meter exchange: which settings a sensor uses, how long
 // the meter is busy after a reset or zero, how a reply reads, and how the
@@ -92,5 +93,12 @@ std::optional<int> nextBandPercent(int level);
 
 // The device of port number `com` (1 to 4); empty for any other number.
 QString portDevice(const AppState &state, int com);
+
+// What to do when the user may not open `device`, as one line of a message:
+// "/dev/ttyUSB0: permission denied. Add your user to the 'dialout' group (sudo
+// usermod -aG dialout alice) and log in again." To log in again when the user
+// joined the group after this session began; to ask the administrator when no
+// group the user could join may open the device.
+QString accessAdvice(const QString &device, const DeviceAccessDenial &denial);
 
 } // namespace MeterRules

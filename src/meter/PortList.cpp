@@ -1,5 +1,7 @@
 #include "meter/PortList.h"
 
+#include "platform/DeviceAccess.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -13,32 +15,56 @@ QString describe(const QSerialPortInfo &info)
         text += text.isEmpty() ? maker : QStringLiteral(" (") + maker + QLatin1Char(')');
     return text;
 }
+
+const PortChoice *findChoice(const QList<PortChoice> &choices, const QString &path)
+{
+    for (const PortChoice &choice : choices)
+        if (choice.path == path)
+            return &choice;
+    return nullptr;
+}
 } // namespace
 
 QList<PortChoice> availablePortChoices()
 {
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    QList<PortChoice> ports;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        ports.append({ info.systemLocation(), describe(info) });
+    return portChoices(ports, QStringLiteral("/dev/serial/by-id"));
+}
+
+QList<PortChoice> portChoices(const QList<PortChoice> &ports, const QString &byIdFolder)
+{
     QList<PortChoice> choices;
-    const QDir byId(QStringLiteral("/dev/serial/by-id"));
+    const QDir byId(byIdFolder);
     const QFileInfoList links = byId.exists()
         ? byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name)
         : QFileInfoList();
-    for (const QSerialPortInfo &info : ports) {
-        const QString location = info.systemLocation();
-        const QString description = describe(info);
+    for (const PortChoice &port : ports) {
+        const bool noPermission = deviceAccessDenial(port.path).has_value();
         for (const QFileInfo &link : links) {
-            if (QFileInfo(link.canonicalFilePath()) == QFileInfo(location))
-                choices.append({ link.absoluteFilePath(), description });
+            if (QFileInfo(link.canonicalFilePath()) == QFileInfo(port.path))
+                choices.append({ link.absoluteFilePath(), port.description, noPermission });
         }
-        choices.append({ location, description });
+        choices.append({ port.path, port.description, noPermission });
     }
     return choices;
 }
 
+QString portChoiceText(const PortChoice &choice)
+{
+    return choice.noPermission ? choice.path + QStringLiteral(" (no permission)") : choice.path;
+}
+
 QString describePort(const QList<PortChoice> &choices, const QString &path)
 {
-    for (const PortChoice &choice : choices)
-        if (choice.path == path)
-            return choice.description;
-    return QString();
+    const PortChoice *choice = findChoice(choices, path);
+    return choice ? choice->description : QString();
+}
+
+bool portNoPermission(const QList<PortChoice> &choices, const QString &path)
+{
+    if (const PortChoice *choice = findChoice(choices, path))
+        return choice->noPermission;
+    return !path.isEmpty() && deviceAccessDenial(path).has_value();
 }

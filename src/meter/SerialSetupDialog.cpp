@@ -87,8 +87,10 @@ SerialSetupDialog::SerialSetupDialog(
     m_device->setMinimumContentsLength(28);
     m_device->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_deviceLabel->setBuddy(m_device);
+    // An item shows its path and whether the user may open it; the path alone
+    // goes into the field and into the settings.
     for (const PortChoice &port : m_ports) {
-        m_device->addItem(port.path);
+        m_device->addItem(portChoiceText(port), port.path);
         m_device->setItemData(m_device->count() - 1, port.description, Qt::ToolTipRole);
     }
     m_deviceInfo = new QLabel(portFrame);
@@ -101,6 +103,8 @@ SerialSetupDialog::SerialSetupDialog(
     portLayout->addWidget(m_device, 3, 0, 1, 2);
     portLayout->addWidget(m_deviceInfo, 4, 0, 1, 2);
     connect(m_device, &QComboBox::currentTextChanged, this, &SerialSetupDialog::deviceEdited);
+    connect(m_device, &QComboBox::currentIndexChanged, this, &SerialSetupDialog::itemChosen);
+    connect(m_device, &QComboBox::activated, this, &SerialSetupDialog::itemChosen);
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("Command1"));
@@ -172,18 +176,32 @@ void SerialSetupDialog::portChosen(int com)
     showDeviceInfo();
 }
 
+QString SerialSetupDialog::devicePath(const QString &text) const
+{
+    const QString trimmed = text.trimmed();
+    const int item = m_device->findText(trimmed, Qt::MatchExactly);
+    return item >= 0 ? m_device->itemData(item).toString() : trimmed;
+}
+
+void SerialSetupDialog::itemChosen(int item)
+{
+    // The combo box puts the item's text, mark and all, into the field.
+    if (item >= 0 && m_device->currentText() != m_device->itemData(item).toString())
+        m_device->setEditText(m_device->itemData(item).toString());
+}
+
 void SerialSetupDialog::deviceEdited(const QString &text)
 {
     if (m_showingDevice)
         return;
     if (QString *field = deviceField(*m_context.state, m_context.state->Com))
-        *field = text.trimmed();
+        *field = devicePath(text);
     showDeviceInfo();
 }
 
 void SerialSetupDialog::showDeviceInfo()
 {
-    const QString path = m_device->currentText().trimmed();
+    const QString path = devicePath(m_device->currentText());
     QString info = describePort(m_ports, path);
     if (info.isEmpty()) {
         if (path.isEmpty())
@@ -191,6 +209,9 @@ void SerialSetupDialog::showDeviceInfo()
         else if (!QFileInfo::exists(path) && !path.startsWith(QLatin1String("COM")))
             info = QStringLiteral("Not present now");
     }
+    if (portNoPermission(m_ports, path))
+        info = info.isEmpty() ? QStringLiteral("No permission")
+                              : info + QStringLiteral(" (no permission)");
     m_deviceInfo->setText(info);
 }
 

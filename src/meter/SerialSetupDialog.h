@@ -27,7 +27,10 @@ public:
 private:
     void baudChosen(int option);
     void portChosen(int com);
+    void itemChosen(int item);
     void deviceEdited(const QString &text);
+    // The device a text of the field stands for: an item's path, or the text.
+    QString devicePath(const QString &text) const;
     void showDeviceInfo();
 
     AppContext m_context;

@@ -3,6 +3,8 @@
 #include <QSerialPort>
 #include <QStringList>
 
+#include <cerrno>
+
 std::optional<PortLineSettings> parsePortSettings(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char(','));
@@ -118,6 +120,7 @@ bool QtSerialPort::open()
 {
     m_errorNumber = 0;
     m_errorDescription.clear();
+    m_accessDenial.reset();
     if (m_port->isOpen())
         m_port->close();
     if (m_device.isEmpty()) {
@@ -133,8 +136,7 @@ bool QtSerialPort::open()
     m_port->setStopBits(toStopBits(m_settings.halfStopBits));
     m_port->setFlowControl(QSerialPort::NoFlowControl);
     if (!m_port->open(QIODevice::ReadWrite)) {
-        if (m_errorNumber == 0)
-            fail(int(m_port->error()), describe(m_port->error(), m_port->errorString()));
+        describeOpenFailure();
         return false;
     }
     // Qt 6.4 keeps whatever the driver buffered before the open.
@@ -145,6 +147,26 @@ bool QtSerialPort::open()
         return false;
     }
     return true;
+}
+
+void QtSerialPort::describeOpenFailure()
+{
+    // The error handler has seen the error already, with Qt's text.
+    const QSerialPort::SerialPortError code
+        = m_port->error() == QSerialPort::NoError ? QSerialPort::UnknownError : m_port->error();
+    m_errorNumber = int(code);
+    m_errorDescription = describe(code, m_port->errorString());
+    if (code != QSerialPort::PermissionError)
+        return;
+    // Qt takes a lock file before it opens the device, and reports a lock held
+    // by another program as a PermissionError too: only the user's access to
+    // the device says which of the two it is. (A device both locked and closed
+    // to the user is reported as closed: the user must be let in either way.)
+    m_accessDenial = deviceAccessDenial(m_device);
+    if (m_accessDenial)
+        m_errorDescription = qt_error_string(EACCES);
+    else if (m_port->errorString() == QSerialPort::tr("Permission error while locking the device"))
+        m_errorDescription = QStringLiteral("The device is in use by another program");
 }
 
 void QtSerialPort::close()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DeviceAccess.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -52,6 +54,9 @@ public:
     virtual int errorNumber() const = 0;
     virtual QString errorDescription() const = 0;
     bool hasFailed() const { return errorNumber() != 0; }
+    // Set when the last open() failed because the user may not open the device,
+    // so that the report can say what to do; empty after any other outcome.
+    virtual std::optional<DeviceAccessDenial> accessDenial() const = 0;
 
 Q_SIGNALS:
     // New characters have been received.
@@ -63,7 +68,9 @@ Q_SIGNALS:
 
 // The operating system's serial port through QSerialPort. Every error code other
 // than NoError and TimeoutError closes the port at once: an unplugged USB adapter
-// otherwise keeps the port "open" and repeats its error endlessly.
+// otherwise keeps the port "open" and repeats its error endlessly. Qt gives one
+// error code for a device the user may not open and for one that another program
+// has open; an open that fails tells them apart by the user's access to it.
 class QtSerialPort : public SerialPort {
     Q_OBJECT
 public:
@@ -88,9 +95,11 @@ public:
     bool clearTransmit() override;
     int errorNumber() const override { return m_errorNumber; }
     QString errorDescription() const override { return m_errorDescription; }
+    std::optional<DeviceAccessDenial> accessDenial() const override { return m_accessDenial; }
 
 private:
     void onError(int code);
+    void describeOpenFailure();
     void fail(int number, const QString &description);
     bool clear(bool receive);
 
@@ -99,4 +108,5 @@ private:
     PortLineSettings m_settings;
     int m_errorNumber = 0;
     QString m_errorDescription;
+    std::optional<DeviceAccessDenial> m_accessDenial;
 };

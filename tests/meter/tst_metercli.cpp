@@ -3,9 +3,13 @@
 #include "SimulatedMeter.h"
 
 #include "support/CommandRun.h"
+#include "support/DeniedDevices.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 struct Run {
@@ -29,6 +33,7 @@ private Q_SLOTS:
     void measurePrintsTheReading();
     void missingDeviceIsACommunicationsError();
     void replyWithoutNumberIsAFailure();
+    void permissionDeniedSaysWhatToDo();
     void badArguments_data();
     void badArguments();
     void deviceOfTheCurrentPort();
@@ -91,6 +96,29 @@ void MeterCliTest::replyWithoutNumberIsAFailure()
     QCOMPARE(run.err,
         QStringLiteral("No number in reply from meter (received \"?E#rr*\\r\\n\")\n\nCheck the "
                        "baud rate, connections and port settings, then re-try.\n"));
+}
+
+void MeterCliTest::permissionDeniedSaysWhatToDo()
+{
+    const QList<DeniedDevice> devices = deniedDevices();
+    if (devices.isEmpty() || ::geteuid() == 0)
+        QSKIP(NoDeniedDevices);
+    const passwd *user = ::getpwuid(::geteuid());
+    QVERIFY(user);
+    for (const DeniedDevice &denied : devices) {
+        const Run run = cli({ "zero", "--port", denied.path });
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err,
+            QStringLiteral("Communications error [No 2 Permission denied] on port ") + denied.path
+                + QLatin1Char('\n') + denied.path
+                + QStringLiteral(": permission denied. Add your user to the '") + denied.group
+                + QStringLiteral("' group (sudo usermod -aG ") + denied.group + QLatin1Char(' ')
+                + QString::fromLocal8Bit(user->pw_name)
+                + QStringLiteral(") and log in again.\n\nCheck connections and port settings, "
+                                 "then re-try.  You may have selected a port which is not "
+                                 "available.\n"));
+    }
 }
 
 void MeterCliTest::badArguments_data()

@@ -10,6 +10,7 @@
 #include "meter/SerialTestDialog.h"
 #include "support/WindowChecks.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void setupBaudChoices();
     void setupDeviceOfEachPort();
     void setupEscapeSavesToo();
+    void setupMarksDevicesWithoutPermission();
 
     void testShowsItsTexts();
     void testZeroBorrowsTheQM5DSlot();
@@ -62,6 +64,7 @@ private Q_SLOTS:
     void testMeasureTimeOutShowsDashes();
     void testMeasureFailureShowsDashes_data();
     void testMeasureFailureShowsDashes();
+    void testPermissionFailureSaysWhatToDo();
     void testZeroFailureShowsNoZero_data();
     void testZeroFailureShowsNoZero();
     void testCloseClearsTheStatus();
@@ -198,6 +201,46 @@ void MeterDialogsTest::setupEscapeSavesToo()
     QTest::keyClick(&dialog, Qt::Key_Escape);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(rig.settings.values.value(QStringLiteral("Com")), QStringLiteral("4"));
+}
+
+void MeterDialogsTest::setupMarksDevicesWithoutPermission()
+{
+    MeterRig rig;
+    QList<PortChoice> ports = somePorts();
+    ports[0].noPermission = true;
+    ports[1].noPermission = true;
+    ports.append({ QStringLiteral("/dev/ttyACM0"), QString() });
+    SerialSetupDialog dialog(rig.context, ports);
+    dialog.show();
+    auto *device = child<QComboBox>(dialog, "PortDevice");
+    auto *info = child<QLabel>(dialog, "PortInfo");
+    QCOMPARE(device->itemText(0),
+        QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R-if00-port0 (no permission)"));
+    QCOMPARE(device->itemText(1), QStringLiteral("/dev/ttyUSB0 (no permission)"));
+    QCOMPARE(device->itemText(2), QStringLiteral("/dev/ttyACM0"));
+
+    // Chosen from the list, the path alone goes into the field and the settings.
+    device->setCurrentIndex(1);
+    QCOMPARE(device->currentText(), QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(rig.state.ComDevice3, QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(info->text(), QStringLiteral("FT232R USB UART (FTDI) (no permission)"));
+    device->setCurrentIndex(2);
+    QCOMPARE(rig.state.ComDevice3, QStringLiteral("/dev/ttyACM0"));
+    QVERIFY2(!info->text().contains(QLatin1String("permission")), qPrintable(info->text()));
+
+    // Chosen again from the open list while the field holds another path: the
+    // combo box puts the item's text back into the field.
+    device->setEditText(QStringLiteral("/dev/pts/3"));
+    QCOMPARE(rig.state.ComDevice3, QStringLiteral("/dev/pts/3"));
+    device->setCurrentIndex(1);
+    device->setEditText(QStringLiteral("/dev/pts/3"));
+    device->showPopup();
+    QAbstractItemView *list = device->view();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+        list->visualRect(list->model()->index(1, 0)).center());
+    QTRY_VERIFY(!list->isVisible());
+    QCOMPARE(device->currentText(), QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(rig.state.ComDevice3, QStringLiteral("/dev/ttyUSB0"));
 }
 
 void MeterDialogsTest::testShowsItsTexts()
@@ -435,6 +478,23 @@ void MeterDialogsTest::testMeasureFailureShowsDashes()
     QCOMPARE(rig.status.instructions(), status);
     QVERIFY(dialog.isEnabled());
     QCOMPARE(rig.state.ActiveSensor, QString());
+}
+
+void MeterDialogsTest::testPermissionFailureSaysWhatToDo()
+{
+    MeterRig rig;
+    rig.port.failOpenDenied({ QStringLiteral("alice"), QStringLiteral("dialout"), true, false });
+    SerialTestDialog dialog(rig.context, *rig.meter);
+    dialog.show();
+    rig.prompter.answer(PromptAnswer::Ok);
+    QTest::mouseClick(child<QPushButton>(dialog, "Command2"), Qt::LeftButton);
+    QCOMPARE(rig.prompter.texts(),
+        QStringList({ QStringLiteral(
+            "Communications error [No 2 Permission denied] on port /dev/ttyTEST3\r\n/dev/ttyTEST3: "
+            "permission denied. Add your user to the 'dialout' group (sudo usermod -aG dialout "
+            "alice) and log in again.\r\n\r\nCheck connections and port settings, then "
+            "re-try.  You may have selected a port which is not available.") }));
+    QCOMPARE(child<QLabel>(dialog, "Reading")->text(), QStringLiteral("----"));
 }
 
 void MeterDialogsTest::testZeroFailureShowsNoZero_data()

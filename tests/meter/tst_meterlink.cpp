@@ -7,18 +7,24 @@
 #include "app/AppState.h"
 #include "app/StatusLine.h"
 #include "meter/MeterProtocol.h"
+#include "meter/PortList.h"
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
 #include "platform/Waiter.h"
+#include "support/DeniedDevices.h"
 #include "support/Fakes.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 QString resetFailure(const QString &device)
@@ -34,6 +40,17 @@ QString failureEnd(const QString &device)
     return QStringLiteral("] on port ") + device
         + QStringLiteral("\r\n\r\nCheck connections and port settings, then re-try.  You may "
                          "have selected a port which is not available.");
+}
+
+// What a message says after its first line when `denied` may not be opened by
+// the user running the test.
+QString permissionAdvice(const DeniedDevice &denied)
+{
+    const passwd *user = ::getpwuid(::geteuid());
+    const QString name = user ? QString::fromLocal8Bit(user->pw_name) : QString();
+    return denied.path + QStringLiteral(": permission denied. Add your user to the '")
+        + denied.group + QStringLiteral("' group (sudo usermod -aG ") + denied.group
+        + QLatin1Char(' ') + name + QStringLiteral(") and log in again.");
 }
 
 // The protocol wired to the real port, waiter and clock, on COM1 = `device`.
@@ -76,6 +93,8 @@ private Q_SLOTS:
     void hangUpMidReset();
     void missingDevice();
     void busyPort();
+    void permissionDenied();
+    void deniedDeviceIsMarkedInThePortList();
     // Last: once the application has quit, no event loop of this process runs.
     void quitDuringAWait();
 };
@@ -279,8 +298,60 @@ void MeterLinkTest::busyPort()
     RealLink link(sim.device());
     link.prompter.answer(PromptAnswer::Ok);
     QCOMPARE(link.meter->MeasureMeter(), std::nullopt);
-    const QString text = link.prompter.asked.value(0).text;
-    QVERIFY2(text.startsWith(QLatin1String("Communications error [No 2 ")), qPrintable(text));
+    // Qt reports a device locked by another program as a permission error. It
+    // is not one (this user may open it), and the message says what it is.
+    QCOMPARE(link.prompter.texts(),
+        QStringList(
+            { QStringLiteral("Communications error [No 2 The device is in use by another program")
+                + failureEnd(sim.device()) }));
+}
+
+void MeterLinkTest::permissionDenied()
+{
+    const QList<DeniedDevice> devices = deniedDevices();
+    if (devices.isEmpty() || ::geteuid() == 0)
+        QSKIP(NoDeniedDevices);
+    for (const DeniedDevice &denied : devices) {
+        RealLink link(denied.path);
+        for (int i = 0; i < 3; ++i)
+            link.prompter.answer(PromptAnswer::Ok);
+        link.meter->ResetMeter();
+        link.meter->ZeroMeter();
+        QCOMPARE(link.meter->MeasureMeter(), std::nullopt);
+        // The advice follows the line that names the device, in each message.
+        const QString advice = QStringLiteral("\r\n") + permissionAdvice(denied);
+        QString reset = resetFailure(denied.path);
+        reset.insert(reset.indexOf(QLatin1String("\r\n\r\n")), advice);
+        QString failure = QStringLiteral("Communications error [No 2 Permission denied")
+            + failureEnd(denied.path);
+        failure.insert(failure.indexOf(QLatin1String("\r\n\r\n")), advice);
+        QCOMPARE(link.prompter.texts(), QStringList({ reset, failure, failure }));
+        QCOMPARE(link.status.instructions(), QStringLiteral("Communications error"));
+    }
+}
+
+void MeterLinkTest::deniedDeviceIsMarkedInThePortList()
+{
+    const QList<DeniedDevice> devices = deniedDevices();
+    if (devices.isEmpty() || ::geteuid() == 0)
+        QSKIP(NoDeniedDevices);
+    const DeniedDevice denied = devices.first();
+    // A port this user may open: the simulated meter's.
+    SimulatedMeter sim({});
+    QVERIFY(sim.started());
+    // The stable name of the denied port, as /dev/serial/by-id holds them.
+    QTemporaryDir byId;
+    QVERIFY(QFile::link(denied.path, byId.filePath(QStringLiteral("usb-Maker_Cable-if00"))));
+    const QList<PortChoice> choices = portChoices(
+        { { denied.path, QStringLiteral("USB cable") }, { sim.device(), QString() } }, byId.path());
+    QStringList shown;
+    for (const PortChoice &choice : choices)
+        shown.append(portChoiceText(choice) + QLatin1Char('|') + choice.description);
+    QCOMPARE(shown,
+        QStringList({ byId.filePath(QStringLiteral("usb-Maker_Cable-if00"))
+                + QStringLiteral(" (no permission)|USB cable"),
+            denied.path + QStringLiteral(" (no permission)|USB cable"),
+            sim.device() + QLatin1Char('|') }));
 }
 
 void MeterLinkTest::quitDuringAWait()

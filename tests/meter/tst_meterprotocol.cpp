@@ -52,6 +52,7 @@ private Q_SLOTS:
     void failures_data();
     void failures();
     void resetThenZeroOnBadPortGiveTwoMessages();
+    void permissionFailureSaysWhatToDo();
     void secondCommandDuringAWaitIsRefused();
     void quittingStopsACommandQuietly_data();
     void quittingStopsACommandQuietly();
@@ -586,6 +587,33 @@ void MeterProtocolTest::resetThenZeroOnBadPortGiveTwoMessages()
     rig.prompter.answer(PromptAnswer::Ok);
     QCOMPARE(rig.meter->MeasureMeter(), std::nullopt);
     QCOMPARE(rig.prompter.asked.size(), 3);
+}
+
+void MeterProtocolTest::permissionFailureSaysWhatToDo()
+{
+    MeterRig rig;
+    // The port's default device: the first line calls it COM3, the advice by
+    // the path that was refused.
+    rig.state.ComDevice3 = QStringLiteral("/dev/ttyS2");
+    rig.port.failOpenDenied({ QStringLiteral("alice"), QStringLiteral("dialout"), true, false });
+    for (int i = 0; i < 3; ++i)
+        rig.prompter.answer(PromptAnswer::Ok);
+    rig.meter->ResetMeter();
+    rig.meter->ZeroMeter();
+    QCOMPARE(rig.meter->MeasureMeter(), std::nullopt);
+    const QString advice = QStringLiteral(
+        "\r\n/dev/ttyS2: permission denied. Add your user to the 'dialout' group (sudo usermod "
+        "-aG dialout alice) and log in again.\r\n\r\n");
+    const QString failure = QStringLiteral("Communications error [No 2 Permission denied] on port "
+                                           "COM3")
+        + advice
+        + QStringLiteral("Check connections and port settings, then re-try.  You may have "
+                         "selected a port which is not available.");
+    QCOMPARE(rig.prompter.texts(),
+        QStringList({ QStringLiteral("Communications error on port COM3") + advice
+                + QStringLiteral("Check connections and port settings.  You may have selected "
+                                 "a port which is not available."),
+            failure, failure }));
 }
 
 void MeterProtocolTest::secondCommandDuringAWaitIsRefused()

@@ -1,6 +1,7 @@
 #include "app/AppState.h"
 #include "app/Settings.h"
 #include "meter/MeterRules.h"
+#include "platform/DeviceAccess.h"
 #include "platform/SerialPort.h"
 #include "support/Fakes.h"
 
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void portDeviceSettings();
     void portSettingsText_data();
     void portSettingsText();
+    void accessAdviceText_data();
+    void accessAdviceText();
 };
 
 void MeterRulesTest::parseReply_data()
@@ -414,6 +417,44 @@ void MeterRulesTest::portSettingsText()
     QCOMPARE(parsed->baud, baud);
     QCOMPARE(parsed->dataBits, dataBits);
     QCOMPARE(parsed->halfStopBits, halfStopBits);
+}
+
+void MeterRulesTest::accessAdviceText_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<bool>("groupMayOpen");
+    QTest::addColumn<bool>("joinedSinceLogin");
+    QTest::addColumn<QString>("advice");
+    QTest::newRow("join the group") << "dialout" << true << false
+                                    << "/dev/ttyUSB0: permission denied. Add your user to the "
+                                       "'dialout' group (sudo usermod -aG dialout alice) and "
+                                       "log in again.";
+    QTest::newRow("the device's own group") << "uucp" << true << false
+                                            << "/dev/ttyUSB0: permission denied. Add your user "
+                                               "to the 'uucp' group (sudo usermod -aG uucp "
+                                               "alice) and log in again.";
+    QTest::newRow("joined after logging in")
+        << "dialout" << true << true
+        << "/dev/ttyUSB0: permission denied. alice joined the 'dialout' group after this "
+           "session began: log out and log in again.";
+    // Joining a group that may not read and write the device would not help.
+    QTest::newRow("no group to join") << "root" << false << false
+                                      << "/dev/ttyUSB0: permission denied. Ask your "
+                                         "administrator to let alice read and write it.";
+}
+
+void MeterRulesTest::accessAdviceText()
+{
+    QFETCH(QString, group);
+    QFETCH(bool, groupMayOpen);
+    QFETCH(bool, joinedSinceLogin);
+    QFETCH(QString, advice);
+    DeviceAccessDenial denial;
+    denial.user = QStringLiteral("alice");
+    denial.group = group;
+    denial.groupMayOpen = groupMayOpen;
+    denial.joinedSinceLogin = joinedSinceLogin;
+    QCOMPARE(accessAdvice(QStringLiteral("/dev/ttyUSB0"), denial), advice);
 }
 
 QTEST_GUILESS_MAIN(MeterRulesTest)

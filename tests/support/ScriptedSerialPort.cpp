@@ -17,6 +17,12 @@ void ScriptedSerialPort::failOpen(int number, const QString &description)
     m_openErrorDescription = description;
 }
 
+void ScriptedSerialPort::failOpenDenied(const DeviceAccessDenial &denial)
+{
+    failOpen(2, QStringLiteral("Permission denied"));
+    m_openDenial = denial;
+}
+
 void ScriptedSerialPort::failWrite(
     const QByteArray &command, int number, const QString &description)
 {
@@ -84,6 +90,7 @@ bool ScriptedSerialPort::open()
 {
     m_errorNumber = 0;
     m_errorDescription.clear();
+    m_accessDenial.reset();
     record(QStringLiteral("open %1 %2").arg(m_device, m_settings));
     if (m_open) {
         fail(3, QStringLiteral("The port is already open"));
@@ -91,6 +98,7 @@ bool ScriptedSerialPort::open()
     }
     if (m_openErrorNumber != 0) {
         fail(m_openErrorNumber, m_openErrorDescription);
+        m_accessDenial = m_openDenial;
         return false;
     }
     m_open = true;

@@ -27,6 +27,8 @@ public:
     // Every write of `command` is answered with these pieces.
     void replyTo(const QByteArray &command, const QList<Chunk> &chunks);
     void failOpen(int number, const QString &description);
+    // Every open fails as for a user who may not open the device.
+    void failOpenDenied(const DeviceAccessDenial &denial);
     void failWrite(const QByteArray &command, int number, const QString &description);
     // The link breaks `delay` seconds after `command` is written.
     void unplugAfter(const QByteArray &command, double delay);
@@ -51,6 +53,7 @@ public:
     bool clearTransmit() override;
     int errorNumber() const override { return m_errorNumber; }
     QString errorDescription() const override { return m_errorDescription; }
+    std::optional<DeviceAccessDenial> accessDenial() const override { return m_accessDenial; }
 
     // Record.
     struct Event {
@@ -81,6 +84,8 @@ private:
     QHash<QByteArray, QList<Chunk>> m_replies;
     int m_openErrorNumber = 0;
     QString m_openErrorDescription;
+    std::optional<DeviceAccessDenial> m_openDenial;
+    std::optional<DeviceAccessDenial> m_accessDenial;
     QHash<QByteArray, QPair<int, QString>> m_writeErrors;
     QHash<QByteArray, double> m_unplugs;
     QByteArray m_waitingAfterOpen;

@@ -38,7 +38,8 @@ const char *const Usage
       "                      drift test); sets the range factor and the waits\n"
       "  --units, --range    units (default SI) and range (default 1.0) of that sensor\n"
       "  --verbose           show the status texts and the traffic on standard error\n"
-      "ports                 list the serial ports the system reports\n"
+      "ports                 list the serial ports the system reports, \"(no permission)\"\n"
+      "                      after one that you may not open\n"
       "device [DEVICE]       show, or set, the device of the application's current port\n"
       "  --com N             of port number N (1 to 4) instead\n";
 
@@ -128,7 +129,7 @@ int listPorts()
 {
     QTextStream out(stdout);
     for (const PortChoice &choice : availablePortChoices())
-        out << choice.path << '\t' << choice.description << '\n';
+        out << portChoiceText(choice) << '\t' << choice.description << '\n';
     return 0;
 }
 
