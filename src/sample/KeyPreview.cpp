@@ -32,12 +32,23 @@ bool KeyPreview::mayAct(const QKeyEvent *event) const
 {
     if (event->isAutoRepeat() || m_pressing)
         return false;
+    // A key held down under X may come as releases and presses that Qt leaves
+    // unmarked (seen under Xvfb while a command ran): each repeated pair shares
+    // one time stamp, which no second press of a finger can.
+    if (event->timestamp() != 0 && m_releasedAt.value(event->key(), 0) == event->timestamp())
+        return false;
     const QWidget *modal = QApplication::activeModalWidget();
     return !modal || modal == m_window;
 }
 
 bool KeyPreview::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyRelease) {
+        const auto *keyEvent = static_cast<const QKeyEvent *>(event);
+        if (!keyEvent->isAutoRepeat() && isOwnKey(watched))
+            m_releasedAt.insert(keyEvent->key(), keyEvent->timestamp());
+        return false;
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto *keyEvent = static_cast<const QKeyEvent *>(event);
         const int key = keyEvent->key();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -17,10 +18,11 @@ class QWidget;
 // controls do; a key of the table is never handed on to the control with the
 // focus.
 //
-// A key acts once per press: never on auto-repeat (a held key), never while the
-// press it started is still running (a command with its meter waits and
-// prompts), and never from another window, such as the window's own message
-// box, whose keys pass through its children's filters too.
+// A key acts once per press: never on auto-repeat (a held key, whether Qt marks
+// the repeats or not), never while the press it started is still running (a
+// command with its meter waits and prompts), and never from another window,
+// such as the window's own message box, whose keys pass through its children's
+// filters too.
 class KeyPreview : public QObject {
 public:
     using KeyButton = std::pair<int, QAbstractButton *>;
@@ -39,4 +41,6 @@ private:
     QWidget *m_window;
     std::vector<std::pair<int, QPointer<QAbstractButton>>> m_keys;
     bool m_pressing = false;
+    // When each key was last released (the event's time stamp).
+    QHash<int, quint64> m_releasedAt;
 };

@@ -28,6 +28,9 @@ namespace {
 enum class Second {
     // The key held down: the press, then auto-repeated presses.
     Held,
+    // Held down where the window system's repeats reach the window unmarked, as
+    // a release and a press with one time stamp each (seen under Xvfb).
+    HeldUnmarked,
     // Pressed again, in the window, while the first press's command runs (its
     // meter wait or its prompt).
     DuringCommand,
@@ -36,9 +39,11 @@ enum class Second {
     IntoOwnBox,
 };
 
-void sendKey(QWidget *target, int key, bool autoRepeat)
+void sendKey(QWidget *target, int key, bool autoRepeat, quint64 timestamp = 0,
+    QEvent::Type type = QEvent::KeyPress)
 {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), autoRepeat);
+    QKeyEvent press(type, key, Qt::NoModifier, QString(), autoRepeat);
+    press.setTimestamp(timestamp);
     QApplication::sendEvent(target, &press);
 }
 
@@ -51,16 +56,21 @@ QWidget *keyTarget(QWidget *window)
 // The first press, as a user makes it.
 void press(QWidget *window, int key)
 {
-    sendKey(keyTarget(window), key, false);
+    sendKey(keyTarget(window), key, false, 1000);
 }
 
 // Auto-repeated presses after the first, when the key is held.
 void holdOn(Second second, QWidget *window, int key)
 {
-    if (second != Second::Held)
-        return;
-    for (int i = 0; i < 5; ++i)
-        sendKey(keyTarget(window), key, true);
+    for (int i = 1; i <= 5; ++i) {
+        if (second == Second::Held) {
+            sendKey(keyTarget(window), key, true);
+        } else if (second == Second::HeldUnmarked) {
+            const quint64 at = 1000 + 40 * quint64(i);
+            sendKey(keyTarget(window), key, false, at, QEvent::KeyRelease);
+            sendKey(keyTarget(window), key, false, at);
+        }
+    }
 }
 
 // Runs inside the first press's command.
@@ -68,6 +78,7 @@ void interfere(Second second, QWidget *window, int key)
 {
     switch (second) {
     case Second::Held:
+    case Second::HeldUnmarked:
         break;
     case Second::DuringCommand:
         sendKey(keyTarget(window), key, false);
@@ -87,6 +98,7 @@ void addSeconds()
 {
     QTest::addColumn<Second>("second");
     QTest::newRow("held") << Second::Held;
+    QTest::newRow("held, repeats unmarked") << Second::HeldUnmarked;
     QTest::newRow("pressed again during the command") << Second::DuringCommand;
     QTest::newRow("typed into the window's box") << Second::IntoOwnBox;
 }
@@ -137,6 +149,7 @@ private Q_SLOTS:
     void averagedMeasurement();
     void containerMeasurement_data() { addSeconds(); }
     void containerMeasurement();
+    void separatePressesEachAct();
 };
 
 void HeldKeysTest::profileMeasure()
@@ -230,6 +243,7 @@ void HeldKeysTest::averagedMeasurement_data()
         Second second;
     } seconds[] = {
         { "held", Second::Held },
+        { "held, repeats unmarked", Second::HeldUnmarked },
         { "pressed again during the command", Second::DuringCommand },
         { "typed into the window's box", Second::IntoOwnBox },
     };
@@ -283,6 +297,23 @@ void HeldKeysTest::containerMeasurement()
     QCOMPARE(p.prompter.asked.first().text,
         QStringLiteral(" With sensor empty press OK to zero the meter."));
     QVERIFY(meter.calls.isEmpty());
+}
+
+void HeldKeysTest::separatePressesEachAct()
+{
+    // A key pressed, released and pressed again acts twice, however quickly.
+    ProfileBench b;
+    b.makeWindow();
+    ProfileWindow *w = b.openDataSet(QStringLiteral("QM5L"), QStringLiteral("Core"));
+    QVERIFY(w);
+    b.meter.defaultReading = 12.0;
+    b.meter.calls.clear();
+    sendKey(keyTarget(w), Qt::Key_F9, false, 1000);
+    sendKey(keyTarget(w), Qt::Key_F9, false, 1090, QEvent::KeyRelease);
+    sendKey(keyTarget(w), Qt::Key_F9, false, 1150);
+    sendKey(keyTarget(w), Qt::Key_F9, false, 1230, QEvent::KeyRelease);
+    QCOMPARE(countOf(b.meter.calls, QStringLiteral("measure")), 2);
+    QCOMPARE(b.state.MeasurementCount, qint16(2));
 }
 
 QTEST_MAIN(HeldKeysTest)
