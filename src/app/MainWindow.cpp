@@ -3,6 +3,7 @@
 #include "app/AboutBox.h"
 #include "app/ActivityLog.h"
 #include "app/AppState.h"
+#include "app/GuideOpener.h"
 #include "app/NumberFormatDialog.h"
 #include "app/ProgressIndicator.h"
 #include "app/Settings.h"
@@ -154,6 +155,12 @@ void MainWindow::buildMenus()
     QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
     m_items.insert(QStringLiteral("mnuHelp"), help->menuAction());
+    // The user's guide, at the page of the window F1 is pressed in (GuideOpener).
+    auto *guideOpener = new GuideOpener(this);
+    QAction *guide = addItem(help, QStringLiteral("mnuGuide"), QStringLiteral("Ferrodex Guide"),
+                             QKeySequence(Qt::Key_F1));
+    guide->setAutoRepeat(false);
+    connect(guide, &QAction::triggered, guideOpener, &GuideOpener::openForActiveWindow);
     QAction *about = addItem(help, QStringLiteral("mnuAbout"), QStringLiteral("About Ferrodex..."));
     connect(about, &QAction::triggered, this, &MainWindow::showAbout);
 

@@ -100,8 +100,8 @@ public:
 
     // The menu item with the given name (mnuSave, mnuQM5T, ...).
     QAction *menuItem(const QString &name) const;
-    // The menu items that have a keyboard shortcut (Close, Open..., Save, Exit),
-    // which the windows of a data set take on (makeDataSetWindow).
+    // The menu items that have a keyboard shortcut (Close, Open..., Save, Exit,
+    // Ferrodex Guide), which the windows of a data set take on (makeDataSetWindow).
     QList<QAction *> menuShortcutActions() const;
 
     // The context the windows of a data set use: the one given, with this window

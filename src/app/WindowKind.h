@@ -34,9 +34,10 @@ class QWidget;
 // measurement window, the drift-test windows. Owned by the main window even
 // where another window opens it (a hidden setup dialog is no owner to stay
 // above). The main window's menu shortcuts (Ctrl+W Close, Ctrl+O Open,
-// Ctrl+S Save, Ctrl+Q Exit) work while the window is the active one, with the
-// enabled state of their menu items; they do not reach a modal dialog or a
-// message box opened over it, which are windows of their own.
+// Ctrl+S Save, Ctrl+Q Exit, F1 Ferrodex Guide) work while the window is the
+// active one, with the enabled state of their menu items; they do not reach a
+// modal dialog or a message box opened over it, which are windows of their own
+// (F1 reaches those another way: GuideOpener).
 void makeDataSetWindow(QDialog &window, MainWindow &owner);
 
 // A dialog shown modally (exec) over the window given to it as parent: the About

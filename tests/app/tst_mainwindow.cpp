@@ -412,6 +412,8 @@ void MainWindowTest::menuItems_data()
                                      << "Change Number Format" << none << true;
     QTest::newRow("mnuHelp") << "mnuHelp"
                              << "Help" << none << true;
+    QTest::newRow("mnuGuide") << "mnuGuide"
+                              << "Ferrodex Guide" << QKeySequence(Qt::Key_F1) << true;
     QTest::newRow("mnuAbout") << "mnuAbout"
                               << "About Ferrodex..." << none << true;
 }
