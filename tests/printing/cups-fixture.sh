@@ -4,7 +4,10 @@
 # A print system of the test's own: a CUPS scheduler whose configuration, spool
 # and logs are all under DIR, listening only on the socket SOCKET (DIR/cups.sock
 # unless given), with two PDF queues (cups-pdf) that differ only in their paper,
-# FerrodexA4 and FerrodexLetter. A test reaches it through CUPS_SERVER=SOCKET,
+# FerrodexA4 and FerrodexLetter. The filters that turn a job into what the
+# queue takes run as the user lp and must reach the configuration and the
+# spool: when lp cannot reach DIR (a folder above it is closed to others), those
+# two are in a folder of their own in /tmp instead, removed on stop. A test reaches it through CUPS_SERVER=SOCKET,
 # so the machine's own scheduler, if it runs, is never asked nor changed, and
 # two test runs with their own DIR and SOCKET do not meet.
 #
@@ -13,6 +16,8 @@
 # its own, where a private cups-pdf.conf is mounted over that file: the queues
 # write their PDFs into DIR/pdf, as job_N-TITLE.pdf, and the machine's file is
 # not touched. That needs root (the backend runs as root, and so does mount).
+#
+# The PDFs are in DIR/pdf, the logs in DIR/log.
 #
 # start: stops a scheduler an earlier run left in DIR, starts a new one, waits
 # (at most 20 s) until it answers and adds the queues. When the print system
@@ -33,15 +38,23 @@ mkdir -p "$2"
 dir="$(cd "$2" && pwd -P)"
 socket="${3:-$dir/cups.sock}"
 pidfile="$dir/cupsd.pid"
+# Where the configuration and the spool are when they are not in DIR.
+workfile="$dir/workdir"
+
+# The folder of the configuration and the spool of the scheduler last started.
+work_folder() {
+  if [ -f "$workfile" ]; then cat "$workfile"; else echo "$dir"; fi
+}
 
 # The pid in the pid file, when that process is still the scheduler started on
-# DIR's configuration (a pid can be reused once it has ended).
+# this configuration (a pid can be reused once it has ended).
 running_pid() {
   [ -f "$pidfile" ] || return 1
   local pid
   pid="$(cat "$pidfile")"
   [[ "$pid" =~ ^[0-9]+$ ]] || return 1
-  tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "$dir/etc/cupsd.conf" || return 1
+  tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null \
+    | grep -qF -- "$(work_folder)/etc/cupsd.conf" || return 1
   echo "$pid"
 }
 
@@ -59,6 +72,12 @@ stop_scheduler() {
     fi
   fi
   rm -f "$pidfile" "$socket"
+  if [ -f "$workfile" ]; then
+    local work
+    work="$(cat "$workfile")"
+    case "$work" in /tmp/ferrodex-cups.*) rm -rf "$work" ;; esac
+    rm -f "$workfile"
+  fi
 }
 
 if [ "$action" = stop ]; then
@@ -90,16 +109,17 @@ done
 unshare --mount --propagation private true 2>/dev/null \
   || unavailable "this machine does not allow a mount namespace (unshare --mount)"
 
-# The filters run as the user lp, in the spool folders: every folder above DIR
-# must let lp through.
+work="$dir"
 if ! setpriv --reuid="$(id -u lp)" --regid="$(id -g lp)" --clear-groups -- test -x "$dir"; then
-  unavailable "the user lp cannot reach $dir"
+  work="$(mktemp -d /tmp/ferrodex-cups.XXXXXX)"
+  chmod 755 "$work"
+  echo "$work" >"$workfile"
 fi
 
-mkdir -p "$dir/etc/ppd" "$dir/spool/tmp" "$dir/cache" "$dir/state" "$dir/log" "$dir/pdf" \
+mkdir -p "$work/etc/ppd" "$work/spool/tmp" "$work/cache" "$work/state" "$dir/log" "$dir/pdf" \
   "$dir/cups-pdf/spool" "$dir/cups-pdf/tmp"
 
-cat >"$dir/etc/cupsd.conf" <<EOF
+cat >"$work/etc/cupsd.conf" <<EOF
 # Only the socket below: no network port, no browsing, no web pages.
 Listen $socket
 Browsing No
@@ -116,14 +136,14 @@ DefaultPolicy ferrodex
 </Policy>
 EOF
 
-# Every file the scheduler writes is under DIR: the printcap file too, which
+# Every file the scheduler writes is its own: the printcap file too, which
 # otherwise replaces the machine's /run/cups/printcap.
-cat >"$dir/etc/cups-files.conf" <<EOF
-ServerRoot $dir/etc
-RequestRoot $dir/spool
-TempDir $dir/spool/tmp
-CacheDir $dir/cache
-StateDir $dir/state
+cat >"$work/etc/cups-files.conf" <<EOF
+ServerRoot $work/etc
+RequestRoot $work/spool
+TempDir $work/spool/tmp
+CacheDir $work/cache
+StateDir $work/state
 ErrorLog $dir/log/error_log
 AccessLog $dir/log/access_log
 PageLog $dir/log/page_log
@@ -135,8 +155,9 @@ EOF
 
 # Every job's PDF in DIR/pdf. The queue's PPD has cups-pdf end each file name
 # with the job's number (Label 2), so copies with the same title do not
-# overwrite each other.
-cat >"$dir/etc/cups-pdf.conf" <<EOF
+# overwrite each other. The backend runs as root, and writes as the job's user,
+# root too.
+cat >"$work/etc/cups-pdf.conf" <<EOF
 Out $dir/pdf
 AnonDirName $dir/pdf
 Spool $dir/cups-pdf/spool
@@ -151,7 +172,7 @@ EOF
 # group. Its output goes to a file, never to the pipes CTest waits on.
 setsid unshare --mount --propagation private -- \
   sh -c 'mount --bind "$1" /etc/cups/cups-pdf.conf && exec cupsd -f -c "$2" -s "$3"' \
-  cupsd-private "$dir/etc/cups-pdf.conf" "$dir/etc/cupsd.conf" "$dir/etc/cups-files.conf" \
+  cupsd-private "$work/etc/cups-pdf.conf" "$work/etc/cupsd.conf" "$work/etc/cups-files.conf" \
   </dev/null >"$dir/log/cupsd.out" 2>&1 &
 echo $! >"$pidfile"
 
@@ -187,14 +208,14 @@ awk '/^\*ImageableArea / && match($0, /"0 0 [0-9.]+ [0-9.]+"/) {
        split(substr($0, RSTART + 1, RLENGTH - 2), v, " ")
        $0 = substr($0, 1, RSTART - 1) "\"18 18 " v[3] - 18 " " v[4] - 18 "\""
      }
-     { print }' "$dir/etc/ppd/FerrodexA4.ppd" >"$dir/etc/cups-pdf-margins.ppd"
-grep -q '^\*ImageableArea Letter/.*"18 18 594 774"' "$dir/etc/cups-pdf-margins.ppd" \
+     { print }' "$work/etc/ppd/FerrodexA4.ppd" >"$work/etc/cups-pdf-margins.ppd"
+grep -q '^\*ImageableArea Letter/.*"18 18 594 774"' "$work/etc/cups-pdf-margins.ppd" \
   || failed "the PPD of $model has no Letter paper to give margins to"
 # On its way to cups-pdf a job becomes PostScript. The usual converter (through
 # Ghostscript) keeps the glyphs' shapes but not the characters they stand for,
 # and pdftotext then reads nothing but symbols; pdftocairo keeps them.
-admin -p FerrodexA4 -P "$dir/etc/cups-pdf-margins.ppd" -o PageSize=A4 \
+admin -p FerrodexA4 -P "$work/etc/cups-pdf-margins.ppd" -o PageSize=A4 \
   -o pdftops-renderer-default=pdftocairo
-admin -p FerrodexLetter -E -v cups-pdf:/ -P "$dir/etc/cups-pdf-margins.ppd" -o PageSize=Letter \
+admin -p FerrodexLetter -E -v cups-pdf:/ -P "$work/etc/cups-pdf-margins.ppd" -o PageSize=Letter \
   -o pdftops-renderer-default=pdftocairo
 echo "cups-fixture: scheduler $(cat "$pidfile") on $CUPS_SERVER with queues $(lpstat -p | awk '{ print $2 }' | paste -sd' ')"

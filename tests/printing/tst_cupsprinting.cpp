@@ -346,8 +346,9 @@ void CupsPrintingTest::plotOnEachPaper()
 void CupsPrintingTest::noPrinterOnceCupsIsStopped()
 {
     QProcess stop;
-    stop.start(
-        QStringLiteral("bash"), { QStringLiteral(CUPS_FIXTURE), QStringLiteral("stop"), CupsDir });
+    stop.start(QStringLiteral("bash"),
+        { QStringLiteral(CUPS_FIXTURE), QStringLiteral("stop"), CupsDir,
+            qEnvironmentVariable("CUPS_SERVER") });
     QVERIFY(stop.waitForFinished(30000));
     QCOMPARE(stop.exitCode(), 0);
 
