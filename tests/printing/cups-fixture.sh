@@ -1,23 +1,25 @@
 #!/usr/bin/env bash
 # Usage: cups-fixture.sh start|stop DIR [SOCKET]
 #
-# A print system of the test's own: a CUPS scheduler whose configuration, spool
-# and logs are all under DIR, listening only on the socket SOCKET (DIR/cups.sock
-# unless given), with two PDF queues (cups-pdf) that differ only in their paper,
-# FerrodexA4 and FerrodexLetter. The filters that turn a job into what the
-# queue takes run as the user lp and must reach the configuration and the
-# spool: when lp cannot reach DIR (a folder above it is closed to others), those
-# two are in a folder of their own in /tmp instead, removed on stop. A test reaches it through CUPS_SERVER=SOCKET,
-# so the machine's own scheduler, if it runs, is never asked nor changed, and
-# two test runs with their own DIR and SOCKET do not meet.
+# A print system of the test's own: a CUPS scheduler listening only on the
+# socket SOCKET (DIR/cups.sock unless given), with two PDF queues (cups-pdf)
+# that differ only in their paper, FerrodexA4 and FerrodexLetter. Its
+# configuration, spool and logs are under DIR, and the queues write their PDFs
+# into DIR/pdf, each named TITLE-job_N.pdf. A test reaches it through
+# CUPS_SERVER=SOCKET, so the machine's own scheduler, if it runs, is never
+# asked nor changed, and two test runs with their own DIR and SOCKET do not
+# meet.
+#
+# The filters that turn a job into what the queue takes run as the user lp and
+# read the configuration and the spool: when lp cannot reach DIR (a folder
+# above it is closed to others), those two are in a folder of their own in /tmp
+# instead, removed on stop.
 #
 # cups-pdf reads its settings from /etc/cups/cups-pdf.conf and nowhere else (the
 # path is built into it). The scheduler therefore runs in a mount namespace of
-# its own, where a private cups-pdf.conf is mounted over that file: the queues
-# write their PDFs into DIR/pdf, as job_N-TITLE.pdf, and the machine's file is
-# not touched. That needs root (the backend runs as root, and so does mount).
-#
-# The PDFs are in DIR/pdf, the logs in DIR/log.
+# its own, where a private cups-pdf.conf is mounted over that file; the
+# machine's file is not touched. That needs root (the backend runs as root, and
+# so does mount).
 #
 # start: stops a scheduler an earlier run left in DIR, starts a new one, waits
 # (at most 20 s) until it answers and adds the queues. When the print system
@@ -26,7 +28,7 @@
 # in CI (CI=true), where that is a failure. A scheduler that does not come up is
 # always a failure; its log is printed.
 # stop: stops the scheduler (TERM, then KILL after 10 s) and leaves the files
-# for a look at what happened. Safe to run when nothing runs.
+# under DIR for a look at what happened. Safe to run when nothing runs.
 set -euo pipefail
 
 if [ $# -lt 2 ] || [ $# -gt 3 ] || { [ "$1" != start ] && [ "$1" != stop ]; }; then
