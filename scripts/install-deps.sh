@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   qt6-qpa-plugins fonts-dejavu-core
   xvfb xauth poppler-utils desktop-file-utils
+  # the printing test's own CUPS scheduler and PDF queue (tests/printing/cups-fixture.sh)
+  cups printer-driver-cups-pdf
   clang libclang-rt-14-dev llvm-14
 )
 

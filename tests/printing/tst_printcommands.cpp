@@ -13,9 +13,8 @@
 #include "sample/QM5TMeasureWindow.h"
 #include "sample/QM5TSetupDialog.h"
 #include "sample/SampleWiring.h"
-#include "support/FakePrintDialog.h"
 #include "support/PdfText.h"
-#include "support/QM5TBench.h"
+#include "support/PrintBench.h"
 
 #include "datafile/FileSizeLimit.h"
 
@@ -43,146 +42,6 @@
 // window: the listing of a batch measured in the real QM5T window, and plot pages
 // of profile and drift-test data sets held in the state record. The print dialog
 // hands back PDF printers; the PDFs are read back with pdftotext.
-
-namespace {
-
-const QString Hyphens(62, QLatin1Char('-'));
-
-// The data-set window of a profile or drift-test data set, whose windows are not
-// part of this test: the plot reads the state record, not the table.
-class StandInWindow : public DataSetWindow {
-public:
-    QString cellInNumberForm(int, int) const override { return QString(); }
-    void focusDataWindow() override { ++focused; }
-    int focused = 0;
-};
-
-// The main window with the QM5T windows and the print commands installed, a
-// print dialog that hands back PDF printers, and an activity log from which the
-// status texts are read back in order. Each footer time asked for is one minute
-// later than the one before, from 05-03-2024 10:07.
-struct PrintBench : QM5TBench {
-    FakePrintDialog printDialog;
-    QTemporaryDir dir;
-    ActivityLog log { dir.filePath(QStringLiteral("activity.log")) };
-    int minute = 7;
-
-    PrintBench()
-    {
-        state.AvgConfirm = false;
-        AppContext context = appContext();
-        context.print = &printDialog;
-        context.log = &log;
-        window = makeTestMainWindow(context);
-        installSampleWindows(*window);
-        window->setMeter(&meter);
-        installPrintCommands(
-            *window, [this] { return QDateTime(QDate(2024, 3, 5), QTime(10, minute++)); });
-        window->show();
-    }
-
-    ~PrintBench()
-    {
-        // The busy pointer never stays on, and every scripted answer was used.
-        QCOMPARE(busy.depth, 0);
-        QCOMPARE(prompter.pending(), 0);
-    }
-
-    QString path(const QString &name) const { return dir.filePath(name); }
-
-    void trigger(const char *item)
-    {
-        QAction *action = window->menuItem(QString::fromLatin1(item));
-        QVERIFY2(action->isEnabled(), item);
-        action->trigger();
-    }
-
-    // The status texts written so far, in order.
-    QStringList statuses() const
-    {
-        QFile file(log.path());
-        QStringList texts;
-        if (!file.open(QIODevice::ReadOnly))
-            return texts;
-        const QString marker = QStringLiteral(" status: ");
-        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-            const int at = line.indexOf(marker);
-            if (at >= 0)
-                texts.append(line.mid(at + marker.size()));
-        }
-        return texts;
-    }
-
-    // The status texts written since `before` (a statuses() count).
-    QStringList statusesSince(int before) const { return statuses().mid(before); }
-
-    // A QM5T batch "Lake core, batch 7", range 0.1, CGS, measured in the real
-    // window: S1 12.34, an empty reference 7, S3 cancelled, S4 -0.44.
-    QM5TMeasureWindow *measuredBatch()
-    {
-        prompter.answer(PromptAnswer::Ok); // connect the meter
-        window->menuItem(QStringLiteral("mnuQM5T"))->trigger();
-        QM5TSetupDialog *dialog = setup();
-        in<QLineEdit>(dialog, "Refer")->setText(QStringLiteral("Lake core, batch 7"));
-        in<QRadioButton>(dialog, "OptionR1")->click();
-        in<QRadioButton>(dialog, "OptionU2")->click();
-        prompter.answer(PromptAnswer::Ok); // remove any sample
-        in<QPushButton>(dialog, "Command5")->click();
-        measureSample(QStringLiteral("S1"), 12.34);
-        measureSample(QStringLiteral("S2"), std::nullopt);
-        measureSample(QStringLiteral("S3"), -0.44);
-        return measure();
-    }
-
-    void measureSample(const QString &reference, std::optional<double> value)
-    {
-        onAverageDialog([this, value](AveragedMeasurementDialog &d) {
-            if (!value) {
-                d.cancelMeasurement();
-                return;
-            }
-            meter.queue(*value + double(state.BaselineAir));
-            meter.queue(double(state.BaselineAir));
-            d.measureSample();
-            d.lastAir();
-            d.saveValue();
-        });
-        in<QLineEdit>(measure(), "Reference")->setText(reference);
-        in<QPushButton>(measure(), "Command2")->click();
-    }
-
-    // A QM5S data set "Scan 3" held in the state record, as its window keeps it.
-    void scanDataSet(StandInWindow &standIn)
-    {
-        state.ActiveSensor = QStringLiteral("QM5S");
-        state.BatchReference = QStringLiteral("Scan 3");
-        state.QM5SUnits = QStringLiteral("CGS");
-        state.QM5SIntervalUnits = QStringLiteral("cm");
-        state.DataFilePath = QStringLiteral("/data/scan3.sus");
-        state.QM5SChartData = { { 0, 4.4 }, { 2.5, 5.1 }, { 5, 0 }, { 7.5, 12.8 }, { 10, 9.6 } };
-        window->setDataSetWindow(&standIn);
-        window->EnableDataMenus();
-    }
-};
-
-// The listing of measuredBatch() printed at 10:mm.
-QStringList batchListing(int minute)
-{
-    return { QStringLiteral("Kestrand Instruments Ferrodex File"), Hyphens,
-        QStringLiteral("Batch reference : Lake core, batch 7"), Hyphens,
-        QStringLiteral("Sensor : QM5T"), QStringLiteral("Units : CGS x 10^-6"),
-        QStringLiteral("Range : x0.1"), QStringLiteral("Sample Sus"), QStringLiteral("S1 12.3"),
-        QStringLiteral("S2"), QStringLiteral("S3 -0.4"), Hyphens,
-        QStringLiteral("Kestrand Instruments Limited"),
-        QStringLiteral("www.kestrand.example support@kestrand.example"), Hyphens,
-        QStringLiteral("05-03-2024 10:%1").arg(minute, 2, 10, QLatin1Char('0')),
-        QStringLiteral("Ferrodex 32/2.44") };
-}
-
-const QString PrintErrorEnd
-    = QStringLiteral("\r\n\r\nPlease check printer configuration and try again");
-
-} // namespace
 
 class PrintCommandsTest : public QObject {
     Q_OBJECT

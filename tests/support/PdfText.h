@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -13,12 +14,23 @@ QStringList pdfPages(const QString &path);
 QStringList wordLines(const QString &text);
 
 // A word of a PDF page as pdftotext -bbox places it, in points from the page's
-// top left corner.
+// top left corner; `page` counts from 0.
 struct PdfWord {
     QString text;
     double left;
     double top;
+    double right = 0;
+    double bottom = 0;
+    int page = 0;
 };
 
 // The words of a PDF, all pages in order; empty when the file cannot be read.
 QList<PdfWord> pdfWords(const QString &path);
+
+// What pdfinfo tells of a PDF: its number of pages and the size of its first
+// page in points; no pages when the file cannot be read.
+struct PdfInfo {
+    int pages = 0;
+    QSizeF pageSize;
+};
+PdfInfo pdfInfo(const QString &path);
