@@ -521,16 +521,9 @@ void ProfileWindow::measure()
         if (*zeroFirst == PromptAnswer::Ok) {
             // Readings awaiting correction would become final uncorrected: the
             // same warning and choice as Reset Zero.
-            if (!uncorrectedRows().isEmpty()) {
-                const std::optional<PromptAnswer> go
-                    = ask(warning(m_members.zeroWarning, PromptAnswer::Cancel));
-                if (!go)
-                    return;
-                if (*go != PromptAnswer::Ok) {
-                    blockCommands(false);
-                    return;
-                }
-            }
+            const std::optional<bool> go = confirmZeroOver(!uncorrectedRows().isEmpty());
+            if (!go || !*go)
+                return;
             const ZeroResult zero = zeroAndRestartBaseline(true);
             if (zero == ZeroResult::WindowGone)
                 return;
@@ -746,22 +739,30 @@ void ProfileWindow::applyCorrections()
         m_measureButton->setFocus();
 }
 
+std::optional<bool> ProfileWindow::confirmZeroOver(bool uncorrected)
+{
+    if (!uncorrected)
+        return true;
+    const std::optional<PromptAnswer> go
+        = ask(warning(m_members.zeroWarning, PromptAnswer::Cancel));
+    if (!go)
+        return std::nullopt;
+    if (*go != PromptAnswer::Ok) {
+        blockCommands(false);
+        return false;
+    }
+    return true;
+}
+
 void ProfileWindow::resetZero()
 {
     if (m_blocked)
         return;
     AppState &s = state();
     blockCommands(true);
-    if (s.UncorrectedReadings) {
-        const std::optional<PromptAnswer> go
-            = ask(warning(m_members.zeroWarning, PromptAnswer::Cancel));
-        if (!go)
-            return;
-        if (*go != PromptAnswer::Ok) {
-            blockCommands(false);
-            return;
-        }
-    }
+    const std::optional<bool> go = confirmZeroOver(s.UncorrectedReadings);
+    if (!go || !*go)
+        return;
     const std::optional<PromptAnswer> ready = ask(warning(m_members.zeroInstruction));
     if (!ready)
         return;

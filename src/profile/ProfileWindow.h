@@ -100,6 +100,10 @@ private:
     void setApplyAvailable(bool available);
     // Apply Corrections is available while a row awaits correction.
     void updateApplyAvailable();
+    // With the commands blocked: when `uncorrected`, the warning that a zero
+    // makes readings awaiting correction final. True to go on; false when
+    // declined (the commands unblocked); none when the window has gone.
+    std::optional<bool> confirmZeroOver(bool uncorrected);
     // Runs a meter command with the commands blocked; false when the window went
     // away meanwhile. The commands stay blocked.
     bool runMeterCommand(const std::function<void()> &command);

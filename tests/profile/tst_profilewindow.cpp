@@ -58,6 +58,18 @@ struct Bench : ProfileBench {
         meter.calls.clear();
         return w;
     }
+    // Readings of 20.0 at 1100 s and 21.0 at 1200 s, then `command` (Reset Zero
+    // or a range option) answered OK twice, whose zero fails at 1300 s.
+    void twoReadingsThenFailedZero(const QString &command)
+    {
+        measure(std::nullopt, 20.0, 1100);
+        measure(std::nullopt, 21.0, 1200);
+        meter.zeroFails = true;
+        clock.set(1300);
+        prompter.answer(PromptAnswer::Ok); // there are uncorrected readings
+        prompter.answer(PromptAnswer::Ok); // the instruction
+        in<QAbstractButton>(profile(), qPrintable(command))->click();
+    }
     QLineEdit *placeBox() const { return in<QLineEdit>(profile(), "Reference"); }
     QLineEdit *intervalBox() const { return in<QLineEdit>(profile(), "IntBox"); }
     QPushButton *button(const char *name) const { return in<QPushButton>(profile(), name); }
@@ -923,14 +935,8 @@ void ProfileWindowTest::failedZeroChangesNothing()
     Bench b;
     b.state.QM5LRange = 1.0f;
     QVERIFY(b.open());
-    b.measure(std::nullopt, 20.0, 1100);
-    b.measure(std::nullopt, 21.0, 1200);
     b.window->setInstructions(QStringLiteral("the meter's report"));
-    b.meter.zeroFails = true;
-    b.clock.set(1300);
-    b.prompter.answer(PromptAnswer::Ok); // there are uncorrected readings
-    b.prompter.answer(PromptAnswer::Ok); // the instruction
-    b.in<QAbstractButton>(b.profile(), qPrintable(command))->click();
+    b.twoReadingsThenFailedZero(command);
     QCOMPARE(b.meter.calls.last(), QStringLiteral("zero"));
     QCOMPARE(b.marks(), QStringLiteral("uu"));
     QVERIFY(b.state.UncorrectedReadings);
@@ -967,12 +973,7 @@ void ProfileWindowTest::zeroOfferWarnsOfUncorrectedReadings()
     Bench b;
     b.state.QM5LRange = 1.0f;
     QVERIFY(b.open());
-    b.measure(std::nullopt, 20.0, 1100);
-    b.measure(std::nullopt, 21.0, 1200);
-    b.meter.zeroFails = true;
-    b.prompter.answer(PromptAnswer::Ok); // there are uncorrected readings
-    b.prompter.answer(PromptAnswer::Ok); // the instruction
-    b.in<QAbstractButton>(b.profile(), qPrintable(command))->click();
+    b.twoReadingsThenFailedZero(command);
     QVERIFY(!b.state.MeterZeroed);
     b.meter.zeroFails = false;
     const qsizetype calls = b.meter.calls.size();
