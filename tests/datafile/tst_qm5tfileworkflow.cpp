@@ -5,6 +5,7 @@
 #include "sample/DataGrid.h"
 #include "sample/QM5TMeasureWindow.h"
 #include "sample/QM5TSetupDialog.h"
+#include "support/AverageSteps.h"
 #include "support/FakeMeter.h"
 #include "support/QM5TBench.h"
 
@@ -94,17 +95,7 @@ struct Bench : QM5TBench {
     // cancels the measurement when there is no value.
     void measureSample(const QString &reference, std::optional<double> value)
     {
-        onAverageDialog([this, value](AveragedMeasurementDialog &d) {
-            if (!value) {
-                d.cancelMeasurement();
-                return;
-            }
-            meter.queue(*value + double(state.BaselineAir));
-            meter.queue(double(state.BaselineAir));
-            d.measureSample();
-            d.lastAir();
-            d.saveValue();
-        });
+        onAverageDialog(measuringSteps(meter, state, value));
         start(reference);
     }
 

@@ -8,6 +8,7 @@
 #include "sample/ContainerCorrectionDialog.h"
 #include "sample/DataGrid.h"
 #include "sample/SampleWiring.h"
+#include "support/AverageSteps.h"
 
 #include <QDateTime>
 #include <QLineEdit>
@@ -105,17 +106,7 @@ void BatchBench::onAverageDialog(AverageSteps steps, QObject *opener)
 
 BatchBench::AverageSteps BatchBench::measuring(std::optional<double> value)
 {
-    return [this, value](AveragedMeasurementDialog &d) {
-        if (!value) {
-            d.cancelMeasurement();
-            return;
-        }
-        meter.queue(*value + double(state.BaselineAir));
-        meter.queue(double(state.BaselineAir));
-        d.measureSample();
-        d.lastAir();
-        d.saveValue();
-    };
+    return measuringSteps(meter, state, value);
 }
 
 void BatchBench::start(const QString &reference)

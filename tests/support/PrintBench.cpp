@@ -6,6 +6,7 @@
 #include "sample/QM5TMeasureWindow.h"
 #include "sample/QM5TSetupDialog.h"
 #include "sample/SampleWiring.h"
+#include "support/AverageSteps.h"
 
 #include <QAction>
 #include <QFile>
@@ -71,17 +72,7 @@ QM5TMeasureWindow *PrintBench::measuredBatch()
 
 void PrintBench::measureSample(const QString &reference, std::optional<double> value)
 {
-    onAverageDialog([this, value](AveragedMeasurementDialog &d) {
-        if (!value) {
-            d.cancelMeasurement();
-            return;
-        }
-        meter.queue(*value + double(state.BaselineAir));
-        meter.queue(double(state.BaselineAir));
-        d.measureSample();
-        d.lastAir();
-        d.saveValue();
-    });
+    onAverageDialog(measuringSteps(meter, state, value));
     in<QLineEdit>(measure(), "Reference")->setText(reference);
     in<QPushButton>(measure(), "Command2")->click();
 }
