@@ -1,6 +1,33 @@
 #pragma once
 
+#include <QObject>
+
 #include <optional>
+
+// How a meter command ended. `ok` is false after a failure the command has
+// already reported (or when it was refused or abandoned); a measure that ended
+// well holds its MeterReading.
+struct MeterResult {
+    bool ok = false;
+    std::optional<double> reading;
+};
+Q_DECLARE_METATYPE(MeterResult)
+
+// One meter command, run from the event loop: start() returns at once (after
+// the command's first step), the command advances on the port's signals and on
+// timers, and finished() is emitted exactly once at its end, after any failure
+// message. The job deletes itself after finished(). Connect to finished()
+// before start(): a command that fails at its first step (a port that does not
+// open) has finished before start() returns.
+class MeterJob : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual void start() = 0;
+
+Q_SIGNALS:
+    void finished(const MeterResult &result);
+};
 
 // The three meter operations every window uses.
 //
@@ -31,10 +58,16 @@
 //   still go on after a failed reset or zero; the user has been told and can
 //   zero again later.
 //
-// Every call waits in the event loop, so another handler can run meanwhile and
-// may delete the window that made the call: check a QPointer to it before
-// touching any member after the call. The caller disables itself (or its
-// buttons) for the length of the command.
+// The blocking calls wait in the event loop, so another handler can run
+// meanwhile and may delete the window that made the call: check a QPointer to
+// it before touching any member after the call. The caller disables itself (or
+// its buttons) for the length of the command.
+//
+// The start... calls give the same commands as jobs that never wait in a
+// nested event loop: the window sets its phase, starts the job and returns;
+// the job's finished() carries on from there. A window deleted meanwhile is
+// simply not called back. Only one command runs at a time: a second one is
+// refused (finished() at once, not ok).
 class Meter {
 public:
     virtual ~Meter() = default;
@@ -44,4 +77,11 @@ public:
     virtual bool ZeroMeter() = 0;
     // The MeterReading, or empty after a failure that has already been reported.
     virtual std::optional<double> MeasureMeter() = 0;
+
+    // The commands as jobs, not started yet. By default a job runs the blocking
+    // call when started, for meters that answer at once (stand-ins for the
+    // real one); the protocol on a serial port runs them without waiting.
+    virtual MeterJob *startReset();
+    virtual MeterJob *startZero();
+    virtual MeterJob *startMeasure();
 };

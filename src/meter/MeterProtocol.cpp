@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 #include "app/StatusLine.h"
 #include "meter/MeterRules.h"
+#include "platform/Alarm.h"
 #include "platform/BusyPointer.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -39,57 +40,54 @@ constexpr double DiscardLimit = 2.0;
 constexpr double TimeoutMargin = 0.001;
 } // namespace
 
-// Marks one command in progress. The waits handle events, so a careless handler
-// could start a second command on the same port meanwhile; that one is refused.
-class MeterProtocol::Exchange {
+// A command run from the event loop; see Meter.
+class MeterProtocol::Job : public MeterJob {
 public:
-    explicit Exchange(MeterProtocol &protocol)
-        : m_protocol(protocol)
+    Job(MeterProtocol &protocol, Kind kind)
+        : MeterJob(&protocol)
+        , m_protocol(protocol)
+        , m_kind(kind)
+    { }
+    void start() override
     {
-        if (protocol.m_waiter.stopping()) {
-            // The application is quitting: no new command starts.
-            m_refused = true;
-            protocol.m_outcome = Outcome::Abandoned;
+        if (m_started)
             return;
-        }
-        m_refused = protocol.m_inExchange;
-        if (m_refused) {
-            qWarning("Meter command refused: another command is still in progress");
-            return;
-        }
-        protocol.m_inExchange = true;
-        protocol.m_busyShown = false;
-        protocol.m_progressStarted = false;
+        m_started = true;
+        m_protocol.startJob(this, m_kind);
     }
-    ~Exchange()
+    void deliver(const MeterResult &result)
     {
-        if (m_refused)
-            return;
-        m_protocol.setBusy(false);
-        m_protocol.m_inExchange = false;
+        emit finished(result);
+        deleteLater();
     }
-    bool refused() const { return m_refused; }
 
 private:
     MeterProtocol &m_protocol;
-    bool m_refused;
+    Kind m_kind;
+    bool m_started = false;
 };
 
-MeterProtocol::MeterProtocol(
-    const AppContext &context, SerialPort &port, Waiter &waiter, QObject *parent)
+MeterProtocol::MeterProtocol(const AppContext &context, SerialPort &port, Waiter &waiter,
+    AlarmClock *alarms, QObject *parent)
     : QObject(parent)
     , m_context(context)
     , m_port(port)
     , m_waiter(waiter)
     , m_replyTimeout(MeterRules::ReplyTimeout)
 {
+    if (!alarms) {
+        m_ownAlarms = std::make_unique<QtAlarmClock>(*context.clock);
+        alarms = m_ownAlarms.get();
+    }
+    m_alarm = alarms->makeAlarm();
     // Replies and a broken link end a wait at once rather than at its deadline.
-    connect(&m_port, &SerialPort::readyRead, this, [this] { m_waiter.wake(); });
-    connect(&m_port, &SerialPort::linkLost, this, [this] { m_waiter.wake(); });
+    connect(&m_port, &SerialPort::readyRead, this, &MeterProtocol::onPortSignal);
+    connect(&m_port, &SerialPort::linkLost, this, &MeterProtocol::onPortSignal);
 }
 
 MeterProtocol::~MeterProtocol()
 {
+    m_alarm->cancel();
     m_port.close();
 }
 
@@ -111,6 +109,157 @@ bool MeterProtocol::failed() const
     return m_port.hasFailed();
 }
 
+bool MeterProtocol::beginCommand()
+{
+    if (m_waiter.stopping()) {
+        // The application is quitting: no new command starts.
+        m_outcome = Outcome::Abandoned;
+        return false;
+    }
+    if (m_inExchange) {
+        // A careless handler may try to start a second command on the same port
+        // while one waits; that one is refused.
+        qWarning("Meter command refused: another command is still in progress");
+        return false;
+    }
+    m_inExchange = true;
+    m_busyShown = false;
+    m_progressStarted = false;
+    m_result = MeterResult {};
+    return true;
+}
+
+MeterProtocol::Step MeterProtocol::firstStep(Kind kind)
+{
+    switch (kind) {
+    case Kind::Reset:
+        return resetSteps();
+    case Kind::Zero:
+        return zeroSteps();
+    case Kind::Measure:
+        return measureSteps();
+    }
+    return end(Outcome::Abandoned);
+}
+
+MeterProtocol::Step MeterProtocol::end(Outcome outcome, std::optional<double> reading)
+{
+    m_outcome = outcome;
+    m_result = MeterResult { outcome == Outcome::Ok, reading };
+    setBusy(false);
+    m_inExchange = false;
+    m_next = nullptr;
+    m_waitDone = nullptr;
+    m_waitFailed = nullptr;
+    return std::nullopt;
+}
+
+MeterProtocol::Step MeterProtocol::waitThen(Wait wait, Next next)
+{
+    m_next = std::move(next);
+    return wait;
+}
+
+MeterResult MeterProtocol::runBlocking(Kind kind)
+{
+    if (!beginCommand())
+        return MeterResult {};
+    m_blocking = true;
+    Step step = firstStep(kind);
+    while (step) {
+        switch (step->type) {
+        case Wait::Events:
+            m_waiter.waitUntil(step->until);
+            break;
+        case Wait::Pause:
+            m_waiter.pauseUntil(step->until);
+            break;
+        case Wait::Turn:
+            m_waiter.processPendingEvents();
+            break;
+        }
+        const Next next = std::move(m_next);
+        step = next();
+    }
+    m_blocking = false;
+    return m_result;
+}
+
+void MeterProtocol::startJob(Job *job, Kind kind)
+{
+    if (!beginCommand()) {
+        job->deliver(MeterResult {});
+        return;
+    }
+    m_blocking = false;
+    m_job = job;
+    m_next = [this, kind] { return firstStep(kind); };
+    drive();
+}
+
+void MeterProtocol::drive()
+{
+    m_waitingForEvents = false;
+    m_advancing = true;
+    const Next next = std::move(m_next);
+    const Step step = next();
+    m_advancing = false;
+    if (!step) {
+        const QPointer<MeterJob> job = m_job;
+        m_job = nullptr;
+        if (job)
+            static_cast<Job *>(job.data())->deliver(m_result);
+        return;
+    }
+    m_waitingForEvents = step->type == Wait::Events;
+    const double at = step->type == Wait::Turn ? m_context.clock->now() : step->until;
+    m_alarm->ringAt(at, [this] { drive(); });
+}
+
+void MeterProtocol::onPortSignal()
+{
+    if (m_blocking) {
+        m_waiter.wake();
+        return;
+    }
+    // A job waiting for the meter goes on at once; during a pause or a step the
+    // characters are read when their turn comes.
+    if (m_inExchange && m_waitingForEvents && !m_advancing) {
+        m_alarm->cancel();
+        drive();
+    }
+}
+
+bool MeterProtocol::ResetMeter()
+{
+    return runBlocking(Kind::Reset).ok;
+}
+
+bool MeterProtocol::ZeroMeter()
+{
+    return runBlocking(Kind::Zero).ok;
+}
+
+std::optional<double> MeterProtocol::MeasureMeter()
+{
+    return runBlocking(Kind::Measure).reading;
+}
+
+MeterJob *MeterProtocol::startReset()
+{
+    return new Job(*this, Kind::Reset);
+}
+
+MeterJob *MeterProtocol::startZero()
+{
+    return new Job(*this, Kind::Zero);
+}
+
+MeterJob *MeterProtocol::startMeasure()
+{
+    return new Job(*this, Kind::Measure);
+}
+
 void MeterProtocol::preparePort()
 {
     const AppState &state = *m_context.state;
@@ -121,20 +270,27 @@ void MeterProtocol::preparePort()
         m_port.setSettings(PortSettings9600);
 }
 
-bool MeterProtocol::discardInput()
+MeterProtocol::Step MeterProtocol::discardInput(Next then, Next failed)
 {
     if (!m_port.clearTransmit())
-        return false;
-    const double giveUp = m_context.clock->now() + DiscardLimit;
-    while (m_port.bytesAvailable() > 0) {
+        return failed();
+    m_discardGiveUp = m_context.clock->now() + DiscardLimit;
+    return discardMore(std::move(then), std::move(failed));
+}
+
+MeterProtocol::Step MeterProtocol::discardMore(Next then, Next failed)
+{
+    if (m_port.bytesAvailable() > 0) {
         m_port.readAll();
-        m_waiter.processPendingEvents();
-        if (failed())
-            return false;
-        if (m_context.clock->now() >= giveUp)
-            break;
+        return waitThen({ Wait::Turn, 0 }, [this, then, failed] {
+            if (this->failed())
+                return failed();
+            if (m_context.clock->now() >= m_discardGiveUp)
+                return then();
+            return discardMore(then, failed);
+        });
     }
-    return !failed();
+    return this->failed() ? failed() : then();
 }
 
 void MeterProtocol::closePort()
@@ -150,238 +306,246 @@ void MeterProtocol::readIntoTrace()
         m_context.status->setPortIn(QString::fromLatin1(bytes));
 }
 
-bool MeterProtocol::timedWait(const QString &purpose)
+MeterProtocol::Step MeterProtocol::timedWait(const QString &purpose, Next then, Next failed)
 {
     const AppState &state = *m_context.state;
     StatusLine &status = *m_context.status;
-    const Clock &clock = *m_context.clock;
 
     const MeterRules::WaitLength wait = MeterRules::waitLength(state);
     if (!wait.defined && !SensorCode::isSensor(state.ActiveSensor))
         setStatus(QStringLiteral("No wait period defined"));
-    const double length = wait.seconds;
-    setStatus(MeterRules::waitStatusText(length, state.LocaleSeparator, purpose));
+    m_waitLength = wait.seconds;
+    setStatus(MeterRules::waitStatusText(m_waitLength, state.LocaleSeparator, purpose));
     if (status.progressLevel() == 0) {
         status.setProgressLevel(1);
         m_progressStarted = true;
     }
+    m_waitStart = m_context.clock->now();
+    m_waitDone = std::move(then);
+    m_waitFailed = std::move(failed);
+    return timedWaitStep();
+}
 
-    const double start = clock.now();
+MeterProtocol::Step MeterProtocol::timedWaitStep()
+{
+    StatusLine &status = *m_context.status;
+    const Clock &clock = *m_context.clock;
+    const double start = m_waitStart;
+    const double length = m_waitLength;
     const double end = start + length;
     const double eventsUntil = end - 1.5;
-    while (clock.now() < eventsUntil) {
-        // Sleep in the event loop until the indicator's next step is due, a
-        // character arrives or the event-handling part of the wait is over.
+    if (clock.now() < eventsUntil) {
+        // Sleep until the indicator's next step is due, a character arrives or
+        // the event-handling part of the wait is over.
         double wakeAt = eventsUntil;
         const int percent = MeterRules::progressPercent(clock.now(), start, length);
         if (const auto next = MeterRules::nextBandPercent(status.progressLevel()))
             if (*next > percent)
                 wakeAt = std::min(wakeAt, start + length * *next / 100.0);
-        m_waiter.waitUntil(wakeAt);
-        if (m_waiter.stopping())
-            return false;
-
-        readIntoTrace();
-        if (failed())
-            return false;
-        const int now = MeterRules::progressPercent(clock.now(), start, length);
-        const int level = MeterRules::progressLevel(now, status.progressLevel());
-        if (level != status.progressLevel())
-            status.setProgressLevel(level);
+        return waitThen({ Wait::Events, wakeAt }, [this] {
+            if (m_waiter.stopping())
+                return m_waitFailed();
+            readIntoTrace();
+            if (failed())
+                return m_waitFailed();
+            StatusLine &status = *m_context.status;
+            const int now = MeterRules::progressPercent(
+                m_context.clock->now(), m_waitStart, m_waitLength);
+            const int level = MeterRules::progressLevel(now, status.progressLevel());
+            if (level != status.progressLevel())
+                status.setProgressLevel(level);
+            return timedWaitStep();
+        });
     }
     status.setProgressLevel(100);
-    m_waiter.pauseUntil(end + 1.0);
-    if (m_waiter.stopping())
-        return false;
-    status.setProgressLevel(0);
-    m_progressStarted = false;
-    setStatus(QString());
-    return !failed();
+    return waitThen({ Wait::Pause, end + 1.0 }, [this] {
+        if (m_waiter.stopping())
+            return m_waitFailed();
+        m_context.status->setProgressLevel(0);
+        m_progressStarted = false;
+        setStatus(QString());
+        return failed() ? m_waitFailed() : m_waitDone();
+    });
 }
 
-bool MeterProtocol::ResetMeter()
+MeterProtocol::Step MeterProtocol::resetSteps()
 {
-    Exchange exchange(*this);
-    if (exchange.refused())
-        return false;
     StatusLine &status = *m_context.status;
-
     setStatus(QStringLiteral("Sending 'reset' signal to QM5 meter"));
     preparePort();
-    if (!m_port.open()) {
-        reportResetFailure();
-        return false;
-    }
+    if (!m_port.open())
+        return reportResetFailure();
     status.setPortOut(QStringLiteral("open"));
-    if (!m_port.write("TR")) {
-        reportResetFailure();
-        return false;
-    }
+    if (!m_port.write("TR"))
+        return reportResetFailure();
     status.setPortOut(QStringLiteral("TR"));
     setBusy(true);
-    if (!timedWait(QStringLiteral("for QM5 meter to reset"))) {
-        reportResetFailure();
-        return false;
-    }
-    closePort();
-    setBusy(false);
-    m_outcome = Outcome::Ok;
-    return true;
+    return timedWait(
+        QStringLiteral("for QM5 meter to reset"),
+        [this] {
+            closePort();
+            setBusy(false);
+            return end(Outcome::Ok);
+        },
+        [this] { return reportResetFailure(); });
 }
 
-bool MeterProtocol::ZeroMeter()
+MeterProtocol::Step MeterProtocol::zeroSteps()
 {
-    Exchange exchange(*this);
-    if (exchange.refused())
-        return false;
-    StatusLine &status = *m_context.status;
-
     setStatus(QStringLiteral("Sending 'zero' signal to QM5 meter"));
     preparePort();
-    status.setPortOut(QStringLiteral("open"));
-    if (!m_port.open() || !discardInput() || !m_port.write("ZR")) {
-        reportFailure();
-        return false;
-    }
-    status.setPortOut(QStringLiteral("ZR"));
-    setBusy(true);
-    if (!timedWait(QStringLiteral("for QM5 meter to zero"))) {
-        reportFailure();
-        return false;
-    }
-    status.setPortOut(QStringLiteral("closed"));
-    if (!discardInput()) {
-        reportFailure();
-        return false;
-    }
-    m_port.close();
-    setBusy(false);
-    m_outcome = Outcome::Ok;
-    return true;
+    m_context.status->setPortOut(QStringLiteral("open"));
+    const Next fail = [this] { return reportFailure(); };
+    if (!m_port.open())
+        return fail();
+    return discardInput(
+        [this, fail] {
+            if (!m_port.write("ZR"))
+                return fail();
+            m_context.status->setPortOut(QStringLiteral("ZR"));
+            setBusy(true);
+            return timedWait(
+                QStringLiteral("for QM5 meter to zero"),
+                [this, fail] {
+                    m_context.status->setPortOut(QStringLiteral("closed"));
+                    return discardInput(
+                        [this] {
+                            m_port.close();
+                            setBusy(false);
+                            return end(Outcome::Ok);
+                        },
+                        fail);
+                },
+                fail);
+        },
+        fail);
 }
 
-std::optional<double> MeterProtocol::MeasureMeter()
+MeterProtocol::Step MeterProtocol::measureSteps()
 {
-    Exchange exchange(*this);
-    if (exchange.refused())
-        return std::nullopt;
-    const AppState &state = *m_context.state;
-    StatusLine &status = *m_context.status;
-    const Clock &clock = *m_context.clock;
-
     setStatus(QStringLiteral("Sending 'measure' signal to QM5 meter"));
     preparePort();
-    status.setPortOut(QStringLiteral("open"));
-    if (!m_port.open() || !discardInput() || !m_port.write("T")) {
-        reportFailure();
-        return std::nullopt;
-    }
-    status.setPortOut(QStringLiteral("T"));
-    m_waiter.pauseUntil(clock.now() + MeterRules::MeasurePause);
+    m_context.status->setPortOut(QStringLiteral("open"));
+    const Next fail = [this] { return reportFailure(); };
+    if (!m_port.open())
+        return fail();
+    return discardInput(
+        [this, fail] {
+            if (!m_port.write("T"))
+                return fail();
+            m_context.status->setPortOut(QStringLiteral("T"));
+            return waitThen({ Wait::Pause, m_context.clock->now() + MeterRules::MeasurePause },
+                [this] { return measurePaused(); });
+        },
+        fail);
+}
+
+MeterProtocol::Step MeterProtocol::measurePaused()
+{
     // Input is cleared before "MR", never after: a meter may answer within
     // microseconds, and its reply must find the buffer already empty.
-    if (m_waiter.stopping() || failed() || !m_port.clearReceive()) {
-        reportFailure();
-        return std::nullopt;
-    }
-    status.setPortOut(QStringLiteral("MR"));
-    if (!m_port.write("MR")) {
-        reportFailure();
-        return std::nullopt;
-    }
+    if (m_waiter.stopping() || failed() || !m_port.clearReceive())
+        return reportFailure();
+    m_context.status->setPortOut(QStringLiteral("MR"));
+    if (!m_port.write("MR"))
+        return reportFailure();
 
     setBusy(true);
-    const double sent = clock.now();
-    const double expiry = sent + m_replyTimeout;
-    QByteArray reply;
-    // Set once ReplyLength characters are in: the moment the reply is taken
-    // as it is if its line end has not come by then.
-    std::optional<double> lineEndDue;
-    // A meter that has not answered within a second may keep the user waiting
-    // for the whole time-out: from then on the status line counts down the
-    // seconds left, and the progress indicator fills towards the time-out, as
-    // it does through a reset or zero.
-    bool slowReplyShown = false;
-    int secondsLeftShown = 0;
-    for (;;) {
-        if (failed() || m_waiter.stopping()) {
-            reportFailure();
-            return std::nullopt;
-        }
-        MeterRules::appendToReply(reply, m_port.readAll());
-        if (MeterRules::replyComplete(reply))
-            break;
-        // A reply already received is read even when handling events (a modal
-        // dialog opened meanwhile) took the clock past the time-out.
-        const double now = clock.now();
-        if (reply.size() >= MeterRules::ReplyLength) {
-            if (!lineEndDue)
-                lineEndDue = std::min(now + MeterRules::LineEndGrace, expiry);
-            if (now >= *lineEndDue)
-                break;
-        } else if (now - sent > m_replyTimeout) {
-            reportTimeout();
-            return std::nullopt;
-        }
-        double wakeAt = lineEndDue ? *lineEndDue : expiry + TimeoutMargin;
-        if (!lineEndDue) {
-            if (!slowReplyShown && now - sent >= MeterRules::SlowReplyAfter) {
-                slowReplyShown = true;
-                if (status.progressLevel() == 0) {
-                    status.setProgressLevel(1);
-                    m_progressStarted = true;
-                }
-            }
-            if (slowReplyShown) {
-                const int left = MeterRules::wholeSecondsLeft(expiry - now);
-                if (left != secondsLeftShown) {
-                    secondsLeftShown = left;
-                    showSlowReply(left);
-                }
-                // Woken again when the count goes down.
-                if (left > 1)
-                    wakeAt = std::min(wakeAt, expiry - (left - 1));
-            }
-            if (!slowReplyShown) {
-                wakeAt = std::min(wakeAt, sent + MeterRules::SlowReplyAfter);
-            } else if (m_progressStarted) {
-                const int percent = MeterRules::progressPercent(now, sent, m_replyTimeout);
-                const int level = MeterRules::progressLevel(percent, status.progressLevel());
-                if (level != status.progressLevel())
-                    status.setProgressLevel(level);
-                if (const auto next = MeterRules::nextBandPercent(status.progressLevel()))
-                    wakeAt = std::min(wakeAt, sent + m_replyTimeout * *next / 100.0);
-            }
-        }
-        m_waiter.waitUntil(wakeAt);
+    m_sent = m_context.clock->now();
+    m_expiry = m_sent + m_replyTimeout;
+    m_reply.clear();
+    m_lineEndDue.reset();
+    m_slowReplyShown = false;
+    m_secondsLeftShown = 0;
+    return replyWait();
+}
+
+MeterProtocol::Step MeterProtocol::replyWait()
+{
+    StatusLine &status = *m_context.status;
+    if (failed() || m_waiter.stopping())
+        return reportFailure();
+    MeterRules::appendToReply(m_reply, m_port.readAll());
+    if (MeterRules::replyComplete(m_reply))
+        return replyTaken();
+    // A reply already received is read even when handling events (a modal
+    // dialog opened meanwhile) took the clock past the time-out.
+    const double now = m_context.clock->now();
+    if (m_reply.size() >= MeterRules::ReplyLength) {
+        // Once ReplyLength characters are in, the reply is taken as it is if its
+        // line end has not come by this moment.
+        if (!m_lineEndDue)
+            m_lineEndDue = std::min(now + MeterRules::LineEndGrace, m_expiry);
+        if (now >= *m_lineEndDue)
+            return replyTaken();
+    } else if (now - m_sent > m_replyTimeout) {
+        return reportTimeout();
     }
+    double wakeAt = m_lineEndDue ? *m_lineEndDue : m_expiry + TimeoutMargin;
+    if (!m_lineEndDue) {
+        // A meter that has not answered within a second may keep the user
+        // waiting for the whole time-out: from then on the status line counts
+        // down the seconds left, and the progress indicator fills towards the
+        // time-out, as it does through a reset or zero.
+        if (!m_slowReplyShown && now - m_sent >= MeterRules::SlowReplyAfter) {
+            m_slowReplyShown = true;
+            if (status.progressLevel() == 0) {
+                status.setProgressLevel(1);
+                m_progressStarted = true;
+            }
+        }
+        if (m_slowReplyShown) {
+            const int left = MeterRules::wholeSecondsLeft(m_expiry - now);
+            if (left != m_secondsLeftShown) {
+                m_secondsLeftShown = left;
+                showSlowReply(left);
+            }
+            // Woken again when the count goes down.
+            if (left > 1)
+                wakeAt = std::min(wakeAt, m_expiry - (left - 1));
+        }
+        if (!m_slowReplyShown) {
+            wakeAt = std::min(wakeAt, m_sent + MeterRules::SlowReplyAfter);
+        } else if (m_progressStarted) {
+            const int percent = MeterRules::progressPercent(now, m_sent, m_replyTimeout);
+            const int level = MeterRules::progressLevel(percent, status.progressLevel());
+            if (level != status.progressLevel())
+                status.setProgressLevel(level);
+            if (const auto next = MeterRules::nextBandPercent(status.progressLevel()))
+                wakeAt = std::min(wakeAt, m_sent + m_replyTimeout * *next / 100.0);
+        }
+    }
+    return waitThen({ Wait::Events, wakeAt }, [this] { return replyWait(); });
+}
+
+MeterProtocol::Step MeterProtocol::replyTaken()
+{
+    const AppState &state = *m_context.state;
+    StatusLine &status = *m_context.status;
     if (m_progressStarted) {
         status.setProgressLevel(0);
         m_progressStarted = false;
     }
 
-    status.setPortIn(QString::fromLatin1(reply));
-    const std::optional<double> parsed = MeterRules::parseReply(reply);
-    if (!parsed) {
-        reportNoNumber(reply);
-        return std::nullopt;
-    }
+    status.setPortIn(QString::fromLatin1(m_reply));
+    const std::optional<double> parsed = MeterRules::parseReply(m_reply);
+    if (!parsed)
+        return reportNoNumber(m_reply);
     const double number = *parsed;
     status.setPortIn(NumberText::general(number, QStringLiteral(".")));
     setBusy(false);
-    double reading = number * MeterRules::rangeFactor(state);
-    if (reading == 0)
-        reading = 0; // no "-0" from a reply of "-0.0"
+    m_reading = number * MeterRules::rangeFactor(state);
+    if (m_reading == 0)
+        m_reading = 0; // no "-0" from a reply of "-0.0"
 
-    if (!discardInput()) {
-        reportFailure();
-        return std::nullopt;
-    }
-    closePort();
-    setStatus(QStringLiteral("Measurement completed (Meter value ")
-        + screenNumber(state, reading, ReadingFormat) + QStringLiteral(")"));
-    m_outcome = Outcome::Ok;
-    return reading;
+    return discardInput(
+        [this] {
+            closePort();
+            setStatus(QStringLiteral("Measurement completed (Meter value ")
+                + screenNumber(*m_context.state, m_reading, ReadingFormat) + QStringLiteral(")"));
+            return end(Outcome::Ok, m_reading);
+        },
+        [this] { return reportFailure(); });
 }
 
 void MeterProtocol::showSlowReply(int secondsLeft)
@@ -393,39 +557,42 @@ void MeterProtocol::showSlowReply(int secondsLeft)
     setStatus(MeterRules::slowReplyText(secondsLeft) + (lineEnd >= 0 ? shown.mid(lineEnd) : QString()));
 }
 
-bool MeterProtocol::abandonIfStopping()
+std::optional<MeterProtocol::Step> MeterProtocol::abandonIfStopping()
 {
     if (!m_waiter.stopping())
-        return false;
+        return std::nullopt;
     // Exit ends the application at once: no message, only the port closed.
-    windDown(false);
-    m_outcome = Outcome::Abandoned;
-    return true;
+    return windDown(false, [this] { return end(Outcome::Abandoned); });
 }
 
-void MeterProtocol::windDown(bool drain)
+MeterProtocol::Step MeterProtocol::windDown(bool drain, Next then)
 {
     setBusy(false);
-    if (m_port.isOpen()) {
-        if (drain) {
-            m_port.clearTransmit();
-            discardInput();
+    const Next finish = [this, then, wasOpen = m_port.isOpen()] {
+        if (wasOpen)
+            closePort();
+        if (m_progressStarted) {
+            m_context.status->setProgressLevel(0);
+            m_progressStarted = false;
         }
-        closePort();
+        return then();
+    };
+    if (m_port.isOpen() && drain) {
+        m_port.clearTransmit();
+        // What goes wrong while emptying the buffers is not reported.
+        return discardInput(finish, finish);
     }
-    if (m_progressStarted) {
-        m_context.status->setProgressLevel(0);
-        m_progressStarted = false;
-    }
+    return finish();
 }
 
-void MeterProtocol::reportCommunicationsError(bool drain, const QString &text)
+MeterProtocol::Step MeterProtocol::reportCommunicationsError(bool drain, const QString &text)
 {
-    windDown(drain);
-    m_context.prompter->ask(
-        Prompt { QStringLiteral("Error"), text, PromptButtons::Ok, PromptAnswer::Ok });
-    setStatus(QStringLiteral("Communications error"));
-    m_outcome = Outcome::CommunicationsError;
+    return windDown(drain, [this, text] {
+        m_context.prompter->ask(
+            Prompt { QStringLiteral("Error"), text, PromptButtons::Ok, PromptAnswer::Ok });
+        setStatus(QStringLiteral("Communications error"));
+        return end(Outcome::CommunicationsError);
+    });
 }
 
 QString MeterProtocol::accessAdviceLine() const
@@ -436,44 +603,46 @@ QString MeterProtocol::accessAdviceLine() const
     return QString();
 }
 
-void MeterProtocol::reportResetFailure()
+MeterProtocol::Step MeterProtocol::reportResetFailure()
 {
-    if (abandonIfStopping())
-        return;
-    reportCommunicationsError(false,
+    if (const std::optional<Step> abandoned = abandonIfStopping())
+        return *abandoned;
+    return reportCommunicationsError(false,
         QStringLiteral("Communications error on port ") + portName(*m_context.state)
             + accessAdviceLine() + ResetFailureTextEnd);
 }
 
-void MeterProtocol::reportFailure()
+MeterProtocol::Step MeterProtocol::reportFailure()
 {
-    if (abandonIfStopping())
-        return;
+    if (const std::optional<Step> abandoned = abandonIfStopping())
+        return *abandoned;
     // The first error is the one reported; clean-up errors are not.
     const QString text = QStringLiteral("Communications error [No ")
         + QString::number(m_port.errorNumber()) + QLatin1Char(' ') + m_port.errorDescription()
         + QStringLiteral("] on port ") + portName(*m_context.state) + accessAdviceLine()
         + FailureTextEnd;
-    reportCommunicationsError(true, text);
+    return reportCommunicationsError(true, text);
 }
 
-void MeterProtocol::reportNoNumber(const QByteArray &reply)
+MeterProtocol::Step MeterProtocol::reportNoNumber(const QByteArray &reply)
 {
-    windDown(true);
-    setStatus(QStringLiteral("No number in reply from meter"));
-    m_context.prompter->ask(Prompt { QStringLiteral("Error"),
-        QStringLiteral("No number in reply from meter (received \"")
-            + MeterRules::visibleReply(reply) + NoNumberTextEnd,
-        PromptButtons::Ok, PromptAnswer::Ok });
-    m_outcome = Outcome::NoNumber;
+    return windDown(true, [this, reply] {
+        setStatus(QStringLiteral("No number in reply from meter"));
+        m_context.prompter->ask(Prompt { QStringLiteral("Error"),
+            QStringLiteral("No number in reply from meter (received \"")
+                + MeterRules::visibleReply(reply) + NoNumberTextEnd,
+            PromptButtons::Ok, PromptAnswer::Ok });
+        return end(Outcome::NoNumber);
+    });
 }
 
-void MeterProtocol::reportTimeout()
+MeterProtocol::Step MeterProtocol::reportTimeout()
 {
     emit measureTimedOut();
-    windDown(false);
-    setStatus(QStringLiteral("No response from meter"));
-    m_context.prompter->ask(Prompt {
-        QStringLiteral("Communications Error"), TimeoutText, PromptButtons::Ok, PromptAnswer::Ok });
-    m_outcome = Outcome::TimedOut;
+    return windDown(false, [this] {
+        setStatus(QStringLiteral("No response from meter"));
+        m_context.prompter->ask(Prompt { QStringLiteral("Communications Error"), TimeoutText,
+            PromptButtons::Ok, PromptAnswer::Ok });
+        return end(Outcome::TimedOut);
+    });
 }

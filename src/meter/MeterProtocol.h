@@ -5,16 +5,30 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
+class Alarm;
+class AlarmClock;
 class SerialPort;
 class Waiter;
 
 // The meter's three commands over a serial port. Each opens the port of "Com"
-// with the settings of "Baud", sends its command, waits in the event loop and
-// closes the port again; a failure is reported once, in a message box and the
-// status line, and the port ends closed. Progress and the traffic trace go to
-// the status line of the context.
+// with the settings of "Baud", sends its command, waits and closes the port
+// again; a failure is reported once, in a message box and the status line, and
+// the port ends closed. Progress and the traffic trace go to the status line of
+// the context.
+//
+// A command is a state machine: each step does what is due at the clock's time
+// and says what it waits for next (the port's signals or a time, events
+// handled or not, or one turn of the event loop). Two drivers run it: the jobs
+// of startReset/startZero/startMeasure on alarms and the port's signals, from
+// the application's own event loop; and the blocking ResetMeter/ZeroMeter/
+// MeasureMeter through the Waiter (for ferrodex-cli and the windows that still
+// wait).
 class MeterProtocol : public QObject, public Meter {
     Q_OBJECT
 public:
@@ -24,13 +38,17 @@ public:
 
     // The context's state, clock, prompter, busy pointer and status line must
     // outlive the protocol, as must the port and the waiter.
-    MeterProtocol(
-        const AppContext &context, SerialPort &port, Waiter &waiter, QObject *parent = nullptr);
+    // Without `alarms` the jobs run on QtAlarmClock.
+    MeterProtocol(const AppContext &context, SerialPort &port, Waiter &waiter,
+        AlarmClock *alarms = nullptr, QObject *parent = nullptr);
     ~MeterProtocol() override;
 
     bool ResetMeter() override;
     bool ZeroMeter() override;
     std::optional<double> MeasureMeter() override;
+    MeterJob *startReset() override;
+    MeterJob *startZero() override;
+    MeterJob *startMeasure() override;
 
     // How the last command ended.
     Outcome lastOutcome() const { return m_outcome; }
@@ -43,11 +61,49 @@ Q_SIGNALS:
     void measureTimedOut();
 
 private:
-    class Exchange;
+    class Job;
+    enum class Kind { Reset, Zero, Measure };
+    // What a step waits for before the next one.
+    struct Wait {
+        enum Type {
+            Events, // until `until`, or the port's next signal; input handled
+            Pause, // until `until`; no input handled
+            Turn, // the events already pending
+        } type;
+        double until;
+    };
+    // A step's answer: the wait before the next step, or none when the command
+    // has ended.
+    using Step = std::optional<Wait>;
+    using Next = std::function<Step()>;
+
+    // Takes the port for a command; false when refused (another command runs,
+    // or the application is quitting).
+    bool beginCommand();
+    Step firstStep(Kind kind);
+    Step resetSteps();
+    Step zeroSteps();
+    Step measureSteps();
+    Step measurePaused();
+    Step replyWait();
+    Step replyTaken();
+    Step end(Outcome outcome, std::optional<double> reading = std::nullopt);
+    // Waits for the step that comes next.
+    Step waitThen(Wait wait, Next next);
+
+    MeterResult runBlocking(Kind kind);
+    void startJob(Job *job, Kind kind);
+    void drive();
+    void onPortSignal();
 
     void preparePort();
-    bool discardInput();
-    bool timedWait(const QString &purpose);
+    // Clears the transmit buffer and reads away what is waiting, a turn of the
+    // event loop after each read, then goes on with `then` (or `failed` at a port
+    // error).
+    Step discardInput(Next then, Next failed);
+    Step discardMore(Next then, Next failed);
+    Step timedWait(const QString &purpose, Next then, Next failed);
+    Step timedWaitStep();
     bool failed() const;
     void closePort();
     void readIntoTrace();
@@ -55,27 +111,53 @@ private:
     void setBusy(bool busy);
     // The count-down of a measure waiting for a slow meter.
     void showSlowReply(int secondsLeft);
-    bool abandonIfStopping();
+    std::optional<Step> abandonIfStopping();
     // Ends a command that did not complete: the busy pointer off, the port
     // closed (its buffers emptied first when `drain`), and the progress
-    // indicator cleared if this command started it.
-    void windDown(bool drain);
+    // indicator cleared if this command started it; then `then`.
+    Step windDown(bool drain, Next then);
     // Winds down, then reports the failure in `text` and in the status line.
-    void reportCommunicationsError(bool drain, const QString &text);
+    Step reportCommunicationsError(bool drain, const QString &text);
     // "\r\n" and what to do when the last open failed because the user may not
     // open the device; empty otherwise.
     QString accessAdviceLine() const;
-    void reportResetFailure();
-    void reportFailure();
-    void reportTimeout();
-    void reportNoNumber(const QByteArray &reply);
+    Step reportResetFailure();
+    Step reportFailure();
+    Step reportTimeout();
+    Step reportNoNumber(const QByteArray &reply);
 
     AppContext m_context;
     SerialPort &m_port;
     Waiter &m_waiter;
+    std::unique_ptr<AlarmClock> m_ownAlarms;
+    std::unique_ptr<Alarm> m_alarm;
     double m_replyTimeout;
     Outcome m_outcome = Outcome::Ok;
     bool m_inExchange = false;
     bool m_busyShown = false;
     bool m_progressStarted = false;
+
+    // The command in progress.
+    Next m_next;
+    MeterResult m_result;
+    // Set while the blocking calls drive it; else the job below.
+    bool m_blocking = false;
+    QPointer<MeterJob> m_job;
+    bool m_advancing = false;
+    bool m_waitingForEvents = false;
+    // The discarding of input.
+    double m_discardGiveUp = 0;
+    // The timed wait of a reset or zero.
+    double m_waitStart = 0;
+    double m_waitLength = 0;
+    Next m_waitDone;
+    Next m_waitFailed;
+    // The reply to a measure.
+    double m_sent = 0;
+    double m_expiry = 0;
+    QByteArray m_reply;
+    std::optional<double> m_lineEndDue;
+    bool m_slowReplyShown = false;
+    int m_secondsLeftShown = 0;
+    double m_reading = 0;
 };

@@ -8,6 +8,7 @@
 #include "app/WindowKind.h"
 #include "app/WindowPlacement.h"
 #include "meter/Meter.h"
+#include "sample/AvgMeasurePhase.h"
 #include "platform/BusyPointer.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -267,37 +268,50 @@ void AveragedMeasurementDialog::status(const QString &text)
         m_context.status->setInstructions(text);
 }
 
-bool AveragedMeasurementDialog::readMeter(std::optional<Reading> &reading)
+AveragedMeasurementDialog::~AveragedMeasurementDialog() = default;
+
+void AveragedMeasurementDialog::setPhase(AvgMeasure::Phase phase)
 {
-    QPointer<AveragedMeasurementDialog> self(this);
-    // Held outside the dialog: it may be deleted while the meter waits.
-    Meter *meter = m_context.meter;
-    const Clock *clock = m_context.clock;
-    m_meterBusy = true;
-    setEnabled(false);
-    const std::optional<double> value = meter->MeasureMeter();
-    const double time = clock->now();
-    if (!self)
-        return false;
-    m_meterBusy = false;
-    reading.reset();
-    if (value)
-        reading = Reading { *value, time };
-    return true;
+    m_phase = phase;
+    const AvgMeasure::Controls controls = AvgMeasure::controlsFor(phase);
+    // Entering a command disables the dialog; a step's end enables it again
+    // once the step is complete (after its message boxes).
+    if (!controls.dialogEnabled)
+        setEnabled(false);
+    if (controls.busyPointer && !m_busyPointer && m_context.busy)
+        m_busyPointer = std::make_unique<BusyGuard>(*m_context.busy);
+    else if (!controls.busyPointer)
+        m_busyPointer.reset();
 }
 
-bool AveragedMeasurementDialog::zeroMeter(bool &zeroed)
+void AveragedMeasurementDialog::runJob(AvgMeasure::Phase phase, MeterJob *job,
+    std::function<void(const MeterResult &result)> then)
 {
-    QPointer<AveragedMeasurementDialog> self(this);
-    Meter *meter = m_context.meter;
-    m_meterBusy = true;
-    setEnabled(false);
-    const bool done = meter->ZeroMeter();
-    if (!self)
-        return false;
-    m_meterBusy = false;
-    zeroed = done;
-    return true;
+    setPhase(phase);
+    // A dialog deleted meanwhile is disconnected: nothing is called back.
+    connect(job, &MeterJob::finished, this, [this, then](const MeterResult &result) {
+        setPhase(AvgMeasure::Phase::Idle);
+        then(result);
+    });
+    // The job may end before start() returns (a port that does not open): then
+    // the step has been carried on already, and nothing may follow here.
+    job->start();
+}
+
+void AveragedMeasurementDialog::readMeter(AvgMeasure::Phase phase, ReadingStep then)
+{
+    runJob(phase, m_context.meter->startMeasure(), [this, then](const MeterResult &result) {
+        std::optional<Reading> reading;
+        if (result.ok && result.reading)
+            reading = Reading { *result.reading, m_context.clock->now() };
+        (this->*then)(reading);
+    });
+}
+
+void AveragedMeasurementDialog::zeroMeter(AvgMeasure::Phase phase, ZeroStep then)
+{
+    runJob(phase, m_context.meter->startZero(),
+        [this, then](const MeterResult &result) { (this->*then)(result.ok); });
 }
 
 AveragedMeasurementDialog::CycleControls AveragedMeasurementDialog::cycleControls() const
@@ -333,26 +347,29 @@ void AveragedMeasurementDialog::setZeroBaseline()
 
 void AveragedMeasurementDialog::firstAir()
 {
-    if (m_meterBusy || !m_firstAir->isEnabled())
+    if (meterBusy() || !m_firstAir->isEnabled())
         return;
-    AppState &s = *m_context.state;
     // After the 1500th value no cycle can follow: Sample stays off, and Save
     // stays as it is, since no later value could bring it back.
     const bool full = m_sampleCount >= MaxRows;
-    const CycleControls before = cycleControls();
+    m_before = cycleControls();
     m_sampleValue->setText(Dash);
     m_firstAir->setEnabled(false);
     m_lastAir->setEnabled(false);
     if (!full)
         m_save->setEnabled(false);
     m_sample->setEnabled(false);
-    std::optional<Reading> air;
-    if (!readMeter(air))
-        return;
+    readMeter(AvgMeasure::Phase::FirstAir, &AveragedMeasurementDialog::firstAirRead);
+}
+
+void AveragedMeasurementDialog::firstAirRead(std::optional<Reading> air)
+{
     if (!air) {
-        restoreCycle(before, m_firstAir);
+        restoreCycle(m_before, m_firstAir);
         return;
     }
+    AppState &s = *m_context.state;
+    const bool full = m_sampleCount >= MaxRows;
     s.BaselineAir = float(air->value);
     s.BaselineTime = air->time;
     m_firstAirValue->setText(reading(s.BaselineAir));
@@ -366,24 +383,21 @@ void AveragedMeasurementDialog::firstAir()
 
 void AveragedMeasurementDialog::measureSample()
 {
-    if (m_meterBusy || !m_sample->isEnabled() || m_sampleCount >= MaxRows)
+    if (meterBusy() || !m_sample->isEnabled() || m_sampleCount >= MaxRows)
         return;
-    AppState &s = *m_context.state;
-    const CycleControls before = cycleControls();
+    m_before = cycleControls();
     m_sample->setEnabled(false);
     m_firstAir->setEnabled(false);
-    std::optional<Reading> sample;
-    {
-        std::unique_ptr<BusyGuard> busy;
-        if (m_context.busy)
-            busy = std::make_unique<BusyGuard>(*m_context.busy);
-        if (!readMeter(sample))
-            return;
-    }
+    readMeter(AvgMeasure::Phase::Sample, &AveragedMeasurementDialog::sampleRead);
+}
+
+void AveragedMeasurementDialog::sampleRead(std::optional<Reading> sample)
+{
     if (!sample) {
-        restoreCycle(before, m_sample);
+        restoreCycle(m_before, m_sample);
         return;
     }
+    AppState &s = *m_context.state;
     s.AvgResult = float(sample->value);
     s.ReadingTimes[size_t(m_sampleCount)][0] = sample->time;
     m_sampleValue->setText(reading(s.AvgResult));
@@ -397,84 +411,106 @@ void AveragedMeasurementDialog::measureSample()
 
 void AveragedMeasurementDialog::lastAir()
 {
-    if (m_meterBusy || !m_lastAir->isEnabled())
+    if (meterBusy() || !m_lastAir->isEnabled())
         return;
-    // Every prompt runs an event loop that may delete the dialog.
-    const QPointer<AveragedMeasurementDialog> self(this);
-    AppState &s = *m_context.state;
-    const CycleControls before = cycleControls();
-    const float newAirBefore = s.NewAir;
-    const float airDriftBefore = s.AirDrift;
+    const AppState &s = *m_context.state;
+    m_before = cycleControls();
+    m_newAirBefore = s.NewAir;
+    m_airDriftBefore = s.AirDrift;
     m_lastAir->setEnabled(false);
     m_firstAir->setEnabled(false);
-    // Neither a failed reading nor an air reading the user rejected enters the
-    // drift correction.
-    auto notTaken = [&] {
-        s.NewAir = newAirBefore;
-        s.AirDrift = airDriftBefore;
-        restoreCycle(before, m_lastAir);
-    };
+    readMeter(AvgMeasure::Phase::LastAir, &AveragedMeasurementDialog::lastAirRead);
+}
 
-    std::optional<Reading> air;
-    if (!readMeter(air))
-        return;
+void AveragedMeasurementDialog::lastAirNotTaken()
+{
+    AppState &s = *m_context.state;
+    s.NewAir = m_newAirBefore;
+    s.AirDrift = m_airDriftBefore;
+    restoreCycle(m_before, m_lastAir);
+}
+
+bool AveragedMeasurementDialog::driftBeyondLevel() const
+{
+    const AppState &s = *m_context.state;
+    return DriftCorrection::limitExceeded(
+        s.AirDrift, m_driftLevel, qMax(std::fabs(s.NewAir), std::fabs(s.BaselineAir)));
+}
+
+bool AveragedMeasurementDialog::driftAccepted(const QString &rejectText)
+{
+    const AppState &s = *m_context.state;
+    const Prompt warning { QStringLiteral("Warning"),
+        QStringLiteral("Drift Limit exceeded (") + screenGeneral(s, s.AirDrift)
+            + QStringLiteral(")\n\n") + rejectText,
+        PromptButtons::OkCancel, PromptAnswer::Ok };
+    return m_context.prompter->ask(warning) == PromptAnswer::Ok;
+}
+
+void AveragedMeasurementDialog::lastAirRead(std::optional<Reading> air)
+{
     if (!air) {
-        notTaken();
+        lastAirNotTaken();
         return;
     }
+    AppState &s = *m_context.state;
     s.NewAir = float(air->value);
-    double airTime = air->time;
+    m_airTime = air->time;
     s.AirDrift = s.NewAir - s.BaselineAir;
 
     const std::optional<float> limit = DriftCorrection::limitFor(s);
-    const float level = limit.value_or(0.0f);
+    m_driftLevel = limit.value_or(0.0f);
     if (!limit)
         m_settingLine1->setText(QStringLiteral("Drift correction: Invalid Sensor type"));
-    auto beyondLevel = [&] {
-        return DriftCorrection::limitExceeded(
-            s.AirDrift, level, qMax(std::fabs(s.NewAir), std::fabs(s.BaselineAir)));
-    };
-    auto driftPrompt = [&](const QString &rejectText) {
-        return Prompt { QStringLiteral("Warning"),
-            QStringLiteral("Drift Limit exceeded (") + screenGeneral(s, s.AirDrift)
-                + QStringLiteral(")\n\n") + rejectText,
-            PromptButtons::OkCancel, PromptAnswer::Ok };
-    };
-    if (beyondLevel()) {
-        const Prompt first = driftPrompt(QStringLiteral(
+    if (driftBeyondLevel()) {
+        // A message box runs an event loop that may delete the dialog.
+        const QPointer<AveragedMeasurementDialog> self(this);
+        const bool kept = driftAccepted(QStringLiteral(
             "Select OK to continue, or Cancel to reject air reading and take another."));
-        const PromptAnswer firstAnswer = m_context.prompter->ask(first);
         if (!self)
             return;
-        if (firstAnswer != PromptAnswer::Ok) {
-            if (!readMeter(air))
-                return;
-            if (!air) {
-                notTaken();
-                return;
-            }
-            s.NewAir = float(air->value);
-            airTime = air->time;
-            s.AirDrift = s.NewAir - s.BaselineAir;
-            if (beyondLevel()) {
-                const Prompt second = driftPrompt(
-                    QStringLiteral("Select OK to continue, or Cancel to reject air reading and "
-                                   "stop applying corrections."));
-                const PromptAnswer secondAnswer = m_context.prompter->ask(second);
-                if (!self)
-                    return;
-                if (secondAnswer != PromptAnswer::Ok) {
-                    status(QStringLiteral("Air measurement rejected - no corrections applied"));
-                    m_resetZero->setEnabled(true);
-                    m_sampleValue->setText(Dash);
-                    setEnabled(true);
-                    return;
-                }
-            }
+        if (!kept) {
+            readMeter(AvgMeasure::Phase::AnotherAir, &AveragedMeasurementDialog::anotherAirRead);
+            return;
         }
     }
+    correctWithLastAir();
+}
 
-    s.NewAirTime = airTime;
+void AveragedMeasurementDialog::anotherAirRead(std::optional<Reading> air)
+{
+    if (!air) {
+        lastAirNotTaken();
+        return;
+    }
+    AppState &s = *m_context.state;
+    s.NewAir = float(air->value);
+    m_airTime = air->time;
+    s.AirDrift = s.NewAir - s.BaselineAir;
+    if (driftBeyondLevel()) {
+        const QPointer<AveragedMeasurementDialog> self(this);
+        const bool kept = driftAccepted(QStringLiteral("Select OK to continue, or Cancel to "
+                                                       "reject air reading and stop applying "
+                                                       "corrections."));
+        if (!self)
+            return;
+        if (!kept) {
+            status(QStringLiteral("Air measurement rejected - no corrections applied"));
+            m_resetZero->setEnabled(true);
+            m_sampleValue->setText(Dash);
+            setEnabled(true);
+            return;
+        }
+    }
+    correctWithLastAir();
+}
+
+void AveragedMeasurementDialog::correctWithLastAir()
+{
+    // Every prompt runs an event loop that may delete the dialog.
+    const QPointer<AveragedMeasurementDialog> self(this);
+    AppState &s = *m_context.state;
+    s.NewAirTime = m_airTime;
     s.DriftInterval = s.NewAirTime - s.BaselineTime;
     m_lastAirValue->setText(reading(s.NewAir));
 
@@ -620,7 +656,7 @@ void AveragedMeasurementDialog::showStatistics()
 
 void AveragedMeasurementDialog::resetZero()
 {
-    if (m_meterBusy || !m_resetZero->isEnabled())
+    if (meterBusy() || !m_resetZero->isEnabled())
         return;
     setEnabled(false);
     const Prompt prompt { QStringLiteral("Warning"),
@@ -631,20 +667,24 @@ void AveragedMeasurementDialog::resetZero()
     const PromptAnswer answer = m_context.prompter->ask(prompt);
     if (!self)
         return;
-    if (answer == PromptAnswer::Ok) {
-        bool zeroed = false;
-        if (!zeroMeter(zeroed))
-            return;
-        // A failed zero leaves the baseline as it was: the meter was not zeroed.
-        if (zeroed)
-            setZeroBaseline();
+    if (answer != PromptAnswer::Ok) {
+        setEnabled(true);
+        return;
     }
+    zeroMeter(AvgMeasure::Phase::ResetZero, &AveragedMeasurementDialog::resetZeroDone);
+}
+
+void AveragedMeasurementDialog::resetZeroDone(bool zeroed)
+{
+    // A failed zero leaves the baseline as it was: the meter was not zeroed.
+    if (zeroed)
+        setZeroBaseline();
     setEnabled(true);
 }
 
 void AveragedMeasurementDialog::clearAll()
 {
-    if (m_meterBusy || !m_clearAll->isEnabled())
+    if (meterBusy() || !m_clearAll->isEnabled())
         return;
     const Prompt prompt { QStringLiteral("Warning"),
         QStringLiteral("This operation will clear all data collected, resetting "
@@ -654,12 +694,13 @@ void AveragedMeasurementDialog::clearAll()
     const QPointer<AveragedMeasurementDialog> self(this);
     if (m_context.prompter->ask(prompt) != PromptAnswer::Ok || !self)
         return;
-    setEnabled(false);
     // The zero comes first: when it fails, the values collected are kept and
     // nothing changes.
-    bool zeroed = false;
-    if (!zeroMeter(zeroed))
-        return;
+    zeroMeter(AvgMeasure::Phase::ClearAll, &AveragedMeasurementDialog::clearAllZeroed);
+}
+
+void AveragedMeasurementDialog::clearAllZeroed(bool zeroed)
+{
     if (!zeroed) {
         setEnabled(true);
         return;
@@ -690,14 +731,14 @@ void AveragedMeasurementDialog::clearAll()
 
 void AveragedMeasurementDialog::saveValue()
 {
-    if (m_meterBusy || !m_save->isEnabled())
+    if (!AvgMeasure::controlsFor(m_phase).canLeave || !m_save->isEnabled())
         return;
     finish(float(m_sampleAverage));
 }
 
 void AveragedMeasurementDialog::cancelMeasurement()
 {
-    if (m_meterBusy)
+    if (!AvgMeasure::controlsFor(m_phase).canLeave)
         return;
     finish(NoAverage);
 }
@@ -728,9 +769,8 @@ void AveragedMeasurementDialog::closeEvent(QCloseEvent *event)
     // reading, when Cancel too is grey, the status line says why nothing happens.
     if (!m_finishing) {
         event->ignore();
-        if (m_meterBusy)
-            status(QStringLiteral(
-                "The measurement cannot be cancelled until the meter has finished."));
+        if (AvgMeasure::controlsFor(m_phase).explainClose)
+            status(AvgMeasure::CloseRefusedText);
     } else {
         event->accept();
     }

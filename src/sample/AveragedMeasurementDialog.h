@@ -2,11 +2,17 @@
 
 #include "app/AppContext.h"
 #include "sample/AvgMeasureHeading.h"
+#include "sample/AvgMeasurePhase.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class BusyGuard;
+class MeterJob;
+struct MeterResult;
 
 class DataGrid;
 class QCheckBox;
@@ -21,11 +27,16 @@ class QPushButton;
 // Save hands the average of the listed values back in AvgResult; Cancel hands
 // back NoAverage. Opened modally by the batch measurement windows and the
 // container dialogs.
+//
+// Its meter commands run as jobs: a button sets the phase, starts the command
+// and returns; the command's end carries the step on. No event loop runs
+// inside the dialog for a meter command (its message boxes are modal).
 class AveragedMeasurementDialog : public QDialog {
     Q_OBJECT
 public:
     AveragedMeasurementDialog(
         const AppContext &context, const AvgMeasureInput &input, QWidget *parent = nullptr);
+    ~AveragedMeasurementDialog() override;
 
     // Called with the dialog right before it runs modally.
     using Hook = std::function<void(AveragedMeasurementDialog &)>;
@@ -40,7 +51,8 @@ public:
     double sampleStdDev() const { return m_sampleStdDev; }
     float fillFactor() const { return m_fillFactor; }
     // True while a meter command runs (the dialog is disabled meanwhile).
-    bool meterBusy() const { return m_meterBusy; }
+    bool meterBusy() const { return m_phase != AvgMeasure::Phase::Idle; }
+    AvgMeasure::Phase phase() const { return m_phase; }
 
 public Q_SLOTS:
     void firstAir();
@@ -62,6 +74,8 @@ private:
         double value;
         double time;
     };
+    using ReadingStep = void (AveragedMeasurementDialog::*)(std::optional<Reading> reading);
+    using ZeroStep = void (AveragedMeasurementDialog::*)(bool zeroed);
     // What a step changes before its meter reading: the enabled state of the
     // cycle's buttons and the sample value shown.
     struct CycleControls {
@@ -76,14 +90,30 @@ private:
 
     void buildWindow();
     void fillHeading();
-    // Reads the meter with the dialog disabled. False when the dialog was deleted
-    // meanwhile: the caller returns at once and touches nothing. Otherwise
-    // `reading` holds the reading with the clock time right after it, or is
-    // empty when the reading failed (the meter has told the user).
-    [[nodiscard]] bool readMeter(std::optional<Reading> &reading);
-    // Zeroes the meter with the dialog disabled. False when the dialog was
-    // deleted meanwhile; otherwise `zeroed` tells whether the zero worked.
-    [[nodiscard]] bool zeroMeter(bool &zeroed);
+    void setPhase(AvgMeasure::Phase phase);
+    // Starts a reading in `phase`; `then` gets it with the clock time right
+    // after it, or nothing when the reading failed (the meter has told the
+    // user), once the dialog is back in Idle.
+    void readMeter(AvgMeasure::Phase phase, ReadingStep then);
+    // Starts a zero in `phase`; `then` learns whether it worked.
+    void zeroMeter(AvgMeasure::Phase phase, ZeroStep then);
+    void runJob(AvgMeasure::Phase phase, MeterJob *job,
+        std::function<void(const MeterResult &result)> then);
+    void firstAirRead(std::optional<Reading> air);
+    void sampleRead(std::optional<Reading> sample);
+    void lastAirRead(std::optional<Reading> air);
+    void anotherAirRead(std::optional<Reading> air);
+    // Neither a failed reading nor an air reading the user rejected enters the
+    // drift correction.
+    void lastAirNotTaken();
+    // True when the air drift is beyond the sensor's drift warning level.
+    bool driftBeyondLevel() const;
+    // The drift warning; true when the user keeps the air reading.
+    bool driftAccepted(const QString &rejectText);
+    // Corrects the sample reading with the last air and offers the value.
+    void correctWithLastAir();
+    void resetZeroDone(bool zeroed);
+    void clearAllZeroed(bool zeroed);
     CycleControls cycleControls() const;
     // A step whose reading failed is not taken: the dialog is enabled with its
     // controls as `before` and the focus on the step's `button`, to try again.
@@ -105,8 +135,15 @@ private:
     double m_sampleAverage;
     double m_sampleStdDev = 0;
     float m_fillFactor = 1.0f;
-    bool m_meterBusy = false;
+    AvgMeasure::Phase m_phase = AvgMeasure::Phase::Idle;
+    std::unique_ptr<BusyGuard> m_busyPointer;
     bool m_finishing = false;
+    // The step in progress: its controls before it, and the last air's.
+    CycleControls m_before {};
+    float m_newAirBefore = 0;
+    float m_airDriftBefore = 0;
+    float m_driftLevel = 0;
+    double m_airTime = 0;
 
     QPushButton *m_firstAir = nullptr; // Command6
     QPushButton *m_sample = nullptr; // Command2

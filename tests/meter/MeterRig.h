@@ -50,7 +50,7 @@ struct MeterRig : FakePlatform {
         state.Com = 3;
         state.ComDevice3 = QStringLiteral("/dev/ttyTEST3");
         context.status = &status;
-        meter = std::make_unique<MeterProtocol>(context, port, timeline);
+        meter = std::make_unique<MeterProtocol>(context, port, timeline, &timeline);
     }
     // The meter answers every measure with `reply`, `delay` seconds after "MR".
     void answer(const QByteArray &reply, double delay = 0.3)

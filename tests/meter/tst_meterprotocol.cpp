@@ -56,6 +56,9 @@ private Q_SLOTS:
     void secondCommandDuringAWaitIsRefused();
     void quittingStopsACommandQuietly_data();
     void quittingStopsACommandQuietly();
+    void jobsDoWhatTheBlockingCallsDo_data();
+    void jobsDoWhatTheBlockingCallsDo();
+    void secondJobIsRefused();
 };
 
 void MeterProtocolTest::measureBytesOrderAndPause()
@@ -679,6 +682,163 @@ void MeterProtocolTest::quittingStopsACommandQuietly()
     rig.meter->ZeroMeter();
     QCOMPARE(rig.meter->MeasureMeter(), std::nullopt);
     QCOMPARE(rig.port.events.size(), events);
+}
+
+void MeterProtocolTest::jobsDoWhatTheBlockingCallsDo_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("measure") << "measure"
+                             << "reply" << true;
+    QTest::newRow("measure, reply in pieces") << "measure"
+                                              << "pieces" << true;
+    QTest::newRow("measure, stale input") << "measure"
+                                          << "stale" << true;
+    QTest::newRow("measure, slow meter") << "measure"
+                                         << "slow" << true;
+    QTest::newRow("measure, silent meter") << "measure"
+                                           << "silent" << false;
+    QTest::newRow("measure, open fails") << "measure"
+                                         << "open" << false;
+    QTest::newRow("measure, unplugged") << "measure"
+                                        << "unplug" << false;
+    QTest::newRow("measure, no number") << "measure"
+                                        << "garbage" << false;
+    QTest::newRow("zero, QM5D range 0.1") << "zero"
+                                          << "reply" << true;
+    QTest::newRow("zero, open fails") << "zero"
+                                      << "open" << false;
+    QTest::newRow("reset, QM5D range 0.1") << "reset"
+                                           << "reply" << true;
+    QTest::newRow("reset, unplugged") << "reset"
+                                      << "unplug" << false;
+}
+
+void MeterProtocolTest::jobsDoWhatTheBlockingCallsDo()
+{
+    // The same command, once blocking through the waiter and once as a job run
+    // by the (fake) event loop: the meter sees the same bytes at the same times,
+    // and the user the same texts, levels and messages. The job never waits in
+    // the waiter.
+    QFETCH(QString, operation);
+    QFETCH(QString, script);
+    QFETCH(bool, ok);
+    struct Run {
+        QStringList log;
+        QList<double> times;
+        QStringList history;
+        QList<int> levels;
+        QList<double> levelTimes;
+        QStringList outTrace;
+        QStringList inTrace;
+        QStringList prompts;
+        MeterResult result;
+    };
+    const auto runOnce = [&](bool asJob, Run &run) {
+        MeterRig rig;
+        rig.state.ActiveSensor = QStringLiteral("QM5D");
+        rig.state.QM5DRange = 0.1f;
+        rig.clock.set(100);
+        const QByteArray command = operation == QLatin1String("measure") ? "MR"
+            : operation == QLatin1String("zero")                        ? "ZR"
+                                                                         : "TR";
+        if (script == QLatin1String("reply"))
+            rig.port.replyTo(command, { { 0.3, "  12.3\r\n" } });
+        else if (script == QLatin1String("pieces"))
+            rig.port.replyTo("MR", { { 0.1, "  1" }, { 0.05, "2.3\r\n" } });
+        else if (script == QLatin1String("stale")) {
+            rig.port.receiveAfterOpen("  99.9\r\n", { "  88.8\r\n" });
+            rig.answer("  12.3\r\n");
+        }
+        else if (script == QLatin1String("slow"))
+            rig.answer("  12.3\r\n", 7.5);
+        else if (script == QLatin1String("open"))
+            rig.port.failOpen(2, QStringLiteral("Permission denied"));
+        else if (script == QLatin1String("unplug"))
+            rig.port.unplugAfter(command, 3.0);
+        else if (script == QLatin1String("garbage"))
+            rig.answer("abcdef\r\n");
+        if (!ok)
+            rig.prompter.answer(PromptAnswer::Ok);
+
+        if (asJob) {
+            MeterJob *job = operation == QLatin1String("measure") ? rig.meter->startMeasure()
+                : operation == QLatin1String("zero")               ? rig.meter->startZero()
+                                                                   : rig.meter->startReset();
+            QSignalSpy finished(job, &MeterJob::finished);
+            job->start();
+            // Only a port that does not open ends the command at once.
+            QCOMPARE(finished.count(), script == QLatin1String("open") ? 1 : 0);
+            rig.timeline.runUntil(rig.clock.now() + 40);
+            QCOMPARE(finished.count(), 1);
+            run.result = finished.first().first().value<MeterResult>();
+            QCOMPARE(rig.timeline.calls.size(), 0);
+        } else {
+            if (operation == QLatin1String("measure")) {
+                const std::optional<double> reading = rig.meter->MeasureMeter();
+                run.result = { reading.has_value(), reading };
+            } else {
+                const bool done = operation == QLatin1String("zero") ? rig.meter->ZeroMeter()
+                                                                     : rig.meter->ResetMeter();
+                run.result = { done, std::nullopt };
+            }
+        }
+        run.log = rig.port.log();
+        for (const ScriptedSerialPort::Event &e : std::as_const(rig.port.events))
+            run.times.append(e.time);
+        run.history = rig.status.history;
+        run.levels = rig.status.levels;
+        run.levelTimes = rig.status.levelTimes;
+        run.outTrace = rig.status.outTrace;
+        run.inTrace = rig.status.inTrace;
+        run.prompts = rig.prompter.texts();
+        QVERIFY(!rig.port.isOpen());
+        QCOMPARE(rig.busy.depth, 0);
+    };
+    Run blocking;
+    runOnce(false, blocking);
+    if (QTest::currentTestFailed())
+        return;
+    Run job;
+    runOnce(true, job);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(job.result.ok, ok);
+    QCOMPARE(blocking.result.ok, ok);
+    QCOMPARE(job.result.reading, blocking.result.reading);
+    QCOMPARE(job.log, blocking.log);
+    QCOMPARE(job.times, blocking.times);
+    QCOMPARE(job.history, blocking.history);
+    QCOMPARE(job.levels, blocking.levels);
+    QCOMPARE(job.levelTimes, blocking.levelTimes);
+    QCOMPARE(job.outTrace, blocking.outTrace);
+    QCOMPARE(job.inTrace, blocking.inTrace);
+    QCOMPARE(job.prompts, blocking.prompts);
+    QCOMPARE(job.prompts.isEmpty(), ok);
+}
+
+void MeterProtocolTest::secondJobIsRefused()
+{
+    MeterRig rig;
+    rig.answer("  12.3\r\n", 1.0);
+    MeterJob *first = rig.meter->startMeasure();
+    QSignalSpy firstDone(first, &MeterJob::finished);
+    first->start();
+    MeterJob *second = rig.meter->startMeasure();
+    QSignalSpy secondDone(second, &MeterJob::finished);
+    QTest::ignoreMessage(QtWarningMsg, "Meter command refused: another command is still in progress");
+    second->start();
+    QCOMPARE(secondDone.count(), 1);
+    QVERIFY(!secondDone.first().first().value<MeterResult>().ok);
+    // The blocking calls are refused as well while the job runs.
+    QTest::ignoreMessage(QtWarningMsg, "Meter command refused: another command is still in progress");
+    QCOMPARE(rig.meter->MeasureMeter(), std::nullopt);
+    rig.timeline.runUntil(rig.clock.now() + 5);
+    QCOMPARE(firstDone.count(), 1);
+    QCOMPARE(firstDone.first().first().value<MeterResult>().reading, std::optional<double>(12.3));
+    QCOMPARE(rig.port.writes, QList<QByteArray>({ "T", "MR" }));
+    QVERIFY(rig.prompter.asked.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(MeterProtocolTest)

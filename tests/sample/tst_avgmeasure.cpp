@@ -1,9 +1,13 @@
 #include "app/AppState.h"
 #include "app/StatusLine.h"
+#include "meter/MeterProtocol.h"
 #include "sample/AveragedMeasurementDialog.h"
+#include "sample/AvgMeasurePhase.h"
 #include "sample/DataGrid.h"
 #include "support/FakeMeter.h"
 #include "support/FakePlatform.h"
+#include "support/FakeTimeline.h"
+#include "support/ScriptedSerialPort.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -96,9 +100,20 @@ struct Bench : FakePlatform {
             s += button(name)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
         return s;
     }
+    // The same, as the buttons are set while the whole dialog is disabled.
+    QString ownButtons() const
+    {
+        QString s;
+        for (const char *name :
+            { "Command6", "Command2", "Command4", "Command3", "Command1", "Command5" })
+            s += button(name)->isEnabledTo(dialog.get()) ? QLatin1Char('1') : QLatin1Char('0');
+        return s;
+    }
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(AvgMeasure::Phase)
 
 class AvgMeasureTest : public QObject {
     Q_OBJECT
@@ -126,6 +141,10 @@ private Q_SLOTS:
     void commandsDoNotReenter();
     void frameCloseDuringReadingIsAnswered();
     void deletedDuringCommand();
+    void phaseControls_data();
+    void phaseControls();
+    void stepsReturnWhileTheMeterWorks();
+    void noEventLoopForMeterCommands();
     void deletedDuringPrompt();
     void containerMode();
     void qm5dVolumeAndMassSpecific();
@@ -732,21 +751,161 @@ void AvgMeasureTest::frameCloseDuringReadingIsAnswered()
 
 void AvgMeasureTest::deletedDuringCommand()
 {
-    // Whatever deletes the dialog while the meter waits, nothing touches it
-    // afterwards and the busy pointer is restored.
-    for (const char *command : { "Command6", "Command2", "Command4", "Command1" }) {
+    // Whatever deletes the dialog while the meter works, the command's end
+    // touches nothing of it and the busy pointer is restored.
+    for (const char *command : { "Command6", "Command2", "Command4", "Command1", "Command5" }) {
         Bench b;
         b.open();
         b.meter.defaultReading = 1.0;
         if (qstrcmp(command, "Command4") == 0)
             b.sample();
-        if (qstrcmp(command, "Command1") == 0)
+        if (qstrcmp(command, "Command5") == 0)
+            b.firstAir();
+        if (qstrcmp(command, "Command1") == 0 || qstrcmp(command, "Command5") == 0)
             b.prompter.answer(PromptAnswer::Ok);
-        b.meter.duringCall = [&b](const QString &) { b.dialog.reset(); };
+        b.meter.holdJobs = true;
         b.button(command)->click();
+        QCOMPARE(b.meter.heldJobs(), 1);
+        QVERIFY2(b.dialog->meterBusy(), command);
+        b.dialog.reset();
+        QCOMPARE(b.busy.depth, 0);
+        b.meter.finishJob();
         QVERIFY2(!b.dialog, command);
         QCOMPARE(b.busy.depth, 0);
+        // One command before the one under test for Last Air and Clear All.
+        const bool second = qstrcmp(command, "Command4") == 0 || qstrcmp(command, "Command5") == 0;
+        QCOMPARE(b.meter.calls.size(), second ? 2 : 1);
     }
+}
+
+void AvgMeasureTest::phaseControls_data()
+{
+    using AvgMeasure::Phase;
+    QTest::addColumn<Phase>("phase");
+    // Dialog enabled, busy pointer, may be left, close explained.
+    QTest::addColumn<QString>("controls");
+    QTest::newRow("Idle") << Phase::Idle << "1010";
+    QTest::newRow("FirstAir") << Phase::FirstAir << "0001";
+    QTest::newRow("Sample") << Phase::Sample << "0101";
+    QTest::newRow("LastAir") << Phase::LastAir << "0001";
+    QTest::newRow("AnotherAir") << Phase::AnotherAir << "0001";
+    QTest::newRow("ResetZero") << Phase::ResetZero << "0001";
+    QTest::newRow("ClearAll") << Phase::ClearAll << "0001";
+}
+
+void AvgMeasureTest::phaseControls()
+{
+    QFETCH(AvgMeasure::Phase, phase);
+    QFETCH(QString, controls);
+    const AvgMeasure::Controls c = AvgMeasure::controlsFor(phase);
+    QString shown;
+    for (bool on : { c.dialogEnabled, c.busyPointer, c.canLeave, c.explainClose })
+        shown += on ? QLatin1Char('1') : QLatin1Char('0');
+    QCOMPARE(shown, controls);
+    QCOMPARE(AvgMeasure::phaseName(phase), QString::fromLatin1(QTest::currentDataTag()));
+}
+
+void AvgMeasureTest::stepsReturnWhileTheMeterWorks()
+{
+    // Each step starts its command and returns: the dialog waits in its phase,
+    // refusing every other step and the ways out, until the command ends.
+    using AvgMeasure::Phase;
+    Bench b;
+    AveragedMeasurementDialog &d = b.open();
+    b.meter.holdJobs = true;
+    b.meter.queue(0.0, 5.0);
+    b.meter.queue(10.0, 10.0);
+    b.meter.queue(0.0, 20.0);
+    const struct {
+        const char *button;
+        Phase phase;
+        const char *buttonsDuring;
+        int busyDuring;
+        const char *buttonsAfter;
+    } steps[] = {
+        { "Command6", Phase::FirstAir, "000010", 0, "110011" },
+        { "Command2", Phase::Sample, "000011", 1, "101001" },
+        { "Command4", Phase::LastAir, "000001", 0, "110111" },
+    };
+    for (const auto &step : steps) {
+        b.button(step.button)->click();
+        QCOMPARE(d.phase(), step.phase);
+        QVERIFY(!d.isEnabled());
+        QCOMPARE(b.ownButtons(), QString::fromLatin1(step.buttonsDuring));
+        QCOMPARE(b.busy.depth, step.busyDuring);
+        // Nothing else starts, and the dialog does not close.
+        d.firstAir();
+        d.measureSample();
+        d.lastAir();
+        d.resetZero();
+        d.clearAll();
+        d.saveValue();
+        d.cancelMeasurement();
+        d.reject();
+        QCloseEvent close;
+        QCoreApplication::sendEvent(&d, &close);
+        QVERIFY(!close.isAccepted());
+        QCOMPARE(b.status.instructions(), AvgMeasure::CloseRefusedText);
+        QVERIFY(d.isVisible());
+        QCOMPARE(b.meter.heldJobs(), 1);
+        QVERIFY(b.prompter.asked.isEmpty());
+
+        b.meter.finishJob();
+        QCOMPARE(d.phase(), Phase::Idle);
+        QVERIFY(d.isEnabled());
+        QCOMPARE(b.busy.depth, 0);
+        QCOMPARE(b.buttons(), QString::fromLatin1(step.buttonsAfter));
+    }
+    QCOMPARE(b.meter.calls, QStringList({ "measure", "measure", "measure" }));
+    QCOMPARE(b.table()->text(1, 0), QStringLiteral("10.0"));
+    QCOMPARE(b.status.instructions(),
+        QStringLiteral("Air reading completed and drift correction applied"));
+}
+
+void AvgMeasureTest::noEventLoopForMeterCommands()
+{
+    // The dialog on the real meter protocol over a scripted port: every step's
+    // command runs from the (fake) event loop on alarms and the port's signals.
+    // The waiter, through which a blocking command would wait in a nested
+    // event loop, is never called.
+    Bench b;
+    b.state.Com = 3;
+    b.state.ComDevice3 = QStringLiteral("/dev/ttyTEST3");
+    FakeTimeline timeline { b.clock };
+    ScriptedSerialPort port { timeline };
+    MeterProtocol protocol(b.context, port, timeline, &timeline);
+    b.context.meter = &protocol;
+    AveragedMeasurementDialog &d = b.open();
+    port.replyTo("MR", { { 0.3, "  12.3\r\n" } });
+    const auto runToEnd = [&](const char *button) {
+        b.button(button)->click();
+        QVERIFY2(d.meterBusy(), button);
+        QVERIFY2(!d.isEnabled(), button);
+        timeline.runUntil(b.clock.now() + 30);
+        QVERIFY2(!d.meterBusy(), button);
+        QVERIFY2(d.isEnabled(), button);
+    };
+
+    runToEnd("Command6");
+    QCOMPARE(b.label("LabelV1"), QStringLiteral("12.3"));
+    QCOMPARE(b.status.instructions(), QStringLiteral("Air measurement completed"));
+    runToEnd("Command2");
+    QCOMPARE(b.label("LabelV2"), QStringLiteral("12.3"));
+    runToEnd("Command4");
+    QCOMPARE(b.table()->text(1, 0), QStringLiteral("0.0"));
+    b.prompter.answer(PromptAnswer::Ok);
+    runToEnd("Command1");
+    QCOMPARE(b.status.instructions(), QStringLiteral("QM5 meter has been set to zero"));
+    QCOMPARE(b.label("LabelV1"), QStringLiteral("0.0"));
+    b.prompter.answer(PromptAnswer::Ok);
+    runToEnd("Command5");
+    QCOMPARE(b.dialog->sampleCount(), 0);
+
+    QCOMPARE(port.writes, QList<QByteArray>({ "T", "MR", "T", "MR", "T", "MR", "ZR", "ZR" }));
+    QVERIFY(!port.isOpen());
+    QCOMPARE(b.busy.depth, 0);
+    QCOMPARE(b.prompter.pending(), 0);
+    QCOMPARE(timeline.calls.size(), 0);
 }
 
 void AvgMeasureTest::deletedDuringPrompt()

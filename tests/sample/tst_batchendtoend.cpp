@@ -145,9 +145,13 @@ struct Application {
                 [&] {
                     QCOMPARE(
                         d.windowTitle(), QStringLiteral("Measurement for Sample ") + reference);
+                    // Each key starts a meter command and returns; the step ends
+                    // when the command does.
                     QTest::keyClick(&d, Qt::Key_F8);
+                    QTRY_VERIFY_WITH_TIMEOUT(!d.meterBusy(), 30000);
                     QCOMPARE(window->instructions(), QStringLiteral("Air measurement completed"));
                     QTest::keyClick(&d, Qt::Key_F9);
+                    QTRY_VERIFY_WITH_TIMEOUT(!d.meterBusy(), 30000);
                     prompter().answer(PromptAnswer::Ok, [&](const Prompt &p) {
                         QCOMPARE(p.title, QStringLiteral("Confirm"));
                         const QRegularExpressionMatch match = QRegularExpression(
@@ -157,6 +161,7 @@ struct Application {
                         confirmed = match.captured(1);
                     });
                     QTest::keyClick(&d, Qt::Key_F10);
+                    QTRY_VERIFY_WITH_TIMEOUT(!d.meterBusy(), 30000);
                     QCOMPARE(window->instructions(),
                         QStringLiteral("Air reading completed, drift and other corrections "
                                        "applied"));

@@ -218,9 +218,13 @@ void QM5TEndToEndTest::batchThroughSimulatedMeter()
                     QCOMPARE(in<QLabel>(&d, "LabelS1V")->text(), QStringLiteral("CGS / 1"));
                     QCOMPARE(in<QLabel>(&d, "Setting1")->text(),
                         QStringLiteral("Drift warning level set to ") + DriftLevel);
+                    // Each key starts a meter command and returns; the step ends
+                    // when the command does.
                     QTest::keyClick(&d, Qt::Key_F8);
+                    QTRY_VERIFY_WITH_TIMEOUT(!d.meterBusy(), 30000);
                     QCOMPARE(window.instructions(), QStringLiteral("Air measurement completed"));
                     QTest::keyClick(&d, Qt::Key_F9);
+                    QTRY_VERIFY_WITH_TIMEOUT(!d.meterBusy(), 30000);
                     cycle.statusAfterSample = window.instructions();
                     prompter.answer(PromptAnswer::Ok, [&](const Prompt &p) {
                         QCOMPARE(p.title, QStringLiteral("Confirm"));
@@ -235,6 +239,7 @@ void QM5TEndToEndTest::batchThroughSimulatedMeter()
                         cycle.confirmed = m.captured(1);
                     });
                     QTest::keyClick(&d, Qt::Key_F10);
+                    QTRY_VERIFY_WITH_TIMEOUT(!d.meterBusy(), 30000);
                     QCOMPARE(window.instructions(),
                         QStringLiteral("Air reading completed and drift correction applied"));
                     QCOMPARE(in<QLabel>(&d, "NoMeasurements")->text(), QStringLiteral("1"));

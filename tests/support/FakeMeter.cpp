@@ -51,3 +51,69 @@ void FakeMeter::queueFailure(std::optional<double> at)
 {
     m_readings.enqueue({ std::nullopt, at });
 }
+
+// A job that runs one of the blocking calls when it is answered.
+class FakeMeter::Job : public MeterJob {
+public:
+    Job(FakeMeter &meter, std::function<MeterResult()> call)
+        : m_meter(meter)
+        , m_call(std::move(call))
+    { }
+    void start() override
+    {
+        if (m_meter.holdJobs)
+            m_meter.m_held.append(this);
+        else
+            answer();
+    }
+    void answer()
+    {
+        const MeterResult result = m_call();
+        emit finished(result);
+        deleteLater();
+    }
+
+private:
+    FakeMeter &m_meter;
+    std::function<MeterResult()> m_call;
+};
+
+FakeMeter::~FakeMeter()
+{
+    for (const QPointer<Job> &job : std::as_const(m_held))
+        delete job.data();
+}
+
+MeterJob *FakeMeter::startReset()
+{
+    return new Job(*this, [this] { return MeterResult { ResetMeter(), std::nullopt }; });
+}
+
+MeterJob *FakeMeter::startZero()
+{
+    return new Job(*this, [this] { return MeterResult { ZeroMeter(), std::nullopt }; });
+}
+
+MeterJob *FakeMeter::startMeasure()
+{
+    return new Job(*this, [this] {
+        const std::optional<double> reading = MeasureMeter();
+        return MeterResult { reading.has_value(), reading };
+    });
+}
+
+int FakeMeter::heldJobs() const
+{
+    return int(m_held.size());
+}
+
+void FakeMeter::finishJob()
+{
+    if (m_held.isEmpty()) {
+        QTest::qFail("no meter job is waiting", __FILE__, __LINE__);
+        return;
+    }
+    const QPointer<Job> job = m_held.takeFirst();
+    if (job)
+        job->answer();
+}

@@ -2,6 +2,8 @@
 
 #include "meter/Meter.h"
 
+#include <QList>
+#include <QPointer>
 #include <QQueue>
 #include <QStringList>
 
@@ -14,8 +16,16 @@ class FakeClock;
 // "measure") and may move the fake clock: by `secondsPerCall`, or for a scripted
 // reading to the time given with it. A measure with nothing scripted fails the
 // running test unless `defaultReading` is set.
+//
+// The jobs (startMeasure, ...) answer the same way. By default a job answers
+// as soon as it is started, before start() returns; with `holdJobs` set, a
+// started job waits until the test calls finishJob(), as a real command waits
+// for the meter while the event loop runs.
 class FakeMeter : public Meter {
 public:
+    FakeMeter(const FakeMeter &) = delete;
+    FakeMeter &operator=(const FakeMeter &) = delete;
+    ~FakeMeter() override;
     explicit FakeMeter(FakeClock *clock = nullptr)
         : m_clock(clock)
     { }
@@ -23,6 +33,15 @@ public:
     bool ResetMeter() override;
     bool ZeroMeter() override;
     std::optional<double> MeasureMeter() override;
+    MeterJob *startReset() override;
+    MeterJob *startZero() override;
+    MeterJob *startMeasure() override;
+
+    bool holdJobs = false;
+    // Jobs started and held, oldest first.
+    int heldJobs() const;
+    // Answers the oldest held job (recording its call and moving the clock).
+    void finishJob();
 
     // Queues the next reading; with `at`, the clock reads `at` when it returns.
     void queue(double reading, std::optional<double> at = std::nullopt);
@@ -41,6 +60,7 @@ public:
     std::function<void(const QString &call)> duringCall;
 
 private:
+    class Job;
     struct Scripted {
         std::optional<double> reading;
         std::optional<double> at;
@@ -49,4 +69,5 @@ private:
 
     FakeClock *m_clock;
     QQueue<Scripted> m_readings;
+    QList<QPointer<Job>> m_held;
 };

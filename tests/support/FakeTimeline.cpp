@@ -2,6 +2,9 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+#include <memory>
+
 void FakeTimeline::schedule(double at, std::function<void()> action)
 {
     m_schedule.emplace(at, std::move(action));
@@ -61,4 +64,45 @@ void FakeTimeline::processPendingEvents()
     if (onUserEvents)
         onUserEvents();
     advance(m_clock.now(), false);
+}
+
+namespace {
+
+// Rings from the timeline's schedule; a ring set before a later ringAt() or
+// cancel() is dropped by its number.
+class FakeAlarm : public Alarm {
+public:
+    explicit FakeAlarm(FakeTimeline &timeline)
+        : m_timeline(timeline)
+        , m_setting(std::make_shared<int>(0))
+    { }
+    ~FakeAlarm() override { ++*m_setting; }
+    void ringAt(double deadline, std::function<void()> ring) override
+    {
+        const int setting = ++*m_setting;
+        std::weak_ptr<int> current = m_setting;
+        m_timeline.schedule(std::max(deadline, m_timeline.now()),
+            [current, setting, ring = std::move(ring)] {
+                const std::shared_ptr<int> now = current.lock();
+                if (now && *now == setting)
+                    ring();
+            });
+    }
+    void cancel() override { ++*m_setting; }
+
+private:
+    FakeTimeline &m_timeline;
+    std::shared_ptr<int> m_setting;
+};
+
+} // namespace
+
+std::unique_ptr<Alarm> FakeTimeline::makeAlarm()
+{
+    return std::make_unique<FakeAlarm>(*this);
+}
+
+void FakeTimeline::runUntil(double deadline)
+{
+    advance(deadline, false);
 }

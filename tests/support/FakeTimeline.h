@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Alarm.h"
 #include "platform/Waiter.h"
 #include "support/Fakes.h"
 
@@ -9,9 +10,11 @@
 #include <map>
 
 // A Waiter on a FakeClock: waiting jumps the clock to the deadline, running on
-// the way whatever was scheduled (replies of a scripted port), and stops early
-// when woken. A wait of sixteen seconds takes no real time.
-class FakeTimeline : public Waiter {
+// the way whatever was scheduled (replies of a scripted port, alarms), and stops
+// early when woken. A wait of sixteen seconds takes no real time. Its alarms
+// ring on the same schedule; runUntil() lets time pass as the application's
+// own event loop does, without any waiting code (nothing is added to calls).
+class FakeTimeline : public Waiter, public AlarmClock {
 public:
     explicit FakeTimeline(FakeClock &clock)
         : m_clock(clock)
@@ -24,6 +27,9 @@ public:
     bool stopping() const override { return quitting; }
     // Set to stand for the application quitting.
     bool quitting = false;
+
+    std::unique_ptr<Alarm> makeAlarm() override;
+    void runUntil(double deadline);
 
     double now() const { return m_clock.now(); }
     // Runs `action` once the clock reaches `at`, inside a wait or a pause.
