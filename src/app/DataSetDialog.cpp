@@ -4,6 +4,7 @@
 #include "app/AppContext.h"
 #include "app/MainWindow.h"
 #include "app/WindowKind.h"
+#include "dataset/DataSetModel.h"
 
 #include <QCloseEvent>
 #include <QPointer>
@@ -45,10 +46,10 @@ void DataSetDialog::logRow(int row, int columns) const
         return;
     QStringList cells;
     for (int column = 0; column < columns; ++column)
-        cells.append(cellInNumberForm(row, column));
+        cells.append(model().numberForm(row, column));
     log->append(QStringLiteral("row"),
-                windowTitle() + QStringLiteral(": row ") + QString::number(row)
-                    + QStringLiteral(": ") + cells.join(QStringLiteral(" | ")));
+        windowTitle() + QStringLiteral(": row ") + QString::number(row) + QStringLiteral(": ")
+            + cells.join(QStringLiteral(" | ")));
 }
 
 void DataSetDialog::closeEvent(QCloseEvent *event)

@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "datafile/CsvExport.h"
 #include "datafile/DataFileIO.h"
+#include "dataset/DataSetModel.h"
 #include "platform/BusyPointer.h"
 #include "platform/FileDialogs.h"
 #include "platform/Prompter.h"
@@ -190,10 +191,7 @@ void DataFileCommands::saveToPath()
     std::optional<QString> failure;
     {
         BusyGuard busy(*context.busy);
-        failure = WriteDataFile(
-            state.DataFilePath, state,
-            [window](int row, int column) { return window->cellInNumberForm(row, column); },
-            m_now());
+        failure = WriteDataFile(state.DataFilePath, state, window->model().cellText(), m_now());
         if (!failure) {
             context.status->setInstructions(QStringLiteral("Data saved"));
             window->focusDataWindow();
@@ -219,8 +217,7 @@ void DataFileCommands::exportCsv()
     const QString failed = QStringLiteral("CSV export failed");
     if (!confirmUncorrected(cancelled))
         return;
-    const std::optional<QString> path
-        = context.files->exportFileName(
+    const std::optional<QString> path = context.files->exportFileName(
         QStringLiteral("Export as CSV"), CsvFilter, QStringLiteral("csv"));
     if (!path) {
         context.status->setInstructions(cancelled);
@@ -238,9 +235,7 @@ void DataFileCommands::exportCsv()
     {
         BusyGuard busy(*context.busy);
         context.status->setInstructions(QStringLiteral("Exporting data to CSV"));
-        failure = WriteCsvFile(
-            *path, state,
-            [window](int row, int column) { return window->cellInNumberForm(row, column); },
+        failure = WriteCsvFile(*path, state, window->model().cellText(),
             csvLayoutForScreen(state.DecimalSeparatorScreen));
         if (!failure) {
             context.status->setInstructions(QStringLiteral("Data exported to CSV"));

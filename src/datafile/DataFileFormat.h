@@ -21,7 +21,7 @@
 
 // A data cell of the open data set in number form: rows from 1, columns from 0;
 // numbers with LocaleSeparator, other texts as they are. Measurement windows hand
-// over DataSetWindow::cellInNumberForm; LoadedData is in this form too.
+// over their DataSetModel (cellText); LoadedData is in this form too.
 using CellText = std::function<QString(int row, int column)>;
 
 namespace DataFile {

@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "app/DataSetWindow.h"
 #include "app/MainWindow.h"
+#include "dataset/DataSetModel.h"
 #include "platform/Prompter.h"
 
 #include <QDir>
@@ -59,9 +60,7 @@ void RecoveryKeeper::write()
         return;
     const RecoveryNotes notes { m_now(), state.DataFilePath, state.DataSaved,
         window->uncorrectedRows() };
-    const std::optional<QString> failure = m_file.write(
-        state, [window](int row, int column) { return window->cellInNumberForm(row, column); },
-        notes);
+    const std::optional<QString> failure = m_file.write(state, window->model().cellText(), notes);
     ++m_writes;
     if (failure)
         reportWriteFailure(*failure);
@@ -233,8 +232,7 @@ void RecoveryKeeper::restore(const RecoveredDataSet &found)
     if (found.uncorrectedRows.isEmpty())
         return;
     window->markUncorrectable(found.uncorrectedRows);
-    const QString rows = describeRows(state, found.uncorrectedRows,
-        [window](int row, int column) { return window->cellInNumberForm(row, column); });
+    const QString rows = describeRows(state, found.uncorrectedRows, window->model().cellText());
     context.prompter->ask({ QStringLiteral("Warning"),
         QStringLiteral("These readings had not been drift-corrected when Ferrodex ended. The "
                        "meter's zero has moved since, so they cannot be corrected now:\r\n\r\n")

@@ -113,7 +113,10 @@ DriftTestWindow::~DriftTestWindow() = default;
 
 void DriftTestWindow::buildWindow()
 {
-    m_table = new DataGrid(3, 7, this);
+    m_model = new DataSetModel(3, this);
+    // A failed reading colours its Value cell.
+    m_model->setMarkedColumn(2);
+    m_table = new DataGrid(*m_model, 7, this);
     m_table->setObjectName(QStringLiteral("DataTable"));
     m_table->setFixedWidth(m_table->fontMetrics().averageCharWidth() * 40);
     m_table->setText(0, 0, QStringLiteral("Reference"));
@@ -230,7 +233,7 @@ bool DriftTestWindow::resetAndZero()
 
 void DriftTestWindow::resetTable()
 {
-    m_table->clearContents();
+    m_model->clear();
     m_table->setRows(8);
     m_table->setTopRow(1);
 }
@@ -264,7 +267,7 @@ void DriftTestWindow::fillFromLoadedData()
     const OpenedTable opened = openedTable(s);
     const int count = int(opened.rows.size());
     s.MeasurementCount = qint16(count);
-    m_table->clearContents();
+    m_model->clear();
     m_table->setRows(qMax(8, count + 1));
     double largestTime = 0;
     for (int row = 1; row <= count; ++row) {
@@ -312,8 +315,7 @@ void DriftTestWindow::markMissingReading(int row)
     // The cell stays empty (the data file writes an empty field, which reads
     // back empty); its colour tells it from a reading still under way.
     m_table->setText(row, 2, QString());
-    m_table->item(row - 1, 2)->setBackground(QColor(255, 225, 225));
-    m_table->item(row - 1, 2)->setToolTip(QStringLiteral("No reading: the measurement failed"));
+    m_model->setMark(row, RowMark::NoReading);
 }
 
 void DriftTestWindow::startRun()
@@ -524,11 +526,6 @@ void DriftTestWindow::closeEvent(QCloseEvent *event)
     s.DriftChartData.clear();
     s.clearReadingTimes();
     endDataSet(event);
-}
-
-QString DriftTestWindow::cellInNumberForm(int row, int column) const
-{
-    return m_table->numberForm(row, column);
 }
 
 void DriftTestWindow::focusDataWindow()

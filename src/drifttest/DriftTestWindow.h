@@ -37,7 +37,7 @@ public:
     void openDataSet() override;
 
     // DataSetWindow
-    QString cellInNumberForm(int row, int column) const override;
+    const DataSetModel &model() const override { return *m_model; }
     void focusDataWindow() override;
 
     DriftTest::Phase phase() const { return m_phase; }
@@ -105,7 +105,8 @@ private:
     bool m_closed = false;
     bool m_tableLocked = false;
 
-    DataGrid *m_table = nullptr; // DataTable
+    DataSetModel *m_model = nullptr;
+    DataGrid *m_table = nullptr; // DataTable, a view of m_model
     QChartView *m_chartView = nullptr; // MSChart1
     QChart *m_chart = nullptr;
     std::unique_ptr<SegmentedLineSeries> m_line;

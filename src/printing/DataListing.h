@@ -36,7 +36,7 @@ struct DataListing {
 // The listing of the data set that `state` describes (ActiveSensor, BatchReference,
 // DataFilePath, MeasurementCount, the sensor's settings, the print and screen
 // separators) and whose table rows 1 to MeasurementCount `cells` gives in number
-// form (DataSetWindow::cellInNumberForm), so the screen separator never reaches
+// form (DataSetModel::numberForm), so the screen separator never reaches
 // the paper. `printedAt` is the date and time of the footer.
 DataListing buildDataListing(
     const AppState &state, const CellText &cells, const QDateTime &printedAt);

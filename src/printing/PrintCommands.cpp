@@ -4,6 +4,7 @@
 #include "app/DataSetWindow.h"
 #include "app/MainWindow.h"
 #include "datafile/DataFileIO.h"
+#include "dataset/DataSetModel.h"
 #include "platform/BusyPointer.h"
 #include "platform/FileDialogs.h"
 #include "platform/PrintDialog.h"
@@ -36,7 +37,7 @@ PrintChoice choosePrinter(const AppContext &context)
 
 CellText windowCells(DataSetWindow *window)
 {
-    return [window](int row, int column) { return window->cellInNumberForm(row, column); };
+    return window->model().cellText();
 }
 
 } // namespace
@@ -78,8 +79,7 @@ void PrintCommands::reportPrintError(const QString &description, const QString &
 void PrintCommands::reportExportError(const QString &description, const QString &path)
 {
     const AppContext &context = m_window.context();
-    context.prompter->ask({ QStringLiteral("Error"),
-        fileAccessErrorText(description, path),
+    context.prompter->ask({ QStringLiteral("Error"), fileAccessErrorText(description, path),
         PromptButtons::Ok, PromptAnswer::Ok });
     context.status->setInstructions(ExportFailed);
 }
@@ -87,7 +87,8 @@ void PrintCommands::reportExportError(const QString &description, const QString 
 std::optional<QString> PrintCommands::askPdfPath(const QString &title)
 {
     const AppContext &context = m_window.context();
-    const std::optional<QString> path = context.files->exportFileName(title, PdfFilter, QStringLiteral("pdf"));
+    const std::optional<QString> path
+        = context.files->exportFileName(title, PdfFilter, QStringLiteral("pdf"));
     if (!path)
         context.status->setInstructions(ExportCancelled);
     return path;

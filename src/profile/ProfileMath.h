@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dataset/DataSetModel.h"
+
 #include <QList>
 #include <QPointF>
 #include <QString>
@@ -64,14 +66,10 @@ struct DriftLine {
     float airAt(double time) const;
 };
 
-enum class RowMark {
-    None, // copied from a data file: final, no reading time
-    Uncorrected, // taken since the last correction pass or zero
-    Corrected, // drift-corrected, or made final by a zero
-    // Restored after the program ended while it was uncorrected: the meter's
-    // zero has moved since, so no pass corrects it and no zero makes it final.
-    Uncorrectable,
-};
+// How a reading stands: None for one copied from a data file, Uncorrected
+// until a pass or a zero, then Corrected; Uncorrectable when restored after
+// the program ended before its correction.
+using RowMark = ::RowMark;
 
 // One table row as the correction pass sees it.
 struct PassRow {

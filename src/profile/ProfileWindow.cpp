@@ -44,10 +44,6 @@ namespace {
 // Data rows the table shows at once.
 constexpr int VisibleRows = 12;
 
-const QColor UncorrectedColour(255, 204, 204);
-const QColor UncorrectableColour(255, 226, 160);
-const QColor CorrectedColour(255, 255, 255);
-
 constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
 
 Prompt warning(const QString &text, PromptAnswer defaultButton = PromptAnswer::Ok)
@@ -87,7 +83,10 @@ QList<QPointF> &ProfileWindow::chartData() const
 
 void ProfileWindow::buildWindow()
 {
-    m_table = new DataGrid(2, VisibleRows, this);
+    m_model = new DataSetModel(2, this);
+    // A reading's mark colours its cell.
+    m_model->setMarkedColumn(1);
+    m_table = new DataGrid(*m_model, VisibleRows, this);
     m_table->setObjectName(QStringLiteral("DataTable"));
     m_table->setFixedWidth(m_table->fontMetrics().averageCharWidth() * 36);
     connect(m_table, &DataGrid::rowClicked, this, &ProfileWindow::tableClicked);
@@ -278,41 +277,18 @@ ProfileWindow::ZeroResult ProfileWindow::zeroAndRestartBaseline(bool reset)
 
 void ProfileWindow::markAllCorrected()
 {
-    for (int row = 1; row <= int(m_rows.size()); ++row)
-        if (m_rows[size_t(row - 1)].mark != RowMark::Uncorrectable)
-            setMark(row, RowMark::Corrected);
-}
-
-void ProfileWindow::setMark(int row, RowMark mark)
-{
-    m_rows[size_t(row - 1)].mark = mark;
-    QTableWidgetItem *cell = m_table->item(row - 1, 1);
-    if (!cell)
-        return;
-    cell->setToolTip(QString());
-    switch (mark) {
-    case RowMark::None:
-        cell->setBackground(QBrush());
-        break;
-    case RowMark::Uncorrected:
-        cell->setBackground(UncorrectedColour);
-        break;
-    case RowMark::Corrected:
-        cell->setBackground(CorrectedColour);
-        break;
-    case RowMark::Uncorrectable:
-        cell->setBackground(UncorrectableColour);
-        cell->setToolTip(QStringLiteral("Not drift-corrected: restored after Ferrodex ended, "
-                                        "when the meter's zero had moved"));
-        break;
-    }
+    const int count = state().MeasurementCount;
+    for (int row = 1; row <= count; ++row)
+        if (m_model->mark(row) != RowMark::Uncorrectable)
+            m_model->setMark(row, RowMark::Corrected);
 }
 
 QList<int> ProfileWindow::uncorrectedRows() const
 {
     QList<int> rows;
-    for (int row = 1; row <= int(m_rows.size()); ++row) {
-        const RowMark mark = m_rows[size_t(row - 1)].mark;
+    const int count = state().MeasurementCount;
+    for (int row = 1; row <= count; ++row) {
+        const RowMark mark = m_model->mark(row);
         if (mark == RowMark::Uncorrected || mark == RowMark::Uncorrectable)
             rows.append(row);
     }
@@ -321,16 +297,15 @@ QList<int> ProfileWindow::uncorrectedRows() const
 
 void ProfileWindow::markUncorrectable(const QList<int> &rows)
 {
+    const AppState &s = state();
     for (int row : rows)
-        if (row >= 1 && row <= int(m_rows.size()) && m_rows[size_t(row - 1)].value)
-            setMark(row, RowMark::Uncorrectable);
+        if (row >= 1 && row <= s.MeasurementCount && m_model->number(row, 1, s.LocaleSeparator))
+            m_model->setMark(row, RowMark::Uncorrectable);
 }
 
 RowMark ProfileWindow::rowMark(int row) const
 {
-    if (row < 1 || row > int(m_rows.size()))
-        return RowMark::None;
-    return m_rows[size_t(row - 1)].mark;
+    return m_model->mark(row);
 }
 
 void ProfileWindow::openDataSet()
@@ -425,14 +400,11 @@ void ProfileWindow::openFromFile()
     const int count = int(opened.rows.size());
     s.MeasurementCount = qint16(count);
     m_table->setRows(SampleTable::rowsFor(count));
-    m_rows.reserve(size_t(count));
     for (int row = 1; row <= count; ++row) {
         const QString placeKey = opened.numberForm(row, 0);
         for (int column = 0; column < 2; ++column)
             m_table->setNumber(
                 row, column, opened.numberForm(row, column), opened.shownText(row, column));
-        m_rows.push_back({ placeKey,
-            NumberText::toNumber(opened.numberForm(row, 1), s.LocaleSeparator), RowMark::None });
         if (!m_rowOfPlace.contains(placeKey))
             m_rowOfPlace.insert(placeKey, row);
     }
@@ -478,7 +450,6 @@ int ProfileWindow::addRow(const QString &placeKey)
     if (row > 6)
         m_table->setRows(SampleTable::rowsFor(row));
     writeCell(row, 0, placeKey);
-    m_rows.push_back({ placeKey, std::nullopt, RowMark::None });
     m_rowOfPlace.insert(placeKey, row);
     chartData().append(QPointF(
         NumberText::toNumber(placeKey, s.LocaleSeparator).value_or(NotANumber), NotANumber));
@@ -490,11 +461,11 @@ int ProfileWindow::addRow(const QString &placeKey)
 void ProfileWindow::setValueCell(int row, std::optional<double> value, RowMark mark)
 {
     AppState &s = state();
-    Row &entry = m_rows[size_t(row - 1)];
-    entry.value = value;
+    // The model keeps the reading as its number form alone: the value it reads
+    // back is the shown value, which is what the correction pass starts from.
     writeCell(
         row, 1, value ? NumberText::format(*value, ReadingFormat, s.LocaleSeparator) : QString());
-    setMark(row, mark);
+    m_model->setMark(row, mark);
     QPointF &point = chartData()[row - 1];
     point.setY(value.value_or(NotANumber));
     if (ProfileMath::widenFor(m_limits, point))
@@ -611,14 +582,14 @@ void ProfileWindow::measure()
     const double readAt = context.clock->now();
     if (row == 0)
         row = addRow(placeKey);
-    s.ReadingTimes[size_t(row)][1] = readAt;
+    m_model->setReadingTime(row, readAt);
     s.DataSaved = false;
     s.UncorrectedReadings = true;
     setValueCell(row, ProfileMath::asShown(*reading), RowMark::Uncorrected);
     m_placeBox->setText(
         ToScreenText(s, ProfileMath::nextPlace(*place, s.*m_members.interval, s.LocaleSeparator)));
     setApplyAvailable(true);
-    logRow(row, m_table->columnCount());
+    logRow(row, m_model->columnCount());
     mainWindow().dataSetChanged();
     finishMeasure(false);
     // The reading is done: no busy pointer over the message that may follow.
@@ -719,9 +690,11 @@ void ProfileWindow::applyCorrections()
     const ProfileMath::DriftLine line { double(s.BaselineAir), s.BaselineTime, double(s.AirDrift),
         s.DriftInterval };
     std::vector<ProfileMath::PassRow> rows;
-    rows.reserve(m_rows.size());
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        rows.push_back({ m_rows[i].value, m_rows[i].mark, s.ReadingTimes[i + 1][1] });
+    const int count = s.MeasurementCount;
+    rows.reserve(size_t(count));
+    for (int row = 1; row <= count; ++row)
+        rows.push_back({ m_model->number(row, 1, s.LocaleSeparator), m_model->mark(row),
+            m_model->readingTime(row) });
     const std::vector<int> changed = ProfileMath::correctRows(rows, line, divisor);
     for (int i : changed)
         setValueCell(i + 1, rows[size_t(i)].value, RowMark::Corrected);
@@ -925,11 +898,6 @@ void ProfileWindow::dataSetEnding()
     m_chart->setPoints(nullptr);
     chartData().clear();
     state().clearReadingTimes();
-}
-
-QString ProfileWindow::cellInNumberForm(int row, int column) const
-{
-    return m_table->numberForm(row, column);
 }
 
 void ProfileWindow::focusDataWindow()

@@ -28,9 +28,10 @@ struct ProfileMembers;
 // the program ended before their correction are marked uncorrectable (amber). The chart beside it
 // plots the readings against their places.
 //
-// Each row's reading time (ReadingTimes, column 1) and the chart table of the
-// state record are kept in step with the table; rows are found by their place
-// through an index, so a reading costs the same at row 1500 as at row 1.
+// The data set's model holds each row's place, reading, mark and reading time;
+// the chart table of the state record is kept in step with it. Rows are found
+// by their place through an index, so a reading costs the same at row 1500 as
+// at row 1.
 class ProfileWindow : public DataSetDialog {
     Q_OBJECT
 public:
@@ -42,7 +43,7 @@ public:
     void openDataSet() override;
 
     // DataSetWindow
-    QString cellInNumberForm(int row, int column) const override;
+    const DataSetModel &model() const override { return *m_model; }
     void focusDataWindow() override;
     QList<int> uncorrectedRows() const override;
     void markUncorrectable(const QList<int> &rows) override;
@@ -73,12 +74,6 @@ protected:
     void dataSetEnding() override;
 
 private:
-    struct Row {
-        QString placeKey; // the place in number form (LocaleSeparator)
-        std::optional<double> value; // the reading as shown; none for an empty cell
-        ProfileMath::RowMark mark = ProfileMath::RowMark::None;
-    };
-
     void buildWindow();
     void tableClicked(int row);
     void rangeClicked(float range);
@@ -127,7 +122,6 @@ private:
     int addRow(const QString &placeKey);
     // Writes the value cell, its mark and the row's chart point.
     void setValueCell(int row, std::optional<double> value, ProfileMath::RowMark mark);
-    void setMark(int row, ProfileMath::RowMark mark);
     void finishMeasure(bool focusPlace);
     void writeAdjustmentLines();
     QString rangeText(bool one) const; // "x1.0" or "x0.1" with the screen separator
@@ -142,11 +136,11 @@ private:
     bool m_measureAvailable = true;
     bool m_applyAvailable = false;
     QPointer<QWidget> m_focusBeforeBlock;
-    std::vector<Row> m_rows; // index i − 1 holds row i
     QHash<QString, int> m_rowOfPlace; // first row of each place key
     ProfileMath::AxisLimits m_limits;
 
-    DataGrid *m_table = nullptr; // DataTable
+    DataSetModel *m_model = nullptr; // rows 1 to MeasurementCount hold readings
+    DataGrid *m_table = nullptr; // DataTable, a view of m_model
     ProfileChart *m_chart = nullptr; // MSChart1
     QLabel *m_placeLabel = nullptr;
     QLineEdit *m_placeBox = nullptr; // Reference

@@ -42,7 +42,8 @@ BatchMeasureWindow::BatchMeasureWindow(MainWindow &window, const BatchSensor &se
 
 void BatchMeasureWindow::buildWindow()
 {
-    m_table = new DataGrid(m_sensor.columns, 7, this);
+    m_model = new DataSetModel(m_sensor.columns, this);
+    m_table = new DataGrid(*m_model, 7, this);
     m_table->setObjectName(QStringLiteral("DataTable"));
     // Columns of equal width, each showing a whole reference.
     m_table->fitColumnsTo(ReferenceBox::widest());
@@ -353,7 +354,7 @@ void BatchMeasureWindow::startMeasurement()
     s.MeterZeroed = true;
     if (!recordReading(row, s.AvgResult))
         return;
-    logRow(row, m_table->columnCount());
+    logRow(row, m_model->columnCount());
     mainWindow().dataSetChanged();
     clearEntry();
     setEnabled(true);
@@ -476,11 +477,6 @@ bool BatchMeasureWindow::keepOpenForCommand()
     else
         state().CloseCancelled = true;
     return true;
-}
-
-QString BatchMeasureWindow::cellInNumberForm(int row, int column) const
-{
-    return m_table->numberForm(row, column);
 }
 
 void BatchMeasureWindow::focusDataWindow()

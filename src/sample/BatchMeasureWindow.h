@@ -8,6 +8,7 @@
 
 class AveragedMeasurementDialog;
 class DataGrid;
+class DataSetModel;
 class MainWindow;
 class QGridLayout;
 class QLabel;
@@ -52,7 +53,7 @@ public:
     void openDataSet() override;
 
     // DataSetWindow
-    QString cellInNumberForm(int row, int column) const override;
+    const DataSetModel &model() const override { return *m_model; }
     void focusDataWindow() override;
 
     DataGrid *table() const { return m_table; }
@@ -160,7 +161,8 @@ private:
     bool m_averaging = false;
     AverageDialogHook m_averageDialogHook;
 
-    DataGrid *m_table = nullptr;
+    DataSetModel *m_model = nullptr;
+    DataGrid *m_table = nullptr; // a view of m_model
     QLabel *m_unitsLabel = nullptr;
     QRadioButton *m_range01 = nullptr;
     QRadioButton *m_range10 = nullptr;

@@ -5,13 +5,12 @@
 #include <QScrollBar>
 #include <QStyle>
 
-DataGrid::DataGrid(int columns, int visibleRows, QWidget *parent)
-    : QTableWidget(parent)
+DataGrid::DataGrid(DataSetModel &model, int visibleRows, QWidget *parent)
+    : QTableView(parent)
+    , m_model(model)
     , m_visibleRows(visibleRows)
 {
-    setColumnCount(columns);
-    for (int c = 0; c < columns; ++c)
-        setHorizontalHeaderItem(c, new QTableWidgetItem);
+    setModel(&model);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
@@ -30,6 +29,12 @@ DataGrid::DataGrid(int columns, int visibleRows, QWidget *parent)
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
         [this](int) { Q_EMIT rowClicked(0); });
     fitHeight();
+}
+
+DataGrid::DataGrid(int columns, int visibleRows, QWidget *parent)
+    : DataGrid(*new DataSetModel(columns), visibleRows, parent)
+{
+    m_model.setParent(this);
 }
 
 void DataGrid::fitHeight()
@@ -55,7 +60,8 @@ int DataGrid::scrollBarWidth() const
 void DataGrid::fitColumnsTo(const QString &widest)
 {
     horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    setFixedWidth(columnCount() * columnWidthFor(widest) + scrollBarWidth() + 2 * frameWidth());
+    setFixedWidth(
+        m_model.columnCount() * columnWidthFor(widest) + scrollBarWidth() + 2 * frameWidth());
 }
 
 void DataGrid::fitColumnsTo(const QStringList &widest)
@@ -64,7 +70,7 @@ void DataGrid::fitColumnsTo(const QStringList &widest)
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setStretchLastSection(true);
     int total = 0;
-    for (int c = 0; c < columnCount(); ++c) {
+    for (int c = 0; c < m_model.columnCount(); ++c) {
         const int width = columnWidthFor(widest.value(c));
         header->resizeSection(c, width);
         total += width;
@@ -74,60 +80,34 @@ void DataGrid::fitColumnsTo(const QStringList &widest)
 
 void DataGrid::setRows(int rows)
 {
-    setRowCount(qMax(0, rows - 1));
+    m_model.setRows(rows - 1);
+}
+
+void DataGrid::clearContents()
+{
+    const int rows = m_model.rows();
+    m_model.clear();
+    m_model.setRows(rows);
 }
 
 QString DataGrid::text(int row, int column) const
 {
-    if (row == 0) {
-        const QTableWidgetItem *heading = horizontalHeaderItem(column);
-        return heading ? heading->text() : QString();
-    }
-    const QTableWidgetItem *cell = item(row - 1, column);
-    return cell ? cell->text() : QString();
-}
-
-namespace {
-// Where a number cell keeps its number form.
-constexpr int NumberFormRole = Qt::UserRole;
-} // namespace
-
-QTableWidgetItem *DataGrid::dataCell(int row, int column)
-{
-    QTableWidgetItem *cell = item(row - 1, column);
-    if (!cell) {
-        cell = new QTableWidgetItem;
-        cell->setTextAlignment(Qt::AlignCenter);
-        setItem(row - 1, column, cell);
-    }
-    return cell;
+    return m_model.shownText(row, column);
 }
 
 void DataGrid::setText(int row, int column, const QString &text)
 {
-    if (row == 0) {
-        horizontalHeaderItem(column)->setText(text);
-        return;
-    }
-    QTableWidgetItem *cell = dataCell(row, column);
-    cell->setText(text);
-    cell->setData(NumberFormRole, QVariant());
+    m_model.setText(row, column, text);
 }
 
 void DataGrid::setNumber(int row, int column, const QString &numberForm, const QString &shown)
 {
-    QTableWidgetItem *cell = dataCell(row, column);
-    cell->setText(shown);
-    cell->setData(NumberFormRole, numberForm);
+    m_model.setNumber(row, column, numberForm, shown);
 }
 
 QString DataGrid::numberForm(int row, int column) const
 {
-    const QTableWidgetItem *cell = row > 0 ? item(row - 1, column) : nullptr;
-    if (!cell)
-        return text(row, column);
-    const QVariant number = cell->data(NumberFormRole);
-    return number.isValid() ? number.toString() : cell->text();
+    return m_model.numberForm(row, column);
 }
 
 int DataGrid::topRow() const
@@ -145,22 +125,23 @@ void DataGrid::setTopRow(int row)
 
 int DataGrid::currentGridRow() const
 {
-    return currentRow() < 0 ? 0 : currentRow() + 1;
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() + 1 : 0;
 }
 
 void DataGrid::setCurrentGridRow(int row)
 {
-    if (row <= 0 || row > rowCount()) {
-        setCurrentItem(nullptr);
+    if (row <= 0 || row > m_model.rows()) {
+        setCurrentIndex(QModelIndex());
         clearSelection();
         return;
     }
-    setCurrentCell(row - 1, 0);
+    setCurrentIndex(m_model.index(row - 1, 0));
 }
 
 void DataGrid::mousePressEvent(QMouseEvent *event)
 {
-    QTableWidget::mousePressEvent(event);
+    QTableView::mousePressEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
     const int row = rowAt(event->position().toPoint().y());

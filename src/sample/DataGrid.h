@@ -1,21 +1,33 @@
 #pragma once
 
-#include <QTableWidget>
+#include "dataset/DataSetModel.h"
 
-// The data grid of the measurement windows: one fixed heading row and data rows
-// below it, addressed the way the windows count them: row 0 is the heading
-// (drawn by the header, so it stays in place while the rows scroll) and rows 1
-// to rows() − 1 are the data rows. Cells hold text; nothing is editable.
-class DataGrid : public QTableWidget {
+#include <QTableView>
+
+// The data grid of the measurement windows, a view over the window's data set:
+// one fixed heading row and data rows below it, addressed the way the windows
+// count them: row 0 is the heading (drawn by the header, so it stays in place
+// while the rows scroll) and rows 1 to rows() − 1 are the data rows. Nothing is
+// editable. The cell writers pass through to the model.
+class DataGrid : public QTableView {
     Q_OBJECT
 public:
     // `visibleRows` data rows fit in the grid's height, so scrolling to a top
-    // row behaves the same on every screen.
+    // row behaves the same on every screen. The grid shows `model`, which
+    // outlives it.
+    DataGrid(DataSetModel &model, int visibleRows, QWidget *parent = nullptr);
+    // A grid of `columns` columns over a model of its own, for a table that is
+    // no data set (the averaged measurement's values).
     DataGrid(int columns, int visibleRows, QWidget *parent = nullptr);
 
+    DataSetModel &dataSet() const { return m_model; }
+
+    int columnCount() const { return m_model.columnCount(); }
     // Row count, the heading row included.
-    int rows() const { return rowCount() + 1; }
+    int rows() const { return m_model.rows() + 1; }
     void setRows(int rows);
+    // Empties every data cell; the rows and the headings stay.
+    void clearContents();
 
     // The text shown in a cell.
     QString text(int row, int column) const;
@@ -24,7 +36,7 @@ public:
     void setText(int row, int column, const QString &text);
     // Writes a number cell: `shown` is the text on screen (screen separator),
     // `numberForm` the same number with LocaleSeparator, kept for the file writer
-    // and the printouts (see DataSetWindow).
+    // and the printouts (see DataSetModel).
     void setNumber(int row, int column, const QString &numberForm, const QString &shown);
     // A data cell in number form: what setNumber gave, or the text of a cell
     // written with setText.
@@ -61,8 +73,6 @@ private:
     void fitHeight();
     int columnWidthFor(const QString &text) const;
     int scrollBarWidth() const;
-    // The item of a data cell, made when missing.
-    QTableWidgetItem *dataCell(int row, int column);
-
+    DataSetModel &m_model;
     int m_visibleRows;
 };

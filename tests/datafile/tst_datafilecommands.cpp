@@ -5,6 +5,7 @@
 #include "app/NumberText.h"
 #include "datafile/DataFileFormat.h"
 #include "datafile/DataFileWiring.h"
+#include "dataset/DataSetModel.h"
 #include "drifttest/DriftTestWiring.h"
 #include "profile/ProfileWiring.h"
 #include "sample/SampleWiring.h"
@@ -33,18 +34,26 @@ const QString Filter = QStringLiteral("Ferrodex Files (*.SUS)|*.sus|All Files (*
 const QString CsvFilter = QStringLiteral("CSV Files (*.csv)|*.csv|All Files (*.*)|*.*");
 const QDateTime SavedAt(QDate(2024, 3, 5), QTime(10, 7));
 
-// Stands in for a measurement window: a table in number form and a count of the
-// times Save gave it the focus back.
+// Stands in for a measurement window: a table in number form, handed over as
+// a data set when asked, and a count of the times Save gave it the focus back.
 class FakeDataWindow : public QWidget, public DataSetWindow {
 public:
-    QString cellInNumberForm(int row, int column) const override
+    const DataSetModel &model() const override
     {
-        return table.value(row).value(column);
+        m_model.clear();
+        m_model.setRows(int(table.size()) - 1);
+        for (int row = 0; row < table.size(); ++row)
+            for (int column = 0; column < table.at(row).size(); ++column)
+                m_model.setText(row, column, table.at(row).at(column));
+        return m_model;
     }
     void focusDataWindow() override { ++focusCount; }
 
     QList<QStringList> table { QStringList() }; // row 0: headings
     int focusCount = 0;
+
+private:
+    mutable DataSetModel m_model { 8 }; // more columns than any section has
 };
 
 QByteArray fileBytes(const QString &path)
@@ -642,7 +651,7 @@ void DataFileCommandsTest::fileWrittenWithOtherSeparator()
     QVERIFY(window);
     QStringList row;
     for (int column = 0; column < firstRow.size(); ++column)
-        row.append(window->cellInNumberForm(1, column));
+        row.append(window->model().numberForm(1, column));
     QCOMPARE(row, firstRow);
 }
 

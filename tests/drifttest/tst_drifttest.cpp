@@ -4,6 +4,7 @@
 
 #include "app/AppState.h"
 #include "app/MainWindow.h"
+#include "dataset/DataSetModel.h"
 #include "drifttest/DriftTestSetupDialog.h"
 #include "drifttest/DriftTestWindow.h"
 #include "printing/PrintingWiring.h"
@@ -537,9 +538,9 @@ void DriftTestTest::screenSeparator()
     // The chart holds the numbers the cells show; the file writer and the
     // printouts get them in number form.
     QCOMPARE(b.state.DriftChartData, (QList<QPointF> { QPointF(0.0, 0.0), QPointF(1.5, -12.3) }));
-    QCOMPARE(test->cellInNumberForm(2, 1), QStringLiteral("1") + locale + "5");
-    QCOMPARE(test->cellInNumberForm(2, 2), QStringLiteral("-12") + locale + "3");
-    QCOMPARE(test->cellInNumberForm(2, 0), QStringLiteral("2"));
+    QCOMPARE(test->model().numberForm(2, 1), QStringLiteral("1") + locale + "5");
+    QCOMPARE(test->model().numberForm(2, 2), QStringLiteral("-12") + locale + "3");
+    QCOMPARE(test->model().numberForm(2, 0), QStringLiteral("2"));
 }
 
 void DriftTestTest::failedReadingRecordsNoValue()
@@ -566,7 +567,7 @@ void DriftTestTest::failedReadingRecordsNoValue()
     QCOMPARE(b.table()->text(2, 1), QStringLiteral("0.0"));
     QCOMPARE(b.state.DriftChartData, (QList<QPointF> { QPointF(0, 5), QPointF(0.1, 7) }));
     QCOMPARE(test->plottedPoints(), b.state.DriftChartData);
-    QCOMPARE(test->cellInNumberForm(2, 2), QString());
+    QCOMPARE(test->model().numberForm(2, 2), QString());
     QCOMPARE(b.state.AvgResult, 7.0f);
     QCOMPARE(b.window->instructions(), QStringLiteral("Drift test completed"));
     QCOMPARE(b.controls(), Stopped);

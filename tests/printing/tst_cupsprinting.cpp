@@ -217,13 +217,10 @@ void CupsPrintingTest::listingOnEachPaper()
 {
     QFETCH(QString, queue);
     QFETCH(QSizeF, paper);
-    class Table : public StandInWindow {
-    public:
-        QString cellInNumberForm(int row, int column) const override
-        {
-            return column == 0 ? QString::number(row) : QStringLiteral("%1.5").arg(row);
-        }
-    } table;
+    StandInWindow table;
+    table.fill(150, 3, [](int row, int column) {
+        return column == 0 ? QString::number(row) : QStringLiteral("%1.5").arg(row);
+    });
     QtPrintDialog dialog;
     PrintBench b(&dialog);
     b.state.ActiveSensor = QStringLiteral("DriftTest - QM5T");

@@ -2,6 +2,7 @@
 #include "app/AppState.h"
 #include "app/DataSetWindow.h"
 #include "app/MainWindow.h"
+#include "dataset/DataSetModel.h"
 #include "platform/QtPrintDialog.h"
 #include "printing/ListingPainter.h"
 #include "printing/PlotPageContent.h"
@@ -228,13 +229,10 @@ void PrintCommandsTest::printerThatCannotStart()
 void PrintCommandsTest::longListingGoesOnToNewPages()
 {
     // A drift test of 150 readings, through the stand-in window's table.
-    class Table : public StandInWindow {
-    public:
-        QString cellInNumberForm(int row, int column) const override
-        {
-            return column == 0 ? QString::number(row) : QStringLiteral("%1.5").arg(row);
-        }
-    } table;
+    StandInWindow table;
+    table.fill(150, 3, [](int row, int column) {
+        return column == 0 ? QString::number(row) : QStringLiteral("%1.5").arg(row);
+    });
     PrintBench b;
     b.state.ActiveSensor = QStringLiteral("DriftTest - QM5T");
     b.state.BatchReference = QStringLiteral("Standard Drift Test");
@@ -506,14 +504,11 @@ void PrintCommandsTest::exportDataAndPlot()
     StandInWindow standIn;
     b.scanDataSet(standIn);
     // The listing of a profile data set reads its table from the window.
-    class Table : public StandInWindow {
-    public:
-        QString cellInNumberForm(int row, int column) const override
-        {
-            return QStringList { QStringLiteral("%1").arg(row * 2.5), QStringLiteral("4.4") }.at(
-                column);
-        }
-    } table;
+    StandInWindow table;
+    table.fill(2, 2, [](int row, int column) {
+        return QStringList { QStringLiteral("%1").arg(row * 2.5), QStringLiteral("4.4") }.at(
+            column);
+    });
     b.state.MeasurementCount = 2;
     b.window->setDataSetWindow(&table);
 

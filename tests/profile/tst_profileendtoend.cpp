@@ -135,7 +135,7 @@ void ProfileEndToEndTest::coreLoggedThroughSimulatedMeter()
     for (int i = 0; i < Readings; ++i) {
         // The interpolation by hand: the air at the reading's own time, on the
         // line from 0 at the zero to the air reading.
-        const double t = state.ReadingTimes[size_t(i + 1)][1];
+        const double t = profile->model().readingTime(i + 1);
         const float c = float(air * (t - baseline) / (state.NewAirTime - baseline));
         const double drifted
             = number(NumberText::format(number(raw.at(i)) - double(c), ReadingFormat, "."));

@@ -6,6 +6,7 @@
 
 #include "app/AppState.h"
 #include "app/MainWindow.h"
+#include "dataset/DataSetModel.h"
 #include "profile/ProfileChart.h"
 #include "profile/ProfileMembers.h"
 #include "profile/ProfileSetupDialog.h"
@@ -426,7 +427,7 @@ void ProfileWindowTest::overwrite()
     QCOMPARE(b.state.MeasurementCount, qint16(2));
     QCOMPARE(b.shownRows(), QList<QStringList>({ { "10", "7.0" }, { "10.0", "2.0" } }));
     QCOMPARE(b.marks(), QStringLiteral("uc"));
-    QCOMPARE(b.state.ReadingTimes[1][1], 1500.0);
+    QCOMPARE(b.profile()->model().readingTime(1), 1500.0);
     QCOMPARE(b.state.QM5LChartData, QList<QPointF>({ { 10, 7 }, { 10, 2 } }));
     QCOMPARE(b.placeBox()->text(), QStringLiteral("35"));
 }
@@ -527,7 +528,7 @@ void ProfileWindowTest::failedReadingEntersNothing()
     b.button("Command2")->click();
     QCOMPARE(b.shownRows(), QList<QStringList>({ { "0", "4.0" } }));
     QCOMPARE(b.marks(), QStringLiteral("c"));
-    QCOMPARE(b.state.ReadingTimes[1][1], 1200.0);
+    QCOMPARE(b.profile()->model().readingTime(1), 1200.0);
     QCOMPARE(b.placeBox()->text(), QStringLiteral("0"));
     QVERIFY(!b.button("Command4")->isEnabled());
 }
@@ -638,8 +639,8 @@ void ProfileWindowTest::tableClicks()
     b.measure(std::nullopt, 4.0, 1400);
     QCOMPARE(b.state.MeasurementCount, qint16(3));
     QCOMPARE(table->text(3, 1), QStringLiteral("4,0"));
-    QCOMPARE(w->cellInNumberForm(3, 0), QStringLiteral("12.5"));
-    QCOMPARE(w->cellInNumberForm(3, 1), QStringLiteral("4.0"));
+    QCOMPARE(w->model().numberForm(3, 0), QStringLiteral("12.5"));
+    QCOMPARE(w->model().numberForm(3, 1), QStringLiteral("4.0"));
 }
 
 void ProfileWindowTest::functionKeys()
@@ -823,7 +824,8 @@ void ProfileWindowTest::resetZero()
     QCOMPARE(b.meter.calls.last(), QStringLiteral("zero"));
     QCOMPARE(b.shownRows(), QList<QStringList>({ { "0", "20.0" }, { "25", "21.0" } }));
     QCOMPARE(b.marks(), QStringLiteral("cc"));
-    QCOMPARE(b.table()->item(1, 1)->background().color(), QColor(Qt::white));
+    QCOMPARE(b.table()->model()->index(1, 1).data(Qt::BackgroundRole).value<QBrush>().color(),
+        QColor(Qt::white));
     QCOMPARE(b.window->instructions(), QStringLiteral("QM5 meter has been set to zero"));
     QCOMPARE(b.state.BaselineAir, 0.0f);
     QCOMPARE(b.state.BaselineTime, 1500.0);

@@ -173,8 +173,9 @@ void ProfileWorkflowTest::loggedCorrectedSavedAndOpenedAgain()
     QCOMPARE(
         b.shownRows(), QList<QStringList>({ { "0", "12.0" }, { "25", "13.0" }, { "50", "5.0" } }));
     QCOMPARE(b.marks(), QStringLiteral("uuu"));
-    QCOMPARE(b.table()->item(0, 1)->background().color(), QColor(255, 204, 204));
-    QCOMPARE(s.ReadingTimes[2][1], 1200.0);
+    QCOMPARE(b.table()->model()->index(0, 1).data(Qt::BackgroundRole).value<QBrush>().color(),
+        QColor(255, 204, 204));
+    QCOMPARE(window->model().readingTime(2), 1200.0);
     QVERIFY(s.UncorrectedReadings);
     QVERIFY(!s.DataSaved);
     QVERIFY(b.in<QPushButton>(window, "Command4")->isEnabled());
@@ -185,7 +186,8 @@ void ProfileWorkflowTest::loggedCorrectedSavedAndOpenedAgain()
         QList<QStringList>(
             { { "0", corrected.at(0) }, { "25", corrected.at(1) }, { "50", corrected.at(2) } }));
     QCOMPARE(b.marks(), QStringLiteral("ccc"));
-    QCOMPARE(b.table()->item(2, 1)->background().color(), QColor(255, 255, 255));
+    QCOMPARE(b.table()->model()->index(2, 1).data(Qt::BackgroundRole).value<QBrush>().color(),
+        QColor(255, 255, 255));
     QCOMPARE(b.window->instructions(), endStatus);
     QCOMPARE(s.BaselineAir, 0.8f);
     QCOMPARE(s.BaselineTime, 1400.0);
@@ -213,7 +215,6 @@ void ProfileWorkflowTest::loggedCorrectedSavedAndOpenedAgain()
     QVERIFY(b.window->openWindows().isEmpty());
     QCOMPARE(b.menus(), StartState);
     QVERIFY(s.QM5LChartData.isEmpty() && s.QM5SChartData.isEmpty() && s.QM5WChartData.isEmpty());
-    QCOMPARE(s.ReadingTimes[2][1], 0.0);
 
     // Open: the same rows, final, with no mark; the chart shows them.
     s.DiameterCorrection = 0;
@@ -228,7 +229,11 @@ void ProfileWorkflowTest::loggedCorrectedSavedAndOpenedAgain()
         QList<QStringList>(
             { { "0", corrected.at(0) }, { "25", corrected.at(1) }, { "50", corrected.at(2) } }));
     QCOMPARE(b.marks(), QStringLiteral("---"));
-    QCOMPARE(b.table()->item(0, 1)->background().style(), Qt::NoBrush);
+    QCOMPARE(b.table()->model()->index(0, 1).data(Qt::BackgroundRole).value<QBrush>().style(),
+        Qt::NoBrush);
+    // The reading times went with the closed data set: rows read from a file
+    // have none.
+    QCOMPARE(window->model().readingTime(2), 0.0);
     QCOMPARE(b.in<QLineEdit>(window, "Reference")->text(), QString());
     QVERIFY(!s.MeterZeroed);
     QVERIFY(!s.OpeningFile);

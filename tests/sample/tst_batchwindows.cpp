@@ -5,6 +5,7 @@
 
 #include "app/AppState.h"
 #include "app/MainWindow.h"
+#include "dataset/DataSetModel.h"
 #include "sample/AveragedMeasurementDialog.h"
 #include "sample/BatchMeasureWindow.h"
 #include "sample/BatchSetupDialog.h"
@@ -198,7 +199,7 @@ void BatchWindowsTest::windowOpens()
     reference->setText(QStringLiteral("S1"));
     QTest::keyClick(reference, Qt::Key_F9);
     QCOMPARE(b.reading(1), QStringLiteral("4.0"));
-    QCOMPARE(m->cellInNumberForm(1, b.s.readingColumn), QStringLiteral("4.0"));
+    QCOMPARE(m->model().numberForm(1, b.s.readingColumn), QStringLiteral("4.0"));
     QVERIFY(!b.state.DataSaved);
     QCOMPARE(reference->text(), QString());
 }
@@ -600,7 +601,7 @@ void BatchWindowsTest::openedFromFile()
     QCOMPARE(b.table()->rows(), rows);
     QCOMPARE(b.table()->text(1, 0), QStringLiteral("R1"));
     QCOMPARE(b.reading(1), QStringLiteral("1,0"));
-    QCOMPARE(m->cellInNumberForm(1, b.s.readingColumn), QStringLiteral("1.0"));
+    QCOMPARE(m->model().numberForm(1, b.s.readingColumn), QStringLiteral("1.0"));
     QCOMPARE(b.table()->text(count, 0), QStringLiteral("R%1").arg(count));
     QCOMPARE(b.table()->text(count + 1, 0), QString());
     QVERIFY(!b.state.OpeningFile);

@@ -5,6 +5,7 @@
 
 #include "app/AppState.h"
 #include "app/MainWindow.h"
+#include "dataset/DataSetModel.h"
 #include "sample/AveragedMeasurementDialog.h"
 #include "sample/BatchMeasureWindow.h"
 #include "sample/BatchSetupDialog.h"
@@ -368,7 +369,7 @@ void QM5DTest::lowThenHighFrequency()
     });
     b.start(QStringLiteral("S1"));
     QCOMPARE(b.shownRows().at(0), (QStringList { "S1", "", "12.0", "11.4", "5.00" }));
-    QCOMPARE(m->cellInNumberForm(1, 4), QStringLiteral("5.00"));
+    QCOMPARE(m->model().numberForm(1, 4), QStringLiteral("5.00"));
     // A new sample at HF has no fd%.
     b.measureSample(QStringLiteral("S3"), 7.0);
     QCOMPARE(b.shownRows().at(2), (QStringList { "S3", "", "", "7.0", "" }));
@@ -434,7 +435,7 @@ void QM5DTest::zeroLowFrequency()
     b.prompter.answer(PromptAnswer::Ok, zeroWarning(QStringLiteral("S2")));
     b.measureSample(QStringLiteral("S2"), -0.04);
     QCOMPARE(b.shownRows().at(1), (QStringList { "S2", "", "0.0", "2.0", "" }));
-    QCOMPARE(m->cellInNumberForm(2, 4), QString());
+    QCOMPARE(m->model().numberForm(2, 4), QString());
 }
 
 void QM5DTest::deletedDuringZeroLowFrequencyWarning()
@@ -578,7 +579,7 @@ void QM5DTest::settingsLinesOnCommaScreen()
     // The container is subtracted in CGS: (12.16 + 0.55) × 10 / 12.16.
     b.measureSample(QStringLiteral("S1"), 12.16);
     QCOMPARE(b.table()->text(1, 2), QStringLiteral("10,5"));
-    QCOMPARE(b.measure()->cellInNumberForm(1, 2), QStringLiteral("10.5"));
+    QCOMPARE(b.measure()->model().numberForm(1, 2), QStringLiteral("10.5"));
 }
 
 void QM5DTest::unusableContainerVolumeIsRefused_data()

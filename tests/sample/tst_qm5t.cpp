@@ -1,6 +1,7 @@
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "datafile/DataFileWiring.h"
+#include "dataset/DataSetModel.h"
 #include "sample/AveragedMeasurementDialog.h"
 #include "sample/DataGrid.h"
 #include "sample/QM5TMeasureWindow.h"
@@ -353,7 +354,7 @@ void QM5TTest::batchOfSamples()
     QCOMPARE(b.state.MeasurementCount, qint16(1));
     QCOMPARE(b.table()->text(1, 0), QStringLiteral("S1"));
     QCOMPARE(b.table()->text(1, 1), QStringLiteral("49.0"));
-    QCOMPARE(m->cellInNumberForm(1, 1), QStringLiteral("49.0"));
+    QCOMPARE(m->model().numberForm(1, 1), QStringLiteral("49.0"));
     QVERIFY(!b.state.DataSaved);
     QVERIFY(b.state.MeterZeroed);
     QCOMPARE(reference->text(), QString());

@@ -2,6 +2,7 @@
 
 #include "app/ActivityLog.h"
 #include "app/DataSetWindow.h"
+#include "dataset/DataSetModel.h"
 #include "support/FakePrintDialog.h"
 #include "support/QM5TBench.h"
 
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <optional>
 
 class QM5TMeasureWindow;
@@ -18,8 +20,17 @@ class PrintDialog;
 // part of the printing tests: the plot reads the state record, not the table.
 class StandInWindow : public DataSetWindow {
 public:
-    QString cellInNumberForm(int, int) const override { return QString(); }
+    const DataSetModel &model() const override { return table; }
     void focusDataWindow() override { ++focused; }
+    // Fills rows 1 to `rows`, columns 0 to `columns` - 1, from `cell`.
+    void fill(int rows, int columns, const std::function<QString(int, int)> &cell)
+    {
+        table.setRows(rows);
+        for (int row = 1; row <= rows; ++row)
+            for (int column = 0; column < columns; ++column)
+                table.setText(row, column, cell(row, column));
+    }
+    DataSetModel table { 5 };
     int focused = 0;
 };
 

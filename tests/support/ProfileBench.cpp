@@ -99,6 +99,9 @@ QString ProfileBench::marks() const
         case ProfileMath::RowMark::Uncorrectable:
             s += QLatin1Char('x');
             break;
+        case RowMark::NoReading:
+            s += QLatin1Char('n');
+            break;
         }
     }
     return s;
