@@ -1,6 +1,7 @@
 #include "meter/SerialTestDialog.h"
 
 #include "app/AppState.h"
+#include "app/KeyPreview.h"
 #include "app/NumberText.h"
 #include "app/StatusLine.h"
 #include "app/WindowKind.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -73,15 +73,9 @@ SerialTestDialog::SerialTestDialog(const AppContext &context, MeterProtocol &met
     connect(m_measure, &QPushButton::clicked, this, &SerialTestDialog::measure);
     // Escape rejects a QDialog: it answers Close.
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
-    // F9 works from any control of the window, while Measure is enabled; once
-    // per press, so a held key does not measure again and again.
-    auto *f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
-    f9->setContext(Qt::WindowShortcut);
-    f9->setAutoRepeat(false);
-    connect(f9, &QShortcut::activated, this, [this] {
-        if (m_measure->isEnabled() && isEnabled())
-            m_measure->click();
-    });
+    // F9 presses Measure from any control of the window, while it is enabled,
+    // once per press.
+    new KeyPreview(this, { { Qt::Key_F9, m_measure } });
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_zero);

@@ -17,7 +17,7 @@
 #include "profile/ProfileMembers.h"
 #include "sample/DataGrid.h"
 #include "sample/DriftCorrection.h"
-#include "sample/KeyPreview.h"
+#include "app/KeyPreview.h"
 #include "sample/MeterZero.h"
 #include "sample/OptionPair.h"
 #include "sample/SampleTable.h"

@@ -14,7 +14,7 @@
 #include "platform/Prompter.h"
 #include "sample/DataGrid.h"
 #include "sample/DriftCorrection.h"
-#include "sample/KeyPreview.h"
+#include "app/KeyPreview.h"
 #include "sample/SampleCorrections.h"
 #include "sample/SampleStatistics.h"
 #include "sample/SampleTable.h"

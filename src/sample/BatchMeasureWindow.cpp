@@ -12,7 +12,7 @@
 #include "printing/OpenedTable.h"
 #include "sample/AveragedMeasurementDialog.h"
 #include "sample/DataGrid.h"
-#include "sample/KeyPreview.h"
+#include "app/KeyPreview.h"
 #include "sample/MeterZero.h"
 #include "sample/OptionPair.h"
 #include "sample/ReferenceBox.h"

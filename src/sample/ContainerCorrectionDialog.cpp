@@ -7,7 +7,7 @@
 #include "platform/Prompter.h"
 #include "sample/AveragedMeasurementDialog.h"
 #include "sample/CorrectionInputs.h"
-#include "sample/KeyPreview.h"
+#include "app/KeyPreview.h"
 #include "sample/MeterZero.h"
 
 #include <QCloseEvent>

@@ -4,6 +4,7 @@
 
 #include "app/AppState.h"
 #include "app/StatusLine.h"
+#include "meter/SerialTestDialog.h"
 #include "profile/ProfileWindow.h"
 #include "sample/AveragedMeasurementDialog.h"
 #include "sample/BatchMeasureWindow.h"
@@ -11,6 +12,8 @@
 #include "sample/QM5DContainerDialog.h"
 #include "support/BatchBench.h"
 #include "support/ProfileBench.h"
+
+#include "MeterRig.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -149,6 +152,8 @@ private Q_SLOTS:
     void averagedMeasurement();
     void containerMeasurement_data() { addSeconds(); }
     void containerMeasurement();
+    void communicationsTestMeasure_data() { addSeconds(); }
+    void communicationsTestMeasure();
     void separatePressesEachAct();
 };
 
@@ -297,6 +302,25 @@ void HeldKeysTest::containerMeasurement()
     QCOMPARE(p.prompter.asked.first().text,
         QStringLiteral(" With sensor empty press OK to zero the meter."));
     QVERIFY(meter.calls.isEmpty());
+}
+
+void HeldKeysTest::communicationsTestMeasure()
+{
+    QFETCH(Second, second);
+    MeterRig rig;
+    rig.answer("  12.3\r\n");
+    SerialTestDialog dialog(rig.context, *rig.meter);
+    dialog.show();
+    bool interfered = false;
+    rig.timeline.onUserEvents = [&] {
+        if (!interfered && rig.port.writes.contains("MR")) {
+            interfered = true;
+            interfere(second, &dialog, Qt::Key_F9);
+        }
+    };
+    press(&dialog, Qt::Key_F9);
+    holdOn(second, &dialog, Qt::Key_F9);
+    QCOMPARE(int(rig.port.writes.count("MR")), 1);
 }
 
 void HeldKeysTest::separatePressesEachAct()

@@ -1,4 +1,4 @@
-#include "sample/KeyPreview.h"
+#include "app/KeyPreview.h"
 
 #include <QAbstractButton>
 #include <QApplication>
