@@ -9,6 +9,7 @@
 #include "drifttest/DriftTestWiring.h"
 #include "profile/ProfileWiring.h"
 #include "sample/SampleWiring.h"
+#include "support/FakeMeter.h"
 #include "support/FakePlatform.h"
 #include "support/FifoGuard.h"
 
@@ -127,6 +128,8 @@ private:
     AppState *m_state = nullptr;
     ScriptedPrompter *m_prompter = nullptr;
     FakeFileDialogs *m_files = nullptr;
+    // Outlives the main window, which points at it.
+    FakeMeter m_meter;
     std::unique_ptr<MainWindow> m_window;
     QPointer<FakeDataWindow> m_dataWindow;
     int m_openerCalls = 0;
@@ -598,6 +601,9 @@ void DataFileCommandsTest::fileWrittenWithOtherSeparator()
     QFETCH(QString, readingError);
     QFETCH(QStringList, firstRow);
     m_window = makeTestMainWindow(m_fakes->appContext());
+    // The windows are built with a meter, as in the application; nothing is
+    // measured.
+    m_window->setMeter(&m_meter);
     installSampleWindows(*m_window);
     installProfileWindows(*m_window);
     installDriftTest(*m_window);
