@@ -390,54 +390,53 @@ MeterProtocol::Step MeterProtocol::resetSteps()
         [this] { return reportResetFailure(); });
 }
 
-MeterProtocol::Step MeterProtocol::zeroSteps()
+MeterProtocol::Step MeterProtocol::openAndSend(const QString &signal, const QByteArray &command,
+    const Next &then)
 {
-    setStatus(QStringLiteral("Sending 'zero' signal to QM5 meter"));
+    setStatus(QStringLiteral("Sending '") + signal + QStringLiteral("' signal to QM5 meter"));
     preparePort();
     m_context.status->setPortOut(QStringLiteral("open"));
     const Next fail = [this] { return reportFailure(); };
     if (!m_port.open())
         return fail();
+    // Stale input goes before the command, never after it.
     return discardInput(
-        [this, fail] {
-            if (!m_port.write("ZR"))
+        [this, command, then, fail] {
+            if (!m_port.write(command))
                 return fail();
-            m_context.status->setPortOut(QStringLiteral("ZR"));
-            setBusy(true);
-            return timedWait(
-                QStringLiteral("for QM5 meter to zero"),
-                [this, fail] {
-                    m_context.status->setPortOut(QStringLiteral("closed"));
-                    return discardInput(
-                        [this] {
-                            m_port.close();
-                            setBusy(false);
-                            return end(Outcome::Ok);
-                        },
-                        fail);
-                },
-                fail);
+            m_context.status->setPortOut(QString::fromLatin1(command));
+            return then();
         },
         fail);
 }
 
+MeterProtocol::Step MeterProtocol::zeroSteps()
+{
+    return openAndSend(QStringLiteral("zero"), "ZR", [this] {
+        const Next fail = [this] { return reportFailure(); };
+        setBusy(true);
+        return timedWait(
+            QStringLiteral("for QM5 meter to zero"),
+            [this, fail] {
+                m_context.status->setPortOut(QStringLiteral("closed"));
+                return discardInput(
+                    [this] {
+                        m_port.close();
+                        setBusy(false);
+                        return end(Outcome::Ok);
+                    },
+                    fail);
+            },
+            fail);
+    });
+}
+
 MeterProtocol::Step MeterProtocol::measureSteps()
 {
-    setStatus(QStringLiteral("Sending 'measure' signal to QM5 meter"));
-    preparePort();
-    m_context.status->setPortOut(QStringLiteral("open"));
-    const Next fail = [this] { return reportFailure(); };
-    if (!m_port.open())
-        return fail();
-    return discardInput(
-        [this, fail] {
-            if (!m_port.write("T"))
-                return fail();
-            m_context.status->setPortOut(QStringLiteral("T"));
-            return waitThen({ Wait::Pause, m_context.clock->now() + MeterRules::MeasurePause },
-                [this] { return measurePaused(); });
-        },
-        fail);
+    return openAndSend(QStringLiteral("measure"), "T", [this] {
+        return waitThen({ Wait::Pause, m_context.clock->now() + MeterRules::MeasurePause },
+            [this] { return measurePaused(); });
+    });
 }
 
 MeterProtocol::Step MeterProtocol::measurePaused()

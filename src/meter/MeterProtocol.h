@@ -81,6 +81,10 @@ private:
     // or the application is quitting).
     bool beginCommand();
     Step firstStep(Kind kind);
+    // Opens the port, drops stale input and sends `command`, saying so ("Sending
+    // 'zero' signal to QM5 meter"); then `then`. A failure on the way is
+    // reported as the zero's and the measure's are.
+    Step openAndSend(const QString &signal, const QByteArray &command, const Next &then);
     Step resetSteps();
     Step zeroSteps();
     Step measureSteps();

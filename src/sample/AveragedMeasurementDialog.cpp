@@ -447,16 +447,22 @@ bool AveragedMeasurementDialog::driftAccepted(const QString &rejectText)
     return m_context.prompter->ask(warning) == PromptAnswer::Ok;
 }
 
+void AveragedMeasurementDialog::takeNewAir(const Reading &air)
+{
+    AppState &s = *m_context.state;
+    s.NewAir = float(air.value);
+    m_airTime = air.time;
+    s.AirDrift = s.NewAir - s.BaselineAir;
+}
+
 void AveragedMeasurementDialog::lastAirRead(std::optional<Reading> air)
 {
     if (!air) {
         lastAirNotTaken();
         return;
     }
+    takeNewAir(*air);
     AppState &s = *m_context.state;
-    s.NewAir = float(air->value);
-    m_airTime = air->time;
-    s.AirDrift = s.NewAir - s.BaselineAir;
 
     const std::optional<float> limit = DriftCorrection::limitFor(s);
     m_driftLevel = limit.value_or(0.0f);
@@ -483,10 +489,7 @@ void AveragedMeasurementDialog::anotherAirRead(std::optional<Reading> air)
         lastAirNotTaken();
         return;
     }
-    AppState &s = *m_context.state;
-    s.NewAir = float(air->value);
-    m_airTime = air->time;
-    s.AirDrift = s.NewAir - s.BaselineAir;
+    takeNewAir(*air);
     if (driftBeyondLevel()) {
         const QPointer<AveragedMeasurementDialog> self(this);
         const bool kept = driftAccepted(QStringLiteral("Select OK to continue, or Cancel to "

@@ -101,6 +101,8 @@ private:
         std::function<void(const MeterResult &result)> then);
     void firstAirRead(std::optional<Reading> air);
     void sampleRead(std::optional<Reading> sample);
+    // The last air reading taken: NewAir, its time and AirDrift.
+    void takeNewAir(const Reading &air);
     void lastAirRead(std::optional<Reading> air);
     void anotherAirRead(std::optional<Reading> air);
     // Neither a failed reading nor an air reading the user rejected enters the
