@@ -28,9 +28,6 @@ public:
     using KeyButton = std::pair<int, QAbstractButton *>;
     KeyPreview(QWidget *window, std::initializer_list<KeyButton> keys);
 
-    // True while a key's button is being pressed (its command has not returned).
-    bool pressing() const { return m_pressing; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -111,6 +111,15 @@ int countOf(const QStringList &calls, const QString &call)
     return int(calls.count(call));
 }
 
+// A QM5L core log open in its window.
+struct CoreLog : ProfileBench {
+    CoreLog()
+    {
+        makeWindow();
+        openDataSet(QStringLiteral("QM5L"), QStringLiteral("Core"));
+    }
+};
+
 // One averaged-measurement dialog on its own, with a scripted meter.
 struct AverageBench : FakePlatform {
     RecordingStatusLine status;
@@ -160,9 +169,8 @@ private Q_SLOTS:
 void HeldKeysTest::profileMeasure()
 {
     QFETCH(Second, second);
-    ProfileBench b;
-    b.makeWindow();
-    ProfileWindow *w = b.openDataSet(QStringLiteral("QM5L"), QStringLiteral("Core"));
+    CoreLog b;
+    ProfileWindow *w = b.profile();
     QVERIFY(w);
     b.meter.defaultReading = 12.0;
     b.meter.calls.clear();
@@ -184,9 +192,8 @@ void HeldKeysTest::profileMeasure()
 void HeldKeysTest::profileApplyCorrections()
 {
     QFETCH(Second, second);
-    ProfileBench b;
-    b.makeWindow();
-    ProfileWindow *w = b.openDataSet(QStringLiteral("QM5L"), QStringLiteral("Core"));
+    CoreLog b;
+    ProfileWindow *w = b.profile();
     QVERIFY(w);
     b.measure(QStringLiteral("0"), 12.0, 1100);
     QVERIFY(b.in<QPushButton>(w, "Command4")->isEnabled());
@@ -326,9 +333,8 @@ void HeldKeysTest::communicationsTestMeasure()
 void HeldKeysTest::separatePressesEachAct()
 {
     // A key pressed, released and pressed again acts twice, however quickly.
-    ProfileBench b;
-    b.makeWindow();
-    ProfileWindow *w = b.openDataSet(QStringLiteral("QM5L"), QStringLiteral("Core"));
+    CoreLog b;
+    ProfileWindow *w = b.profile();
     QVERIFY(w);
     b.meter.defaultReading = 12.0;
     b.meter.calls.clear();
