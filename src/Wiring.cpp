@@ -26,7 +26,8 @@ int runWiredApplication(MainWindow &window)
     wireApplication(window);
     // The open data set is kept in the per-user data folder; one left there by
     // a run that ended without closing it is offered once the window is up.
-    auto *recovery = new RecoveryKeeper(window, RecoveryFile::defaultFolder());
+    auto *recovery = new RecoveryKeeper(
+        window.session(), window.context(), RecoveryFile::defaultFolder(), {}, &window);
     window.show();
     recovery->offerRestore();
     return QApplication::exec();

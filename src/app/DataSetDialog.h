@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DataSetWindow.h"
+#include "dataset/DataSetWindow.h"
 #include "platform/Prompter.h"
 
 #include <QDialog>

@@ -4,10 +4,12 @@
 #include "app/ActivityLog.h"
 #include "app/AppState.h"
 #include "app/GuideOpener.h"
+#include "app/MenuRules.h"
 #include "app/NumberFormatDialog.h"
 #include "app/ProgressIndicator.h"
 #include "app/Settings.h"
 #include "app/WindowPlacement.h"
+#include "dataset/DataSetSession.h"
 #include "platform/Prompter.h"
 
 #include <QAction>
@@ -34,8 +36,9 @@ const SensorItem SensorItems[] = {
 } // namespace
 
 MainWindow::MainWindow(const AppContext &context, QWidget *parent)
-    : QMainWindow(parent), m_context(context)
+    : QMainWindow(parent), m_context(context), m_session(*context.state)
 {
+    m_session.setWindowsOpener([this](const QString &code) { return openDataSetWindows(code); });
     // exit(), not quit(): a widgets application's quit() first tries to close
     // every window and is ignored when one refuses, as a measurement window does
     // while its meter command runs. Exit ends the application whatever is open.
@@ -164,10 +167,8 @@ void MainWindow::buildMenus()
     QAction *about = addItem(help, QStringLiteral("mnuAbout"), QStringLiteral("About Ferrodex..."));
     connect(about, &QAction::triggered, this, &MainWindow::showAbout);
 
-    // Start state of the menus.
-    for (const char *name : {"mnuClose", "mnuSave", "mnuSaveAs", "mnuExportCsv", "mnuPrint",
-                             "mnuPrintPlot", "mnuExportPdf", "mnuExportPlotPdf"})
-        m_items.value(QString::fromLatin1(name))->setEnabled(false);
+    // Start state of the menus: no data set.
+    applyDataSetMenus(SetupItems | DataItems);
 }
 
 void MainWindow::buildContents()
@@ -271,47 +272,69 @@ void MainWindow::setPortIn(const QString &text)
         m_context.log->append(QStringLiteral("portIn"), text);
 }
 
+void MainWindow::applyDataSetMenus(MenuGroups groups)
+{
+    const DataSetMenus menus
+        = dataSetMenusFor(m_menusLocked, m_dataShown, m_context.state->ActiveSensor);
+    if (groups & SetupItems) {
+        for (const char *name : {"mnuOpen", "mnuNew", "mnuSerialPort", "mnuCheck"})
+            m_items.value(QString::fromLatin1(name))->setEnabled(menus.startItems);
+        m_items.value(QStringLiteral("mnuClose"))->setEnabled(menus.close);
+    }
+    if (groups & DataItems) {
+        for (const char *name : {"mnuPrint", "mnuSave", "mnuSaveAs"})
+            m_items.value(QString::fromLatin1(name))->setEnabled(menus.saveAndPrint);
+        m_items.value(QStringLiteral("mnuPrintPlot"))->setEnabled(menus.printPlot);
+    }
+}
+
 void MainWindow::LockMenusForDataSet()
 {
-    for (const char *name : {"mnuOpen", "mnuNew", "mnuSerialPort", "mnuCheck"})
-        m_items.value(QString::fromLatin1(name))->setEnabled(false);
-    m_items.value(QStringLiteral("mnuClose"))->setEnabled(true);
+    m_menusLocked = true;
+    applyDataSetMenus(SetupItems);
 }
 
 void MainWindow::EnableDataMenus()
 {
-    for (const char *name : {"mnuPrint", "mnuSave", "mnuSaveAs"})
-        m_items.value(QString::fromLatin1(name))->setEnabled(true);
-    const QString sensor = m_context.state->ActiveSensor;
-    const bool noPlot = sensor == SensorCode::QM5D || sensor == SensorCode::QM5T
-        || sensor == SensorCode::QM5F;
-    m_items.value(QStringLiteral("mnuPrintPlot"))->setEnabled(!noPlot);
+    m_dataShown = true;
+    applyDataSetMenus(DataItems);
 }
 
 void MainWindow::EndDataSet()
 {
-    for (const char *name : {"mnuPrint", "mnuSave", "mnuSaveAs", "mnuPrintPlot"})
-        m_items.value(QString::fromLatin1(name))->setEnabled(false);
+    m_dataShown = false;
+    applyDataSetMenus(DataItems);
     setInstructions(QString());
-    m_dataSetWindow = nullptr;
     AppState &state = *m_context.state;
     state.ActiveSensor.clear();
     state.DataFilePath.clear();
     state.DataSaved = true;
     state.UncorrectedReadings = false;
-    Q_EMIT dataSetClosed();
+    m_session.close();
 }
 
 void MainWindow::dataSetChanged()
 {
-    Q_EMIT dataSetModified();
+    m_session.markChanged();
+}
+
+void MainWindow::setDataSetWindow(DataSetWindow *window)
+{
+    if (window)
+        m_session.open(window);
+    else
+        m_session.forgetWindow();
+}
+
+DataSetWindow *MainWindow::dataSetWindow() const
+{
+    return m_session.window();
 }
 
 void MainWindow::EndSetup()
 {
-    for (const char *name : {"mnuOpen", "mnuNew", "mnuSerialPort", "mnuCheck"})
-        m_items.value(QString::fromLatin1(name))->setEnabled(true);
-    m_items.value(QStringLiteral("mnuClose"))->setEnabled(false);
+    m_menusLocked = false;
+    applyDataSetMenus(SetupItems);
     setInstructions(QString());
     AppState &state = *m_context.state;
     state.ActiveSensor.clear();
@@ -508,11 +531,11 @@ void MainWindow::exitApplication()
 {
     // Unsaved readings are not dropped without the question Close asks. Past it,
     // Exit ends at once, whatever is open (a meter command included); the data
-    // set's recovery copy stays as it is (aboutToExit).
+    // set's recovery copy stays as it is (the session's exiting).
     if (!confirmDiscardUnsavedData())
         return;
     m_exiting = true;
-    Q_EMIT aboutToExit();
+    m_session.exit();
     SaveAllSettings(*m_context.state, *m_context.settings, m_context.busy);
     m_quit();
 }

@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/StatusLine.h"
+#include "dataset/DataSetSession.h"
 
 #include <QHash>
 #include <QList>
@@ -76,17 +77,17 @@ public:
     // Runs the file opener for the code; false when none is installed.
     bool openDataSetWindows(const QString &sensorCode);
 
-    // The windows of a data set call this after each change of its data (a
-    // reading accepted, a correction pass, a zero that makes readings final, a
-    // range or frequency change), and Save after a save: listeners such as the
-    // recovery keeper learn of it through dataSetModified. Nothing that runs an
-    // event loop happens here, so callers need no check afterwards.
+    // The open data set, which the file and print commands and the recovery
+    // keeper follow.
+    DataSetSession &session() { return m_session; }
+    // The windows of a data set call this after each change of its data: see
+    // DataSetSession::markChanged.
     void dataSetChanged();
 
     // The window holding the open data set; measurement windows set it when they
     // open, EndDataSet clears it.
-    void setDataSetWindow(DataSetWindow *window) { m_dataSetWindow = window; }
-    DataSetWindow *dataSetWindow() const { return m_dataSetWindow; }
+    void setDataSetWindow(DataSetWindow *window);
+    DataSetWindow *dataSetWindow() const;
 
     // Opens the drift-test setup dialog after the Check Drift prompt.
     void setDriftTestOpener(WindowOpener opener);
@@ -116,19 +117,18 @@ public:
     void setNumberFormatOpener(std::function<void()> opener) { m_numberFormatOpener = std::move(opener); }
     void setAboutOpener(std::function<void()> opener) { m_aboutOpener = std::move(opener); }
 
-Q_SIGNALS:
-    // The open data set or its saved state has changed (dataSetChanged).
-    void dataSetModified();
-    // The data set has been closed through its window (EndDataSet).
-    void dataSetClosed();
-    // Exit has been chosen: the application ends now, whatever is open.
-    void aboutToExit();
-
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildMenus();
+    // Sets the data-set items of `groups` as dataSetMenusFor gives them for the
+    // state below. Each menu operation sets only the items it is about: the
+    // setup items (New, Open, Serial Port, Check Drift, Close) or the data items
+    // (Save, Save As, Print Data, Print Plot).
+    enum MenuGroup { SetupItems = 1, DataItems = 2 };
+    using MenuGroups = int;
+    void applyDataSetMenus(MenuGroups groups);
     void buildContents();
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption,
                      const QKeySequence &shortcut = {});
@@ -144,6 +144,7 @@ private:
     void forgetClosedWindows();
 
     AppContext m_context;
+    DataSetSession m_session;
     QLabel *m_instructions = nullptr;
     ProgressIndicator *m_progress = nullptr;
     QString m_portOut = QStringLiteral("---");
@@ -164,10 +165,12 @@ private:
     WindowOpener m_driftTestOpener;
     QHash<QString, std::function<void()>> m_fileOpeners;
     std::function<void()> m_driftTestFileOpener;
-    DataSetWindow *m_dataSetWindow = nullptr;
     QHash<QString, std::function<void()>> m_commands;
     std::function<void()> m_quit;
     std::function<void()> m_numberFormatOpener;
     std::function<void()> m_aboutOpener;
     bool m_exiting = false;
+    // From a data set's setup until it is closed; and while its data is shown.
+    bool m_menusLocked = false;
+    bool m_dataShown = false;
 };

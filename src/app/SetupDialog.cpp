@@ -5,9 +5,9 @@
 #include "app/DataSetDialog.h"
 #include "app/MainWindow.h"
 #include "app/NumberText.h"
+#include "app/OptionPair.h"
 #include "app/TabChain.h"
 #include "app/WindowKind.h"
-#include "sample/OptionPair.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

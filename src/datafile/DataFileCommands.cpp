@@ -2,11 +2,12 @@
 
 #include "app/ActivityLog.h"
 #include "app/AppState.h"
-#include "app/DataSetWindow.h"
-#include "app/MainWindow.h"
+#include "app/StatusLine.h"
 #include "datafile/CsvExport.h"
 #include "datafile/DataFileIO.h"
 #include "dataset/DataSetModel.h"
+#include "dataset/DataSetSession.h"
+#include "dataset/DataSetWindow.h"
 #include "platform/BusyPointer.h"
 #include "platform/FileDialogs.h"
 #include "platform/Prompter.h"
@@ -54,8 +55,10 @@ QString otherSeparatorText(const QString &path, const QString &used, const QStri
 }
 } // namespace
 
-DataFileCommands::DataFileCommands(MainWindow &window, std::function<QDateTime()> now)
-    : m_window(window)
+DataFileCommands::DataFileCommands(
+    DataSetSession &session, const AppContext &context, std::function<QDateTime()> now)
+    : m_session(session)
+    , m_context(context)
     , m_now(std::move(now))
 {
     if (!m_now)
@@ -64,7 +67,7 @@ DataFileCommands::DataFileCommands(MainWindow &window, std::function<QDateTime()
 
 void DataFileCommands::open()
 {
-    const AppContext &context = m_window.context();
+    const AppContext &context = m_context;
     context.status->setInstructions(QString());
     const std::optional<QString> path
         = context.files->openFileName(QStringLiteral("Open"), Filter, 0);
@@ -78,7 +81,7 @@ void DataFileCommands::open()
 
 bool DataFileCommands::OpenDataFile(const QString &path)
 {
-    const AppContext &context = m_window.context();
+    const AppContext &context = m_context;
     AppState &state = *context.state;
     std::optional<DataFileContent> content;
     {
@@ -115,7 +118,7 @@ bool DataFileCommands::OpenDataFile(const QString &path)
         context.status->setInstructions(content->failureText());
     content->applyTo(state);
     state.OpeningFile = true;
-    if (!m_window.openDataSetWindows(state.ActiveSensor)) {
+    if (!m_session.openWindows(state.ActiveSensor)) {
         // No windows for this kind of data set: leave the state as it was, so
         // nothing of the file reaches the settings.
         const QString name = dataSetName(state.ActiveSensor);
@@ -139,7 +142,7 @@ bool DataFileCommands::OpenDataFile(const QString &path)
 
 void DataFileCommands::save()
 {
-    if (m_window.context().state->DataFilePath.isEmpty()) {
+    if (m_context.state->DataFilePath.isEmpty()) {
         saveAs();
         return;
     }
@@ -148,7 +151,7 @@ void DataFileCommands::save()
 
 void DataFileCommands::saveAs()
 {
-    const AppContext &context = m_window.context();
+    const AppContext &context = m_context;
     const std::optional<QString> path
         = context.files->saveFileName(QStringLiteral("Save As"), Filter, 0);
     if (!path) {
@@ -161,7 +164,7 @@ void DataFileCommands::saveAs()
 
 bool DataFileCommands::confirmUncorrected(const QString &cancelledStatus)
 {
-    const AppContext &context = m_window.context();
+    const AppContext &context = m_context;
     if (!context.state->UncorrectedReadings)
         return true;
     const Prompt warning { QStringLiteral("Warning"),
@@ -176,11 +179,11 @@ bool DataFileCommands::confirmUncorrected(const QString &cancelledStatus)
 
 void DataFileCommands::saveToPath()
 {
-    const AppContext &context = m_window.context();
+    const AppContext &context = m_context;
     AppState &state = *context.state;
     if (!confirmUncorrected(QStringLiteral("Saving cancelled")))
         return;
-    DataSetWindow *window = m_window.dataSetWindow();
+    DataSetWindow *window = m_session.window();
     if (!window) {
         // Save is enabled only while a data set's window is open; without its
         // table there is nothing that could be written.
@@ -204,15 +207,14 @@ void DataFileCommands::saveToPath()
         context.status->setInstructions(QStringLiteral("File save failed"));
         return;
     }
-    state.DataSaved = true;
     context.files->rememberFolder(state.DataFilePath);
     // The recovery file stays while the window is open; it learns of the save.
-    m_window.dataSetChanged();
+    m_session.markSaved(state.DataFilePath);
 }
 
 void DataFileCommands::exportCsv()
 {
-    const AppContext &context = m_window.context();
+    const AppContext &context = m_context;
     const QString cancelled = QStringLiteral("CSV export cancelled");
     const QString failed = QStringLiteral("CSV export failed");
     if (!confirmUncorrected(cancelled))
@@ -224,7 +226,7 @@ void DataFileCommands::exportCsv()
         return;
     }
     // Read after the dialog: the window that holds the data set is the one open now.
-    DataSetWindow *window = m_window.dataSetWindow();
+    DataSetWindow *window = m_session.window();
     if (!window) {
         showError(*context.prompter, QStringLiteral("There is no open data set to export."));
         context.status->setInstructions(failed);

@@ -1,20 +1,23 @@
 #pragma once
 
+#include "app/AppContext.h"
+
 #include <QDateTime>
 #include <QString>
 
 #include <functional>
 
-class MainWindow;
+class DataSetSession;
 
 // The File menu's Open, Save, Save As and Export as CSV. They reach the outside
-// world through the main window's context (file dialogs, message boxes, busy
-// pointer, status line) and the data set through the main window's data-set
+// world through the application's context (file dialogs, message boxes, busy
+// pointer, status line) and the data set through the session's data-set
 // window.
 class DataFileCommands {
 public:
     // `now` gives the date and time written into line 3 of a saved file.
-    explicit DataFileCommands(MainWindow &window, std::function<QDateTime()> now = {});
+    DataFileCommands(DataSetSession &session, const AppContext &context,
+        std::function<QDateTime()> now = {});
 
     // mnuOpen: asks for a file and opens it.
     void open();
@@ -42,6 +45,7 @@ private:
     // user cancelled (the status line then shows `cancelledStatus`).
     bool confirmUncorrected(const QString &cancelledStatus);
 
-    MainWindow &m_window;
+    DataSetSession &m_session;
+    AppContext m_context;
     std::function<QDateTime()> m_now;
 };

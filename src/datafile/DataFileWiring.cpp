@@ -7,7 +7,8 @@
 
 void installDataFileCommands(MainWindow &window, std::function<QDateTime()> now)
 {
-    auto commands = std::make_shared<DataFileCommands>(window, std::move(now));
+    auto commands
+        = std::make_shared<DataFileCommands>(window.session(), window.context(), std::move(now));
     window.setCommand(QStringLiteral("mnuOpen"), [commands] { commands->open(); });
     window.setCommand(QStringLiteral("mnuSave"), [commands] { commands->save(); });
     window.setCommand(QStringLiteral("mnuSaveAs"), [commands] { commands->saveAs(); });

@@ -2,9 +2,10 @@
 
 #include "app/ActivityLog.h"
 #include "app/AppState.h"
-#include "app/DataSetWindow.h"
-#include "app/MainWindow.h"
+#include "app/StatusLine.h"
 #include "dataset/DataSetModel.h"
+#include "dataset/DataSetSession.h"
+#include "dataset/DataSetWindow.h"
 #include "platform/Prompter.h"
 
 #include <QDir>
@@ -32,30 +33,31 @@ QString shownDateTime(const QDateTime &moment)
 
 } // namespace
 
-RecoveryKeeper::RecoveryKeeper(
-    MainWindow &window, const QString &folder, std::function<QDateTime()> now)
-    : QObject(&window)
-    , m_window(window)
+RecoveryKeeper::RecoveryKeeper(DataSetSession &session, const AppContext &context,
+    const QString &folder, std::function<QDateTime()> now, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_context(context)
     , m_file(folder)
     , m_now(std::move(now))
 {
     if (!m_now)
         m_now = [] { return QDateTime::currentDateTime(); };
-    if (!m_file.claim() && window.context().log)
-        window.context().log->append(LogCategory,
+    if (!m_file.claim() && m_context.log)
+        m_context.log->append(LogCategory,
             QStringLiteral("%1 is held by another running Ferrodex: no recovery file in this run")
                 .arg(QDir::toNativeSeparators(folder)));
-    connect(&window, &MainWindow::dataSetModified, this, &RecoveryKeeper::write);
-    connect(&window, &MainWindow::dataSetClosed, this, &RecoveryKeeper::closed);
-    connect(&window, &MainWindow::aboutToExit, this, &RecoveryKeeper::exiting);
+    connect(&session, &DataSetSession::changed, this, &RecoveryKeeper::write);
+    connect(&session, &DataSetSession::closed, this, &RecoveryKeeper::closed);
+    connect(&session, &DataSetSession::exiting, this, &RecoveryKeeper::exiting);
 }
 
 void RecoveryKeeper::write()
 {
     if (!active() || m_stopped)
         return;
-    const AppState &state = *m_window.context().state;
-    DataSetWindow *window = m_window.dataSetWindow();
+    const AppState &state = *m_context.state;
+    DataSetWindow *window = m_session.window();
     if (!window || state.MeasurementCount <= 0)
         return;
     const RecoveryNotes notes { m_now(), state.DataFilePath, state.DataSaved,
@@ -68,7 +70,7 @@ void RecoveryKeeper::write()
 
 void RecoveryKeeper::reportWriteFailure(const QString &failure)
 {
-    const AppContext &context = m_window.context();
+    const AppContext &context = m_context;
     if (context.log)
         context.log->append(LogCategory, m_file.dataPath() + QStringLiteral(": ") + failure);
     if (m_failureTold)
@@ -99,8 +101,8 @@ void RecoveryKeeper::exiting()
 {
     if (!active() || m_stopped)
         return;
-    const AppState &state = *m_window.context().state;
-    if (m_window.dataSetWindow() && !state.DataSaved && state.MeasurementCount > 0) {
+    const AppState &state = *m_context.state;
+    if (m_session.window() && !state.DataSaved && state.MeasurementCount > 0) {
         // Up to date, in case a change was still waiting for its write (the
         // drift test writes at most once a second during a run).
         write();
@@ -116,7 +118,7 @@ void RecoveryKeeper::offerRestore()
     m_file.removeStrayNotes();
     if (!m_file.exists())
         return;
-    const AppContext &context = m_window.context();
+    const AppContext &context = m_context;
     const RecoveredDataSet found = m_file.read(*context.state);
     if (!found.restorable()) {
         QString keptAs;
@@ -172,7 +174,7 @@ std::optional<QString> RecoveryKeeper::keepAsideFile(const RecoveredDataSet &fou
     if (!stamp.isValid())
         stamp = m_now();
     const std::optional<QString> failure = m_file.keepAside(stamp, keptAs);
-    const AppContext &context = m_window.context();
+    const AppContext &context = m_context;
     if (failure) {
         // Left in place, the file would be overwritten by the next data set's
         // first change: nothing is written or removed in this run.
@@ -188,7 +190,7 @@ std::optional<QString> RecoveryKeeper::keepAsideFile(const RecoveredDataSet &fou
 
 void RecoveryKeeper::keepAside(const RecoveredDataSet &found)
 {
-    const AppContext &context = m_window.context();
+    const AppContext &context = m_context;
     QString keptAs;
     if (const std::optional<QString> failure = keepAsideFile(found, &keptAs)) {
         context.prompter->ask({ QStringLiteral("Error"),
@@ -205,12 +207,12 @@ void RecoveryKeeper::keepAside(const RecoveredDataSet &found)
 
 void RecoveryKeeper::restore(const RecoveredDataSet &found)
 {
-    const AppContext &context = m_window.context();
+    const AppContext &context = m_context;
     AppState &state = *context.state;
     const AppState before = state;
     found.content.applyTo(state);
     state.OpeningFile = true;
-    if (!m_window.openDataSetWindows(state.ActiveSensor)) {
+    if (!m_session.openWindows(state.ActiveSensor)) {
         // No windows for this kind of data set: nothing of it reaches the state.
         state = before;
         keepAside(found);
@@ -225,7 +227,7 @@ void RecoveryKeeper::restore(const RecoveredDataSet &found)
             QStringLiteral("restored %1 \"%2\", %3 readings")
                 .arg(state.ActiveSensor, state.BatchReference)
                 .arg(state.MeasurementCount));
-    DataSetWindow *window = m_window.dataSetWindow();
+    DataSetWindow *window = m_session.window();
     if (!window)
         return;
     context.status->setInstructions(QStringLiteral("Data set restored: not saved yet"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppContext.h"
 #include "datafile/RecoveryFile.h"
 
 #include <QDateTime>
@@ -9,13 +10,13 @@
 #include <functional>
 #include <optional>
 
-class MainWindow;
+class DataSetSession;
 
 // Keeps the open data set in its recovery file (RecoveryFile) and offers it
 // back at the next start.
 //
-// The windows of a data set report each change through
-// MainWindow::dataSetChanged; the keeper then writes the whole data set, as
+// The windows of a data set report each change to the session
+// (DataSetSession::markChanged); the keeper then writes the whole data set, as
 // Save would, with the moment of the change, the path it was last saved to and
 // the rows not yet drift-corrected. A data set with no rows is not written:
 // there is nothing in it to lose. Closing the data set through its window
@@ -30,9 +31,11 @@ class MainWindow;
 class RecoveryKeeper : public QObject {
     Q_OBJECT
 public:
-    // Installed on `window`, which owns it; `folder` holds the recovery file.
-    // `now` gives the moment of a change (the local date and time by default).
-    RecoveryKeeper(MainWindow &window, const QString &folder, std::function<QDateTime()> now = {});
+    // Follows `session`, which must outlive it; `folder` holds the recovery
+    // file. `now` gives the moment of a change (the local date and time by
+    // default).
+    RecoveryKeeper(DataSetSession &session, const AppContext &context, const QString &folder,
+        std::function<QDateTime()> now = {}, QObject *parent = nullptr);
 
     // Asks about a data set left in the recovery file, if any. Does nothing when
     // another running program holds the folder.
@@ -59,7 +62,8 @@ private:
     void reportWriteFailure(const QString &failure);
     QString question(const RecoveredDataSet &found) const;
 
-    MainWindow &m_window;
+    DataSetSession &m_session;
+    AppContext m_context;
     RecoveryFile m_file;
     std::function<QDateTime()> m_now;
     int m_writes = 0;

@@ -1,10 +1,11 @@
 #include "printing/PrintCommands.h"
 
 #include "app/AppState.h"
-#include "app/DataSetWindow.h"
-#include "app/MainWindow.h"
+#include "app/StatusLine.h"
 #include "datafile/DataFileIO.h"
 #include "dataset/DataSetModel.h"
+#include "dataset/DataSetSession.h"
+#include "dataset/DataSetWindow.h"
 #include "platform/BusyPointer.h"
 #include "platform/FileDialogs.h"
 #include "platform/PrintDialog.h"
@@ -42,8 +43,10 @@ CellText windowCells(DataSetWindow *window)
 
 } // namespace
 
-PrintCommands::PrintCommands(MainWindow &window, std::function<QDateTime()> now)
-    : m_window(window)
+PrintCommands::PrintCommands(
+    DataSetSession &session, const AppContext &context, std::function<QDateTime()> now)
+    : m_session(session)
+    , m_context(context)
     , m_now(std::move(now))
 {
     if (!m_now)
@@ -52,7 +55,7 @@ PrintCommands::PrintCommands(MainWindow &window, std::function<QDateTime()> now)
 
 bool PrintCommands::confirmUncorrected(const QString &cancelledStatus)
 {
-    const AppContext &context = m_window.context();
+    const AppContext &context = m_context;
     if (!context.state->UncorrectedReadings)
         return true;
     const Prompt warning { QStringLiteral("Warning"),
@@ -67,7 +70,7 @@ bool PrintCommands::confirmUncorrected(const QString &cancelledStatus)
 
 void PrintCommands::reportPrintError(const QString &description, const QString &cancelledStatus)
 {
-    const AppContext &context = m_window.context();
+    const AppContext &context = m_context;
     context.prompter->ask({ QStringLiteral("Error"),
         QStringLiteral("Print error ") + description
             + QStringLiteral("\r\n\r\nPlease check printer configuration and "
@@ -78,7 +81,7 @@ void PrintCommands::reportPrintError(const QString &description, const QString &
 
 void PrintCommands::reportExportError(const QString &description, const QString &path)
 {
-    const AppContext &context = m_window.context();
+    const AppContext &context = m_context;
     context.prompter->ask({ QStringLiteral("Error"), fileAccessErrorText(description, path),
         PromptButtons::Ok, PromptAnswer::Ok });
     context.status->setInstructions(ExportFailed);
@@ -86,7 +89,7 @@ void PrintCommands::reportExportError(const QString &description, const QString 
 
 std::optional<QString> PrintCommands::askPdfPath(const QString &title)
 {
-    const AppContext &context = m_window.context();
+    const AppContext &context = m_context;
     const std::optional<QString> path
         = context.files->exportFileName(title, PdfFilter, QStringLiteral("pdf"));
     if (!path)
@@ -96,13 +99,13 @@ std::optional<QString> PrintCommands::askPdfPath(const QString &title)
 
 void PrintCommands::focusDataWindow()
 {
-    if (DataSetWindow *window = m_window.dataSetWindow())
+    if (DataSetWindow *window = m_session.window())
         window->focusDataWindow();
 }
 
 void PrintCommands::printData()
 {
-    const AppContext &context = m_window.context();
+    const AppContext &context = m_context;
     if (!confirmUncorrected(QStringLiteral("Printing cancelled")))
         return;
     const PrintChoice choice = choosePrinter(context);
@@ -111,7 +114,7 @@ void PrintCommands::printData()
         return;
     }
     // Read after the dialog: the window that holds the data set is the one open now.
-    DataSetWindow *window = m_window.dataSetWindow();
+    DataSetWindow *window = m_session.window();
     if (!window) {
         reportPrintError(NoDataSet, PrintDataCancelled);
         return;
@@ -138,7 +141,7 @@ void PrintCommands::printData()
 std::unique_ptr<PlotPageForm> PrintCommands::buildPlotPage(std::optional<QString> *failure)
 {
     const std::optional<PlotPageContent> content
-        = plotPageContent(*m_window.context().state, m_now());
+        = plotPageContent(*m_context.state, m_now());
     if (!content) {
         *failure = QStringLiteral("This data set has no plot");
         return nullptr;
@@ -148,7 +151,7 @@ std::unique_ptr<PlotPageForm> PrintCommands::buildPlotPage(std::optional<QString
 
 void PrintCommands::printPlot()
 {
-    const AppContext &context = m_window.context();
+    const AppContext &context = m_context;
     const PrintChoice choice = choosePrinter(context);
     if (choice.cancelled()) {
         reportPrintError(choice.error, PrintPlotCancelled);
@@ -174,13 +177,13 @@ void PrintCommands::printPlot()
 
 void PrintCommands::exportDataPdf()
 {
-    const AppContext &context = m_window.context();
+    const AppContext &context = m_context;
     if (!confirmUncorrected(ExportCancelled))
         return;
     const std::optional<QString> path = askPdfPath(QStringLiteral("Export Data as PDF"));
     if (!path)
         return;
-    DataSetWindow *window = m_window.dataSetWindow();
+    DataSetWindow *window = m_session.window();
     if (!window) {
         reportExportError(NoDataSet, *path);
         return;
@@ -206,7 +209,7 @@ void PrintCommands::exportDataPdf()
 
 void PrintCommands::exportPlotPdf()
 {
-    const AppContext &context = m_window.context();
+    const AppContext &context = m_context;
     const std::optional<QString> path = askPdfPath(QStringLiteral("Export Plot as PDF"));
     if (!path)
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/AppContext.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -7,19 +9,20 @@
 #include <memory>
 #include <optional>
 
-class MainWindow;
+class DataSetSession;
 class PlotPageForm;
 class QPrinter;
 struct PlotPageContent;
 
 // The File menu's Print Data and Print Plot, and the PDF exports that write the
-// same pages to a file. They reach the outside world through the main window's
+// same pages to a file. They reach the outside world through the application's
 // context (print and file dialogs, message boxes, busy pointer, status line) and
-// the data set through the state record and the main window's data-set window.
+// the data set through the state record and the session's data-set window.
 class PrintCommands {
 public:
     // `now` gives the date and time printed in the footers.
-    explicit PrintCommands(MainWindow &window, std::function<QDateTime()> now = {});
+    PrintCommands(DataSetSession &session, const AppContext &context,
+        std::function<QDateTime()> now = {});
 
     // mnuPrint: the data listing, once per copy, each copy its own job.
     void printData();
@@ -42,6 +45,7 @@ private:
     std::unique_ptr<PlotPageForm> buildPlotPage(std::optional<QString> *failure);
     void focusDataWindow();
 
-    MainWindow &m_window;
+    DataSetSession &m_session;
+    AppContext m_context;
     std::function<QDateTime()> m_now;
 };

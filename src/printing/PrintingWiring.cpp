@@ -7,7 +7,8 @@
 
 void installPrintCommands(MainWindow &window, std::function<QDateTime()> now)
 {
-    auto commands = std::make_shared<PrintCommands>(window, std::move(now));
+    auto commands
+        = std::make_shared<PrintCommands>(window.session(), window.context(), std::move(now));
     window.setCommand(QStringLiteral("mnuPrint"), [commands] { commands->printData(); });
     window.setCommand(QStringLiteral("mnuPrintPlot"), [commands] { commands->printPlot(); });
     window.setCommand(QStringLiteral("mnuExportPdf"), [commands] { commands->exportDataPdf(); });

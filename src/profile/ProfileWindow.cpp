@@ -1,9 +1,11 @@
 #include "profile/ProfileWindow.h"
 
 #include "app/AppState.h"
+#include "app/KeyPreview.h"
 #include "app/MainWindow.h"
 #include "app/MeterFrame.h"
 #include "app/NumberText.h"
+#include "app/OptionPair.h"
 #include "app/Settings.h"
 #include "app/WindowPlacement.h"
 #include "datafile/DataFileIO.h"
@@ -17,9 +19,7 @@
 #include "profile/ProfileMembers.h"
 #include "sample/DataGrid.h"
 #include "sample/DriftCorrection.h"
-#include "app/KeyPreview.h"
 #include "sample/MeterZero.h"
-#include "sample/OptionPair.h"
 #include "sample/SampleTable.h"
 
 #include <QBuffer>

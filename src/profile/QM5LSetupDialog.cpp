@@ -2,9 +2,9 @@
 
 #include "app/AppState.h"
 #include "app/NumberText.h"
+#include "app/OptionPair.h"
 #include "profile/ProfileMath.h"
 #include "profile/ProfileMembers.h"
-#include "sample/OptionPair.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>

@@ -1,8 +1,8 @@
 #include "profile/QM5SSetupDialog.h"
 
 #include "app/AppState.h"
+#include "app/OptionPair.h"
 #include "profile/ProfileMembers.h"
-#include "sample/OptionPair.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

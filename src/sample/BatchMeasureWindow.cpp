@@ -1,9 +1,11 @@
 #include "sample/BatchMeasureWindow.h"
 
 #include "app/AppState.h"
+#include "app/KeyPreview.h"
 #include "app/MainWindow.h"
 #include "app/MeterFrame.h"
 #include "app/NumberText.h"
+#include "app/OptionPair.h"
 #include "app/Settings.h"
 #include "app/TabChain.h"
 #include "app/WindowPlacement.h"
@@ -12,9 +14,7 @@
 #include "printing/OpenedTable.h"
 #include "sample/AveragedMeasurementDialog.h"
 #include "sample/DataGrid.h"
-#include "app/KeyPreview.h"
 #include "sample/MeterZero.h"
-#include "sample/OptionPair.h"
 #include "sample/ReferenceBox.h"
 #include "sample/SampleTable.h"
 

@@ -3,9 +3,9 @@
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "app/NumberText.h"
+#include "app/OptionPair.h"
 #include "sample/CorrectionInputs.h"
 #include "sample/DataGrid.h"
-#include "sample/OptionPair.h"
 #include "sample/ReferenceBox.h"
 #include "sample/SampleCorrections.h"
 

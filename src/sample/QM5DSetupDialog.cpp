@@ -2,9 +2,9 @@
 
 #include "app/AppState.h"
 #include "app/MainWindow.h"
+#include "app/OptionPair.h"
 #include "sample/BatchMeasureWindow.h"
 #include "sample/MassCorrectionDialog.h"
-#include "sample/OptionPair.h"
 #include "sample/QM5DContainerDialog.h"
 #include "sample/QM5DMeasureWindow.h"
 #include "sample/VolumeCorrectionDialog.h"

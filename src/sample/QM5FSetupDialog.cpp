@@ -2,8 +2,8 @@
 
 #include "app/AppState.h"
 #include "app/MainWindow.h"
+#include "app/OptionPair.h"
 #include "sample/BatchMeasureWindow.h"
-#include "sample/OptionPair.h"
 #include "sample/QM5FContainerDialog.h"
 #include "sample/QM5FMeasureWindow.h"
 

@@ -1,7 +1,7 @@
 #include "app/ActivityLog.h"
 #include "app/AppState.h"
+#include "app/LoggingPrompter.h"
 #include "app/MainWindow.h"
-#include "platform/LoggingPrompter.h"
 #include "support/FakePlatform.h"
 
 #include "support/FifoGuard.h"

@@ -1,6 +1,7 @@
 #include "app/AboutBox.h"
 #include "app/AppState.h"
 #include "app/MainWindow.h"
+#include "app/MenuRules.h"
 #include "app/NumberFormatDialog.h"
 #include "app/ProgressIndicator.h"
 #include "app/Settings.h"
@@ -24,6 +25,8 @@
 #include <QTimer>
 
 #include <memory>
+
+Q_DECLARE_METATYPE(DataSetMenus)
 
 namespace {
 
@@ -190,6 +193,8 @@ private Q_SLOTS:
     void operationChangesOnlyItsColumns();
     void printPlotPerSensor_data();
     void printPlotPerSensor();
+    void dataSetMenuRules_data();
+    void dataSetMenuRules();
     void connectPromptTexts_data();
     void connectPromptTexts();
     void cancelInConnectPromptOpensNothing_data();
@@ -579,6 +584,44 @@ void MainWindowTest::printPlotPerSensor()
     QCOMPARE(menuRow(),
         QStringLiteral("disabled|enabled|enabled|")
             + (printPlot ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+}
+
+// The rules behind the window's menu state, for every stage of a data set: none,
+// its setup, its data shown, closed through its window before its setup ended.
+void MainWindowTest::dataSetMenuRules_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<bool>("dataShown");
+    QTest::addColumn<QString>("sensor");
+    QTest::addColumn<DataSetMenus>("expected");
+    // start items, Close, Save/Print, Print Plot
+    const auto menus = [](bool start, bool close, bool saveAndPrint, bool printPlot) {
+        return DataSetMenus { start, close, saveAndPrint, printPlot };
+    };
+    QTest::newRow("no data set") << false << false << QString() << menus(true, false, false, false);
+    QTest::newRow("QM5L setup") << true << false << "QM5L" << menus(false, true, false, false);
+    QTest::newRow("QM5L shown") << true << true << "QM5L" << menus(false, true, true, true);
+    QTest::newRow("QM5W shown") << true << true << "QM5W" << menus(false, true, true, true);
+    QTest::newRow("drift test shown")
+        << true << true << "DriftTest - QM5T" << menus(false, true, true, true);
+    for (const char *batch : { "QM5T", "QM5D", "QM5F" })
+        QTest::newRow(qPrintable(QStringLiteral("%1 shown").arg(QLatin1String(batch))))
+            << true << true << QString::fromLatin1(batch) << menus(false, true, true, false);
+    QTest::newRow("closed, setup not ended")
+        << true << false << "QM5S" << menus(false, true, false, false);
+}
+
+void MainWindowTest::dataSetMenuRules()
+{
+    QFETCH(bool, locked);
+    QFETCH(bool, dataShown);
+    QFETCH(QString, sensor);
+    QFETCH(DataSetMenus, expected);
+    const DataSetMenus menus = dataSetMenusFor(locked, dataShown, sensor);
+    QCOMPARE(menus.startItems, expected.startItems);
+    QCOMPARE(menus.close, expected.close);
+    QCOMPARE(menus.saveAndPrint, expected.saveAndPrint);
+    QCOMPARE(menus.printPlot, expected.printPlot);
 }
 
 void MainWindowTest::connectPromptTexts_data()

@@ -10,10 +10,10 @@
 #include "app/ActivityLog.h"
 #include "app/AppContext.h"
 #include "app/AppState.h"
-#include "app/DataSetWindow.h"
 #include "app/MainWindow.h"
 #include "datafile/DataFileWiring.h"
 #include "datafile/RecoveryKeeper.h"
+#include "dataset/DataSetWindow.h"
 #include "drifttest/DriftTestSetupDialog.h"
 #include "drifttest/DriftTestWindow.h"
 #include "drifttest/DriftTestWiring.h"
@@ -74,7 +74,8 @@ struct Run : FakePlatform {
         installDriftTest(*window);
         installDataFileCommands(*window, [] { return QDateTime(QDate(2024, 3, 5), QTime(10, 7)); });
         window->setMeter(&meter);
-        keeper = new RecoveryKeeper(*window, folder, [] { return ChangedAt; });
+        keeper = new RecoveryKeeper(
+            window->session(), window->context(), folder, [] { return ChangedAt; }, &*window);
         window->show();
     }
     ~Run() { QCOMPARE(prompter.pending(), 0); }

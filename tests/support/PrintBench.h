@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/ActivityLog.h"
-#include "app/DataSetWindow.h"
 #include "dataset/DataSetModel.h"
+#include "dataset/DataSetWindow.h"
 #include "support/FakePrintDialog.h"
 #include "support/QM5TBench.h"
 

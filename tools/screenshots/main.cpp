@@ -323,7 +323,8 @@ void restoreAfterCrash(Camera &camera)
     const auto lastChange = [] { return QDateTime(QDate(2024, 7, 23), QTime(16, 42, 7)); };
     {
         Scene before;
-        new RecoveryKeeper(*before.window, folder, lastChange);
+        new RecoveryKeeper(before.window->session(), before.window->context(), folder, lastChange,
+            &*before.window);
         before.trigger("mnuQM5L");
         QWidget *setup = before.find<QWidget>("frmQM5LSetup");
         Scene::in<QLineEdit>(setup, "Refer")->setText(QStringLiteral("Core 12, section 3"));
@@ -333,7 +334,8 @@ void restoreAfterCrash(Camera &camera)
     }
     QtPrompter boxes;
     Scene after(&boxes);
-    auto *keeper = new RecoveryKeeper(*after.window, folder, lastChange);
+    auto *keeper = new RecoveryKeeper(after.window->session(), after.window->context(), folder,
+        lastChange, &*after.window);
     const QStringList names { QStringLiteral("restore-question"),
         QStringLiteral("restore-uncorrected") };
     int shot = 0;

@@ -1,4 +1,4 @@
-#include "sample/OptionPair.h"
+#include "app/OptionPair.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>

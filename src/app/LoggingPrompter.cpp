@@ -1,4 +1,4 @@
-#include "platform/LoggingPrompter.h"
+#include "app/LoggingPrompter.h"
 
 #include "app/ActivityLog.h"
 

@@ -1,0 +1,19 @@
+#include "app/MenuRules.h"
+
+#include "app/AppState.h"
+
+bool sensorHasPlot(const QString &sensorCode)
+{
+    return sensorCode != SensorCode::QM5D && sensorCode != SensorCode::QM5T
+        && sensorCode != SensorCode::QM5F;
+}
+
+DataSetMenus dataSetMenusFor(bool locked, bool dataShown, const QString &sensorCode)
+{
+    DataSetMenus menus;
+    menus.startItems = !locked;
+    menus.close = locked;
+    menus.saveAndPrint = dataShown;
+    menus.printPlot = dataShown && sensorHasPlot(sensorCode);
+    return menus;
+}

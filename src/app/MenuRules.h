@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Which of the main window's data-set menu items are offered. The items follow
+// two facts: whether a data set's windows are open (from its setup dialog until
+// it is closed: `locked`) and whether its data is shown in a measurement window
+// (`dataShown`), with the sensor deciding whether there is a plot to print.
+struct DataSetMenus {
+    // New Data File, Open..., Serial Port and Check Drift.
+    bool startItems = true;
+    bool close = false;
+    // Save, Save As and Print Data; Export as CSV and Export Data as PDF follow
+    // Save and Print Data.
+    bool saveAndPrint = false;
+    // Print Plot; Export Plot as PDF follows it.
+    bool printPlot = false;
+};
+
+// True for the data sets that have a plot: the profile sensors and drift tests.
+bool sensorHasPlot(const QString &sensorCode);
+
+DataSetMenus dataSetMenusFor(bool locked, bool dataShown, const QString &sensorCode);
