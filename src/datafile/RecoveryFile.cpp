@@ -34,7 +34,9 @@ std::optional<QByteArray> readWhole(const QString &path, qint64 limit, QString *
             *problem = *failure;
         return std::nullopt;
     }
-    QByteArray bytes = file.read(limit);
+    // read(limit) would first reserve `limit` bytes (64 MB for a data file of a
+    // few kB): only what the file holds is asked for.
+    QByteArray bytes = file.read(qBound(qint64(0), file.size(), limit));
     if (file.error() != QFileDevice::NoError) {
         if (problem)
             *problem = file.errorString();
