@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -83,9 +84,13 @@ QString checkStore(const SettingsStore &store, const QString &iniFolder)
     return QString();
 }
 
+// Every input writes and syncs two INI files: in memory (/dev/shm) where there
+// is such a folder, since a disk's syncs would be most of the time.
 const QString &scratchFolder()
 {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isDir()
+            ? QStringLiteral("/dev/shm/ferrodex-fuzz-XXXXXX")
+            : QDir::tempPath() + QStringLiteral("/ferrodex-fuzz-XXXXXX"));
     if (!dir.isValid())
         std::abort();
     static const QString path = dir.path();
