@@ -27,5 +27,8 @@ export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_retur
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # llvm-symbolizer turns the reports' addresses into file and line.
 export PATH="/usr/lib/llvm-14/bin:$PATH"
-cd "$build"
-ctest --output-on-failure -j"$(nproc)"
+(cd "$build" && ctest --output-on-failure -j"$(nproc)")
+
+# The fuzz targets, a short run each: a clang build of its own (the core
+# instrumented for libFuzzer), so it stays out of the main test command.
+bash scripts/test-fuzz.sh

@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 const QByteArray NotesHeading = QByteArrayLiteral("Ferrodex recovery notes");
@@ -34,7 +36,9 @@ std::optional<QByteArray> readWhole(const QString &path, qint64 limit, QString *
             *problem = *failure;
         return std::nullopt;
     }
-    QByteArray bytes = file.read(limit);
+    // read(limit) would first reserve `limit` bytes (64 MB for a data file of a
+    // few kB): only what the file holds is asked for.
+    QByteArray bytes = file.read(qBound(qint64(0), file.size(), limit));
     if (file.error() != QFileDevice::NoError) {
         if (problem)
             *problem = file.errorString();
@@ -177,6 +181,13 @@ RecoveredDataSet RecoveryFile::read(const AppState &state) const
             if (!found.uncorrectedRows.contains(row))
                 found.uncorrectedRows.append(row);
     }
+    // Ascending and each once, as the restore describes them in runs: notes
+    // written by hand or damaged may list a row twice or out of order, and a
+    // row they name may lie past the rows guessed above.
+    std::sort(found.uncorrectedRows.begin(), found.uncorrectedRows.end());
+    found.uncorrectedRows.erase(
+        std::unique(found.uncorrectedRows.begin(), found.uncorrectedRows.end()),
+        found.uncorrectedRows.end());
     return found;
 }
 

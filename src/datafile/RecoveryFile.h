@@ -38,9 +38,10 @@ struct RecoveredDataSet {
     // writes). The notes' uncorrected rows are then completed by guess, see
     // uncorrectedRows.
     bool notesMatch = false;
-    // The rows to report as not drift-corrected: the notes' rows; when the notes
-    // do not match a profile data set, also every row after those they knew of,
-    // since a reading taken after them was uncorrected when taken.
+    // The rows to report as not drift-corrected, ascending, each once: the
+    // notes' rows; when the notes do not match a profile data set, also every
+    // row after those they knew of, since a reading taken after them was
+    // uncorrected when taken.
     QList<int> uncorrectedRows;
 
     bool restorable() const { return problem.isEmpty(); }

@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 
 namespace {
 
@@ -66,32 +65,43 @@ void RecoveryKeeper::write()
     ++m_writes;
     if (failure)
         reportWriteFailure(*failure);
+    else if (!m_failureTold.isEmpty())
+        reportWriteRecovered();
 }
 
 void RecoveryKeeper::reportWriteFailure(const QString &failure)
 {
+    // Every change tries again, a drift test once a second: only the first
+    // failure in a row is told, and nothing waits for an answer, so the
+    // measurement goes on as if the copy had been written.
+    if (!m_failureTold.isEmpty())
+        return;
+    QString reason = failure.trimmed();
+    if (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    m_failureTold = QStringLiteral("Ferrodex cannot keep a recovery copy of this data set: ")
+        + reason + QStringLiteral(". Save your data often.");
     const AppContext &context = m_context;
     if (context.log)
         context.log->append(LogCategory, m_file.dataPath() + QStringLiteral(": ") + failure);
-    if (m_failureTold)
-        return;
-    m_failureTold = true;
-    // Told from the event loop: the window that reported the change goes on
-    // with its own steps first, and no message box runs inside them.
-    Prompter *prompter = context.prompter;
-    const QString text
-        = QStringLiteral("Ferrodex cannot keep a recovery copy of this data set:\r\n") + failure
-        + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(m_file.dataPath())
-        + QStringLiteral("\r\n\r\nUntil this is put right, a crash or a power cut would lose the "
-                         "readings taken since the last save. Save your data often.");
-    QTimer::singleShot(0, this, [prompter, text] {
-        prompter->ask({ QStringLiteral("Warning"), text, PromptButtons::Ok, PromptAnswer::Ok });
-    });
+    context.status->setInstructions(m_failureTold);
+}
+
+void RecoveryKeeper::reportWriteRecovered()
+{
+    const AppContext &context = m_context;
+    if (context.log)
+        context.log->append(LogCategory, m_file.dataPath() + QStringLiteral(" written again"));
+    // The message goes only while it is still shown: a text written since is
+    // news of its own.
+    if (context.status->instructions() == m_failureTold)
+        context.status->setInstructions(QString());
+    m_failureTold.clear();
 }
 
 void RecoveryKeeper::closed()
 {
-    m_failureTold = false;
+    m_failureTold.clear();
     if (!active() || m_stopped)
         return;
     m_file.remove();

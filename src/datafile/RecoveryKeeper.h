@@ -21,7 +21,10 @@ class DataSetSession;
 // the rows not yet drift-corrected. A data set with no rows is not written:
 // there is nothing in it to lose. Closing the data set through its window
 // removes the file; Exit keeps it when the data set is unsaved (and brings it
-// up to date first), and removes it otherwise.
+// up to date first), and removes it otherwise. A write that fails (a full
+// disk, a folder without permission) never stops the measurement: the first
+// failure is told in the status line and the activity log, each later change
+// tries again, and the message goes when a write succeeds.
 //
 // At start, offerRestore asks whether to restore a data set found there. Yes
 // opens it as Open opens a file, but not saved (DataSaved false, DataFilePath
@@ -60,6 +63,7 @@ private:
     // the keeper stops for this run.
     std::optional<QString> keepAsideFile(const RecoveredDataSet &found, QString *keptAs);
     void reportWriteFailure(const QString &failure);
+    void reportWriteRecovered();
     QString question(const RecoveredDataSet &found) const;
 
     DataSetSession &m_session;
@@ -67,8 +71,10 @@ private:
     RecoveryFile m_file;
     std::function<QDateTime()> m_now;
     int m_writes = 0;
-    // A failed write is told once per data set, not at every reading.
-    bool m_failureTold = false;
+    // The status text that told of a failed write; empty when the last write
+    // succeeded. Cleared when a write succeeds or the data set closes, so the
+    // next failure is told again.
+    QString m_failureTold;
     // A recovery file that could not be moved aside stays where it is: this
     // run writes and removes nothing there.
     bool m_stopped = false;

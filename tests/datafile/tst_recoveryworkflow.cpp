@@ -36,12 +36,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -265,6 +268,8 @@ private Q_SLOTS:
     void secondProgramLeavesTheFileAlone();
     void activityLogNamesEachRow_data();
     void activityLogNamesEachRow();
+    void unwritableCopyNeverStopsMeasuring_data();
+    void unwritableCopyNeverStopsMeasuring();
 };
 
 void RecoveryWorkflowTest::restoredAfterCrash_data()
@@ -571,6 +576,129 @@ void RecoveryWorkflowTest::activityLogNamesEachRow()
             rows.append(QString::fromUtf8(line.mid(at + 6)));
     }
     QCOMPARE(rows, expected);
+}
+
+// How the copy is made unwritable in the middle of a run, and put right again.
+void RecoveryWorkflowTest::unwritableCopyNeverStopsMeasuring_data()
+{
+    QTest::addColumn<QString>("how");
+    // A folder where the file should be: no write of it can succeed, for root too.
+    QTest::newRow("folder in the file's place") << "folder";
+    // Root writes in spite of the permissions: as root this one is skipped, and
+    // tst_recoveryworkflow_unprivileged runs it as the user nobody.
+    QTest::newRow("read-only folder and file") << "read-only";
+}
+
+// A recovery copy that cannot be written does not stop the measurement: the
+// first failure is told once, in the status line and the activity log, without
+// a message box; every later change tries again; a write that succeeds clears
+// the message, and a later failure is told again.
+void RecoveryWorkflowTest::unwritableCopyNeverStopsMeasuring()
+{
+    QFETCH(QString, how);
+    if (how == QLatin1String("read-only") && geteuid() == 0)
+        QSKIP("Root writes in spite of the permissions; the unprivileged run covers this case.");
+    QTemporaryDir home;
+    ActivityLog log(home.filePath(QStringLiteral("ferrodex.log")));
+    const QString folder = home.filePath(QStringLiteral("Ferrodex"));
+    const QString dataPath = QDir(folder).filePath(QStringLiteral("recovery.sus"));
+    const auto breakCopy = [&] {
+        if (how == QLatin1String("folder")) {
+            QVERIFY(QFile::remove(dataPath));
+            QVERIFY(QDir().mkdir(dataPath));
+        } else {
+            QVERIFY(QFile::setPermissions(dataPath, QFile::ReadOwner));
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        }
+    };
+    const auto repair = [&] {
+        if (how == QLatin1String("folder")) {
+            QVERIFY(QDir().rmdir(dataPath));
+        } else {
+            QVERIFY(QFile::setPermissions(
+                folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            QVERIFY(QFile::setPermissions(dataPath, QFile::ReadOwner | QFile::WriteOwner));
+        }
+    };
+    // The temporary folder can be removed whatever step fails.
+    const auto writable = qScopeGuard([&] {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    const QString told = QStringLiteral("Ferrodex cannot keep a recovery copy of this data set: ");
+    // Lines of the log that say the copy was not written (the status line's and
+    // the keeper's own).
+    const auto failureLines = [&log, &dataPath] {
+        QFile file(log.path());
+        int lines = 0;
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : file.readAll().split('\n'))
+                if (line.contains(" recovery: " + dataPath.toUtf8() + ": ")
+                    || line.contains(" status: Ferrodex cannot keep"))
+                    ++lines;
+        }
+        return lines;
+    };
+
+    Run run(folder, &log);
+    run.openBatch(SensorCode::QM5T, QStringLiteral("Lake 7"));
+    run.measureSample(QStringLiteral("S1"), 12.5);
+    QVERIFY(run.keeper->file().exists());
+    const qsizetype asked = run.prompter.asked.size();
+
+    breakCopy();
+    if (QTest::currentTestFailed())
+        return;
+    int writes = run.keeper->writes();
+    run.measureSample(QStringLiteral("S2"), -3.25);
+    QCOMPARE(run.state.MeasurementCount, qint16(2));
+    QVERIFY(run.keeper->writes() > writes);
+    const QString message = run.window->instructions();
+    QVERIFY2(message.startsWith(told), qPrintable(message));
+    QCOMPARE(failureLines(), 2);
+    // Nothing waits for the user: no message box, now or from the event loop.
+    QTest::qWait(0);
+    QCOMPARE(run.prompter.asked.size(), asked);
+
+    // The next change tries again and fails without a second word.
+    writes = run.keeper->writes();
+    run.window->dataSetChanged();
+    QVERIFY(run.keeper->writes() > writes);
+    QCOMPARE(run.window->instructions(), message);
+    QCOMPARE(failureLines(), 2);
+
+    // Put right: the next change writes the whole data set and clears the
+    // message.
+    repair();
+    if (QTest::currentTestFailed())
+        return;
+    run.window->dataSetChanged();
+    QCOMPARE(run.window->instructions(), QString());
+    QCOMPARE(run.keeper->file().read(run.state).content.rows.size(), size_t(2));
+
+    // A new failure is told once again; measuring goes on through it.
+    breakCopy();
+    if (QTest::currentTestFailed())
+        return;
+    run.measureSample(QStringLiteral("S3"), 7.0);
+    QVERIFY2(run.window->instructions().startsWith(told), qPrintable(run.window->instructions()));
+    QCOMPARE(failureLines(), 4);
+    writes = run.keeper->writes();
+    run.measureSample(QStringLiteral("S4"), 1.5);
+    QCOMPARE(run.state.MeasurementCount, qint16(4));
+    QVERIFY(run.keeper->writes() > writes);
+    const QString completed = run.window->instructions();
+    QVERIFY2(!completed.startsWith(told), qPrintable(completed));
+    QCOMPARE(failureLines(), 4);
+    QTest::qWait(0);
+    QCOMPARE(run.prompter.asked.size(), asked);
+
+    // A write that succeeds leaves another text in the status line alone.
+    repair();
+    if (QTest::currentTestFailed())
+        return;
+    run.window->dataSetChanged();
+    QCOMPARE(run.window->instructions(), completed);
+    QCOMPARE(run.keeper->file().read(run.state).content.rows.size(), size_t(4));
 }
 
 #include "tst_recoveryworkflow.moc"

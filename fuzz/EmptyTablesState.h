@@ -1,0 +1,17 @@
+#pragma once
+
+#include "app/AppState.h"
+
+// A state record with default settings and empty data tables, made once. A
+// fresh state record holds its tables at full size: making one for every input
+// would take most of a fuzzer's time. Copies of this one are cheap.
+inline const AppState &emptyTablesState()
+{
+    static const AppState state = [] {
+        AppState s;
+        s.LoadedData.clear();
+        s.ReadingTimes.clear();
+        return s;
+    }();
+    return state;
+}
