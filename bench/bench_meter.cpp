@@ -198,6 +198,8 @@ int benchMeasure(QTextStream &out, int count, int busyLoops)
     Link link(sim.device());
     // A reply lost to the pseudo-terminal race counts as lost, not as 20 s.
     link.meter->setReplyTimeout(0.5);
+    // The measures follow one another as a drift test's do: one run.
+    link.meter->beginRun();
     link.meter->MeasureMeter(); // warm-up: first open, lock file folder, caches
 
     std::vector<double> overheads;
@@ -223,6 +225,7 @@ int benchMeasure(QTextStream &out, int count, int busyLoops)
         after.push_back(ms - link.status.at(QStringLiteral("reply")));
     }
     const double cpuMs = (processCpuSeconds() - cpu0) * 1000.0 / count;
+    link.meter->endRun();
     std::sort(overheads.begin(), overheads.end());
     auto at = [&](double q) {
         return overheads.empty() ? 0.0 : overheads[std::size_t(q * (overheads.size() - 1))];
@@ -247,8 +250,8 @@ int benchMeasure(QTextStream &out, int count, int busyLoops)
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    out << QStringLiteral("  medians: open to \"T\" sent %1 ms; pause %2 ms; \"MR\" to reply read "
-                          "%3 ms; reply to closed %4 ms\n")
+    out << QStringLiteral("  medians: start (port open or held) to \"T\" sent %1 ms; pause %2 ms; \"MR\" to reply read "
+                          "%3 ms; reply to the end %4 ms\n")
                .arg(median(toT), 0, 'f', 3)
                .arg(median(pause), 0, 'f', 3)
                .arg(median(toReply), 0, 'f', 3)
