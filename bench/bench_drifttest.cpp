@@ -120,6 +120,8 @@ public:
     }
     bool ResetMeter() override { return m_inner.ResetMeter(); }
     bool ZeroMeter() override { return m_inner.ZeroMeter(); }
+    void beginRun() override { m_inner.beginRun(); }
+    void endRun() override { m_inner.endRun(); }
     std::optional<double> MeasureMeter() override
     {
         starts.push_back(timer.nsecsElapsed() / 1e6);

@@ -4,8 +4,12 @@
 //   bench_meter wait      CPU time spent during a QM5W SI range 0.1 reset (about
 //                         10.5 s of wall time); goal: under 1 % of the wall time.
 //   bench_meter measure   time one measure takes beyond its 0.02 s pause against a
-//                         meter answering at once; goal: under 2 ms. Counts the
-//                         replies lost (a measure that found no reply); goal: none.
+//                         meter answering at once; goal: median and 90th
+//                         percentile under 2 ms. Counts the replies lost (a
+//                         measure that found no reply); goal: none.
+//   bench_meter busy      the same while two busy loops (child processes the
+//                         bench starts and ends itself) keep both cores loaded.
+//   --measures N          measures in each of the two (default 200).
 //   bench_meter flood     memory taken while a zero runs against a line that never
 //                         stops sending; goal: a few kilobytes, not growing with
 //                         the length of the wait.
@@ -28,11 +32,45 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <csignal>
 #include <ctime>
 #include <memory>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
+
+// Two processes that spin for as long as they live, one per core of the
+// machine the figures are taken on; ended when this goes.
+class BusyLoops {
+public:
+    explicit BusyLoops(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                volatile unsigned long spin = 0;
+                for (;;)
+                    spin = spin + 1;
+            }
+            if (pid > 0)
+                m_pids.push_back(pid);
+        }
+    }
+    ~BusyLoops()
+    {
+        for (const pid_t pid : m_pids) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    int running() const { return int(m_pids.size()); }
+
+private:
+    std::vector<pid_t> m_pids;
+};
 
 double processCpuSeconds()
 {
@@ -146,8 +184,10 @@ int benchWait(QTextStream &out)
     return 0;
 }
 
-int benchMeasure(QTextStream &out, int count)
+int benchMeasure(QTextStream &out, int count, int busyLoops)
 {
+    // Started first, so that they hold none of the files opened below.
+    const BusyLoops busy(busyLoops);
     // The simulator writes its reply as soon as "MR" arrives.
     SimulatedMeter sim({ QStringLiteral("--air"), QStringLiteral("12.3"),
         QStringLiteral("--pattern"), QStringLiteral("a") });
@@ -158,6 +198,8 @@ int benchMeasure(QTextStream &out, int count)
     Link link(sim.device());
     // A reply lost to the pseudo-terminal race counts as lost, not as 20 s.
     link.meter->setReplyTimeout(0.5);
+    // The measures follow one another as a drift test's do: one run.
+    link.meter->beginRun();
     link.meter->MeasureMeter(); // warm-up: first open, lock file folder, caches
 
     std::vector<double> overheads;
@@ -183,6 +225,7 @@ int benchMeasure(QTextStream &out, int count)
         after.push_back(ms - link.status.at(QStringLiteral("reply")));
     }
     const double cpuMs = (processCpuSeconds() - cpu0) * 1000.0 / count;
+    link.meter->endRun();
     std::sort(overheads.begin(), overheads.end());
     auto at = [&](double q) {
         return overheads.empty() ? 0.0 : overheads[std::size_t(q * (overheads.size() - 1))];
@@ -190,7 +233,11 @@ int benchMeasure(QTextStream &out, int count)
     double sum = 0;
     for (double v : overheads)
         sum += v;
-    out << QStringLiteral("measure: %1 measures against a meter answering at once\n").arg(count);
+    out << QStringLiteral("measure: %1 measures against a meter answering at once, %2\n")
+               .arg(count)
+               .arg(busy.running() > 0
+                       ? QStringLiteral("%1 busy loops running").arg(busy.running())
+                       : QStringLiteral("no busy loops"));
     out << QStringLiteral("  time beyond the 20 ms pause: median %1 ms, mean %2 ms, 90 % %3 ms, "
                           "max %4 ms (goal < 2 ms)\n")
                .arg(at(0.5), 0, 'f', 3)
@@ -203,8 +250,8 @@ int benchMeasure(QTextStream &out, int count)
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    out << QStringLiteral("  medians: open to \"T\" sent %1 ms; pause %2 ms; \"MR\" to reply read "
-                          "%3 ms; reply to closed %4 ms\n")
+    out << QStringLiteral("  medians: start (port open or held) to \"T\" sent %1 ms; pause %2 ms; \"MR\" to reply read "
+                          "%3 ms; reply to the end %4 ms\n")
                .arg(median(toT), 0, 'f', 3)
                .arg(median(pause), 0, 'f', 3)
                .arg(median(toReply), 0, 'f', 3)
@@ -250,7 +297,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    const QStringList args = QCoreApplication::arguments().mid(1);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    int measures = 200;
+    const int measuresAt = int(args.indexOf(QStringLiteral("--measures")));
+    if (measuresAt >= 0 && measuresAt + 1 < args.size()) {
+        measures = std::max(1, args.at(measuresAt + 1).toInt());
+        args.remove(measuresAt, 2);
+    }
     const bool all = args.isEmpty();
     int rc = 0;
     // First: the peak memory of the process is measured.
@@ -258,7 +311,10 @@ int main(int argc, char *argv[])
         rc |= benchFlood(out);
     out.flush();
     if (all || args.contains(QLatin1String("measure")))
-        rc |= benchMeasure(out, 200);
+        rc |= benchMeasure(out, measures, 0);
+    out.flush();
+    if (all || args.contains(QLatin1String("busy")))
+        rc |= benchMeasure(out, measures, 2);
     out.flush();
     if (all || args.contains(QLatin1String("wait")))
         rc |= benchWait(out);

@@ -33,6 +33,9 @@ void DriftTestRun::start()
     m_running = true;
     m_inProgress = true;
     m_startTime = m_clock.now();
+    // The readings follow one another at the meter's pace: the port stays
+    // open from one to the next until the run ends.
+    m_meter.beginRun();
     scheduleNext();
 }
 
@@ -45,6 +48,7 @@ void DriftTestRun::abandon()
 {
     m_running = false;
     m_inProgress = false;
+    m_meter.endRun();
 }
 
 void DriftTestRun::scheduleNext()
@@ -100,5 +104,6 @@ void DriftTestRun::finish(End end)
 {
     m_running = false;
     m_inProgress = false;
+    m_meter.endRun();
     Q_EMIT ended(end);
 }

@@ -78,6 +78,16 @@ public:
     // The MeterReading, or empty after a failure that has already been reported.
     virtual std::optional<double> MeasureMeter() = 0;
 
+    // A run of measures that follow one another (a drift-test run, the readings
+    // of a data-set window) may keep the port open from one measure to the next
+    // instead of opening and closing it for each: from beginRun() until
+    // endRun(), a failure, or a short time without a measure. Outside a run
+    // every command closes the port at its end. What the meter receives does
+    // not change. Calling either twice is harmless. Meters without a port
+    // ignore both.
+    virtual void beginRun() { }
+    virtual void endRun() { }
+
     // The commands as jobs, not started yet. By default a job runs the blocking
     // call when started, for meters that answer at once (stand-ins for the
     // real one); the protocol on a serial port runs them without waiting.

@@ -80,14 +80,16 @@ MeterProtocol::MeterProtocol(const AppContext &context, SerialPort &port, Waiter
         alarms = m_ownAlarms.get();
     }
     m_alarm = alarms->makeAlarm();
+    m_idleAlarm = alarms->makeAlarm();
     // Replies and a broken link end a wait at once rather than at its deadline.
     connect(&m_port, &SerialPort::readyRead, this, &MeterProtocol::onPortSignal);
-    connect(&m_port, &SerialPort::linkLost, this, &MeterProtocol::onPortSignal);
+    connect(&m_port, &SerialPort::linkLost, this, &MeterProtocol::onLinkLost);
 }
 
 MeterProtocol::~MeterProtocol()
 {
     m_alarm->cancel();
+    m_idleAlarm->cancel();
     m_port.close();
 }
 
@@ -123,6 +125,9 @@ bool MeterProtocol::beginCommand()
         return false;
     }
     m_inExchange = true;
+    // A held port now belongs to this command, which closes it or holds it
+    // again at its end.
+    m_idleAlarm->cancel();
     m_busyShown = false;
     m_progressStarted = false;
     m_result = MeterResult {};
@@ -216,6 +221,18 @@ void MeterProtocol::drive()
     m_alarm->ringAt(at, [this] { drive(); });
 }
 
+void MeterProtocol::onLinkLost()
+{
+    // Between the commands of a run the port has nobody to tell: it has closed
+    // itself, and the next command opens it again and reports what that open
+    // meets (a device that is gone).
+    if (!m_inExchange) {
+        releasePort();
+        return;
+    }
+    onPortSignal();
+}
+
 void MeterProtocol::onPortSignal()
 {
     if (m_blocking) {
@@ -245,6 +262,19 @@ std::optional<double> MeterProtocol::MeasureMeter()
     return runBlocking(Kind::Measure).reading;
 }
 
+void MeterProtocol::beginRun()
+{
+    m_inRun = true;
+}
+
+void MeterProtocol::endRun()
+{
+    m_inRun = false;
+    // A measure under way closes the port at its own end.
+    if (!m_inExchange)
+        releasePort();
+}
+
 MeterJob *MeterProtocol::startReset()
 {
     return new Job(*this, Kind::Reset);
@@ -263,11 +293,35 @@ MeterJob *MeterProtocol::startMeasure()
 void MeterProtocol::preparePort()
 {
     const AppState &state = *m_context.state;
-    m_port.setDevice(MeterRules::portDevice(state, state.Com));
+    const QString device = MeterRules::portDevice(state, state.Com);
+    m_port.setDevice(device);
     if (state.Baud == QLatin1String("1200"))
         m_port.setSettings(PortSettings1200);
     else if (state.Baud == QLatin1String("9600"))
         m_port.setSettings(PortSettings9600);
+    m_preparedFor = device + QLatin1Char('\n') + state.Baud;
+}
+
+bool MeterProtocol::heldPortFits() const
+{
+    return m_held && m_port.isOpen() && !m_port.hasFailed() && m_heldFor == m_preparedFor;
+}
+
+void MeterProtocol::holdPort()
+{
+    m_held = true;
+    m_heldFor = m_preparedFor;
+    m_idleAlarm->ringAt(
+        m_context.clock->now() + HeldPortIdle, [this] { releasePort(); });
+}
+
+void MeterProtocol::releasePort()
+{
+    m_idleAlarm->cancel();
+    if (!m_held)
+        return;
+    m_held = false;
+    closePort();
 }
 
 MeterProtocol::Step MeterProtocol::discardInput(Next then, Next failed)
@@ -372,6 +426,9 @@ MeterProtocol::Step MeterProtocol::resetSteps()
 {
     StatusLine &status = *m_context.status;
     setStatus(QStringLiteral("Sending 'reset' signal to QM5 meter"));
+    // A reset begins a data set or a test afresh: a port held from earlier
+    // readings is closed and opened again.
+    releasePort();
     preparePort();
     if (!m_port.open())
         return reportResetFailure();
@@ -395,10 +452,21 @@ MeterProtocol::Step MeterProtocol::openAndSend(const QString &signal, const QByt
 {
     setStatus(QStringLiteral("Sending '") + signal + QStringLiteral("' signal to QM5 meter"));
     preparePort();
-    m_context.status->setPortOut(QStringLiteral("open"));
     const Next fail = [this] { return reportFailure(); };
-    if (!m_port.open())
-        return fail();
+    if (heldPortFits()) {
+        // Still open from the run's last measure. What came in since is
+        // dropped, as opening the port would have dropped it.
+        m_held = false;
+        if (!m_port.clearReceive())
+            return fail();
+    } else {
+        // A changed "Com" or "Baud", or a port the link lost meanwhile: the
+        // command opens the port anew.
+        releasePort();
+        m_context.status->setPortOut(QStringLiteral("open"));
+        if (!m_port.open())
+            return fail();
+    }
     // Stale input goes before the command, never after it.
     return discardInput(
         [this, command, then, fail] {
@@ -539,7 +607,10 @@ MeterProtocol::Step MeterProtocol::replyTaken()
 
     return discardInput(
         [this] {
-            closePort();
+            if (m_inRun)
+                holdPort();
+            else
+                closePort();
             setStatus(QStringLiteral("Measurement completed (Meter value ")
                 + screenNumber(*m_context.state, m_reading, ReadingFormat) + QStringLiteral(")"));
             return end(Outcome::Ok, m_reading);

@@ -19,7 +19,12 @@ class Waiter;
 // The meter's three commands over a serial port. Each opens the port of "Com"
 // with the settings of "Baud", sends its command, waits and closes the port
 // again; a failure is reported once, in a message box and the status line, and
-// the port ends closed. Progress and the traffic trace go to the status line of
+// the port ends closed. Within a run (beginRun) a measure that ends well keeps
+// the port open for the next one: opening takes the lock file, and a reading
+// that paid for it each time would be slower by a millisecond or more. The
+// held port is closed when the run ends, after HeldPortIdle seconds without a
+// command, when "Com" or "Baud" no longer match it, by a reset (the start of a
+// data set), and by any failure. Progress and the traffic trace go to the status line of
 // the context.
 //
 // A command is a state machine: each step does what is due at the clock's time
@@ -49,6 +54,16 @@ public:
     MeterJob *startReset() override;
     MeterJob *startZero() override;
     MeterJob *startMeasure() override;
+    void beginRun() override;
+    void endRun() override;
+
+    // Seconds a port held for a run stays open with no command: long enough
+    // for the next reading of a drift test or a quick series of profile
+    // readings, short enough that another program finds the port free soon
+    // after the readings stop.
+    static constexpr double HeldPortIdle = 1.5;
+    // True while the port stays open between the commands of a run.
+    bool portHeld() const { return m_held; }
 
     // How the last command ended.
     Outcome lastOutcome() const { return m_outcome; }
@@ -99,6 +114,7 @@ private:
     void startJob(Job *job, Kind kind);
     void drive();
     void onPortSignal();
+    void onLinkLost();
 
     void preparePort();
     // Clears the transmit buffer and reads away what is waiting, a turn of the
@@ -110,6 +126,14 @@ private:
     Step timedWaitStep();
     bool failed() const;
     void closePort();
+    // Whether the port held open from the run's last measure can serve the
+    // command now: still open, without error, on the device and settings that
+    // preparePort has just chosen.
+    bool heldPortFits() const;
+    // Keeps the port open after a measure of a run, until the idle alarm.
+    void holdPort();
+    // Closes the held port (a no-op when none is held).
+    void releasePort();
     void readIntoTrace();
     void setStatus(const QString &text);
     void setBusy(bool busy);
@@ -135,6 +159,14 @@ private:
     Waiter &m_waiter;
     std::unique_ptr<AlarmClock> m_ownAlarms;
     std::unique_ptr<Alarm> m_alarm;
+    // Closes a held port once no command has come for HeldPortIdle seconds.
+    std::unique_ptr<Alarm> m_idleAlarm;
+    bool m_inRun = false;
+    bool m_held = false;
+    // The device and settings text the port was last prepared for, and those it
+    // was held with.
+    QString m_preparedFor;
+    QString m_heldFor;
     double m_replyTimeout;
     Outcome m_outcome = Outcome::Ok;
     bool m_inExchange = false;

@@ -32,6 +32,10 @@ void installMeter(MainWindow &window)
 {
     auto *link = new MeterLink(window.context(), &window);
     window.setMeter(&link->protocol());
+    // The end of a data set ends the run of its readings: the port is closed
+    // now rather than after its idle time.
+    QObject::connect(&window.session(), &DataSetSession::closed, link,
+        [link] { link->protocol().endRun(); });
     window.setCommand(QStringLiteral("mnuSerialSetup"), [&window] {
         SerialSetupDialog dialog(window.context(), availablePortChoices(), &window);
         dialog.exec();

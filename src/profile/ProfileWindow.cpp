@@ -244,8 +244,12 @@ std::optional<double> ProfileWindow::readMeter(bool &alive)
     Meter *meter = mainWindow().context().meter;
     std::optional<double> reading;
     alive = runMeterCommand([meter, &reading] {
-        if (meter)
-            reading = meter->MeasureMeter();
+        if (!meter)
+            return;
+        // The window's readings are a run: the port may stay open between
+        // them until the data set ends.
+        meter->beginRun();
+        reading = meter->MeasureMeter();
     });
     if (alive && reading)
         state().AvgResult = float(*reading);

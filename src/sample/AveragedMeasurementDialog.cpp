@@ -300,6 +300,9 @@ void AveragedMeasurementDialog::runJob(AvgMeasure::Phase phase, MeterJob *job,
 
 void AveragedMeasurementDialog::readMeter(AvgMeasure::Phase phase, ReadingStep then)
 {
+    // The air, sample and air readings are a run: the port may stay open
+    // between them until the data set ends.
+    m_context.meter->beginRun();
     runJob(phase, m_context.meter->startMeasure(), [this, then](const MeterResult &result) {
         std::optional<Reading> reading;
         if (result.ok && result.reading)

@@ -28,7 +28,39 @@ DataGrid::DataGrid(DataSetModel &model, int visibleRows, QWidget *parent)
     setTabKeyNavigation(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
         [this](int) { Q_EMIT rowClicked(0); });
+    // QTableView connects this by name.
+    disconnect(verticalHeader(), SIGNAL(sectionCountChanged(int, int)), this,
+        SLOT(rowCountChanged(int, int)));
+    connect(verticalHeader(), &QHeaderView::sectionCountChanged, this,
+        &DataGrid::onRowCountChanged);
     fitHeight();
+}
+
+void DataGrid::onRowCountChanged(int oldCount, int newCount)
+{
+    if (newCount < oldCount) {
+        rowCountChanged(oldCount, newCount);
+        return;
+    }
+    // The scroll range now covers the new rows; those in sight are drawn
+    // (empty, with their grid lines).
+    updateGeometries();
+    const int top = rowViewportPosition(oldCount);
+    if (top < viewport()->height())
+        viewport()->update(QRect(0, top, viewport()->width(), viewport()->height() - top));
+}
+
+void DataGrid::dataChanged(
+    const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    if (!topLeft.isValid() || topLeft.row() != bottomRight.row() || topLeft == bottomRight) {
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    for (int column = topLeft.column(); column <= bottomRight.column(); ++column) {
+        const QModelIndex cell = topLeft.siblingAtColumn(column);
+        QTableView::dataChanged(cell, cell, roles);
+    }
 }
 
 DataGrid::DataGrid(int columns, int visibleRows, QWidget *parent)
@@ -118,8 +150,11 @@ int DataGrid::topRow() const
 
 void DataGrid::setTopRow(int row)
 {
-    // Lay out pending rows first, so the scroll range covers the rows just added.
-    doItemsLayout();
+    // The scroll range must cover the rows just added. Rows added are laid out
+    // as they come (onRowCountChanged); after other changes a layout may still
+    // be pending, and the geometry is brought up to date without repainting
+    // the grid.
+    updateGeometries();
     verticalScrollBar()->setValue(qMax(0, row - 1));
 }
 

@@ -68,8 +68,16 @@ Q_SIGNALS:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    // A change to one row repaints that row. (QAbstractItemView repaints the
+    // whole grid for any change that spans more than one cell.)
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+        const QList<int> &roles = QList<int>()) override;
 
 private:
+    // Rows added at the end are laid out at once and only they are repainted;
+    // QTableView would lay out and repaint the whole grid for each one, which a
+    // long run pays at every reading. Rows removed go through QTableView.
+    void onRowCountChanged(int oldCount, int newCount);
     void fitHeight();
     int columnWidthFor(const QString &text) const;
     int scrollBarWidth() const;

@@ -105,6 +105,7 @@ private Q_SLOTS:
     void qm5wEntryUsesDriftTestSettings();
     void failedReadingsShowOneMessageEach();
     void stopClickedDuringPauseStopsTheRun();
+    void runHoldsThePortUntilItEnds();
 };
 
 void DriftMeterLinkTest::qm5wEntryUsesDriftTestSettings()
@@ -201,3 +202,32 @@ void DriftMeterLinkTest::stopClickedDuringPauseStopsTheRun()
 
 QTEST_MAIN(DriftMeterLinkTest)
 #include "tst_driftmeterlink.moc"
+
+// The readings of a run share one open of the port; the end of the run closes
+// it, as does the failure of a reading.
+void DriftMeterLinkTest::runHoldsThePortUntilItEnds()
+{
+    Bench b;
+    DriftTestWindow *test = b.openTest("mnuDriftQM5T");
+    QVERIFY(test);
+    // The reset and the zero opened and closed the port.
+    QCOMPARE(b.port.log().filter(QStringLiteral("open ")).size(), 2);
+    QVERIFY(!b.port.isOpen());
+    b.silent = { 4 };
+    b.scriptReadings();
+    b.stopDuring(6);
+    bool heldMidRun = false;
+    QObject::connect(b.protocol.get(), &MeterProtocol::measureTimedOut, test,
+        [&] { heldMidRun = b.port.isOpen(); });
+    b.prompter.answer(PromptAnswer::Ok);
+    QVERIFY(b.runToEnd());
+
+    QCOMPARE(b.state.MeasurementCount, qint16(6));
+    QCOMPARE(b.writes("MR"), 6);
+    QVERIFY(heldMidRun);
+    // One open for readings 1 to 4; reading 4 timed out and closed the port,
+    // reading 5 opened it again for the rest of the run.
+    QCOMPARE(b.port.log().filter(QStringLiteral("open ")).size(), 2 + 2);
+    QVERIFY(!b.port.isOpen());
+    QCOMPARE(b.port.log().last(), QStringLiteral("close"));
+}

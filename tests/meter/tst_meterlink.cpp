@@ -93,6 +93,9 @@ private Q_SLOTS:
     void hangUpMidReset();
     void missingDevice();
     void busyPort();
+    void heldPortIsLockedUntilTheRunEnds();
+    void meterGoneInAHeldRun_data();
+    void meterGoneInAHeldRun();
     void permissionDenied();
     void deniedDeviceIsMarkedInThePortList();
     // Last: once the application has quit, no event loop of this process runs.
@@ -380,3 +383,74 @@ void MeterLinkTest::quitDuringAWait()
 
 QTEST_GUILESS_MAIN(MeterLinkTest)
 #include "tst_meterlink.moc"
+
+// A run keeps the port open from one measure to the next: meanwhile Qt's lock
+// keeps another program out, with the "in use" message; after the run the
+// port is free again.
+void MeterLinkTest::heldPortIsLockedUntilTheRunEnds()
+{
+    SimulatedMeter sim({ "--air", "12.3", "--pattern", "a" });
+    QVERIFY(sim.started());
+    RealLink link(sim.device());
+    link.meter->beginRun();
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(link.meter->MeasureMeter(), std::optional<double>(12.3));
+    QVERIFY(link.port.isOpen());
+    QVERIFY(link.prompter.asked.isEmpty());
+
+    // Another Ferrodex trying the port now.
+    QtSerialPort second;
+    second.setDevice(sim.device());
+    QVERIFY(!second.open());
+    QCOMPARE(second.errorDescription(), QStringLiteral("The device is in use by another program"));
+
+    link.meter->endRun();
+    QVERIFY(!link.port.isOpen());
+    QVERIFY2(second.open(), qPrintable(second.errorDescription()));
+    second.close();
+}
+
+void MeterLinkTest::meterGoneInAHeldRun_data()
+{
+    QTest::addColumn<bool>("betweenReadings");
+    // The simulator hangs up on the third "MR" (its sixth command).
+    QTest::newRow("hang-up awaiting a reply") << false;
+    QTest::newRow("killed between readings") << true;
+}
+
+void MeterLinkTest::meterGoneInAHeldRun()
+{
+    QFETCH(bool, betweenReadings);
+    auto sim = std::make_unique<SimulatedMeter>(
+        betweenReadings ? QStringList {} : QStringList { "--hangup-after", "6" });
+    QVERIFY(sim->started());
+    const QString device = sim->device();
+    RealLink link(device);
+    link.meter->beginRun();
+    QVERIFY(link.meter->MeasureMeter());
+    QVERIFY(link.meter->MeasureMeter());
+    QVERIFY(link.port.isOpen());
+    if (betweenReadings) {
+        sim.reset();
+        // The hang-up reaches the held port while no command runs.
+        QTRY_VERIFY(!link.port.isOpen());
+    }
+
+    link.prompter.answer(PromptAnswer::Ok);
+    QCOMPARE(link.meter->MeasureMeter(), std::nullopt);
+    QCOMPARE(link.meter->lastOutcome(), MeterProtocol::Outcome::CommunicationsError);
+    QCOMPARE(link.prompter.asked.size(), 1);
+    const QString text = link.prompter.asked.first().text;
+    QVERIFY2(text.startsWith(QLatin1String("Communications error [No ")), qPrintable(text));
+    QVERIFY2(text.endsWith(failureEnd(device)), qPrintable(text));
+    QVERIFY(!link.port.isOpen());
+    QCOMPARE(link.busy.depth, 0);
+
+    // Every later reading of the run is reported too, once each.
+    if (sim)
+        QVERIFY(sim->waitForExit(5000));
+    link.prompter.answer(PromptAnswer::Ok);
+    QCOMPARE(link.meter->MeasureMeter(), std::nullopt);
+    QCOMPARE(link.prompter.asked.size(), 2);
+    link.meter->endRun();
+}

@@ -59,6 +59,12 @@ private Q_SLOTS:
     void jobsDoWhatTheBlockingCallsDo_data();
     void jobsDoWhatTheBlockingCallsDo();
     void secondJobIsRefused();
+    void runKeepsThePortOpenBetweenMeasures();
+    void heldPortClosesAfterIdleTime();
+    void heldPortIsNotUsedForChangedSettings_data();
+    void heldPortIsNotUsedForChangedSettings();
+    void failuresInAHeldRun_data();
+    void failuresInAHeldRun();
 };
 
 void MeterProtocolTest::measureBytesOrderAndPause()
@@ -843,3 +849,176 @@ void MeterProtocolTest::secondJobIsRefused()
 
 QTEST_GUILESS_MAIN(MeterProtocolTest)
 #include "tst_meterprotocol.moc"
+
+void MeterProtocolTest::runKeepsThePortOpenBetweenMeasures()
+{
+    MeterRig rig;
+    rig.answer("  12.3\r\n");
+    rig.meter->beginRun();
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(rig.meter->MeasureMeter());
+
+    // One open for the three; stale input is still dropped before each "T".
+    QVERIFY(rig.port.isOpen());
+    QVERIFY(rig.meter->portHeld());
+    const QStringList exchange { "clearTransmit", "write T", "clearReceive", "write MR",
+        "clearTransmit" };
+    QCOMPARE(rig.port.log(),
+        QStringList { "open /dev/ttyTEST3 1200,N,7,2" } + exchange + QStringList { "clearReceive" }
+            + exchange + QStringList { "clearReceive" } + exchange);
+    // What the meter sees is unchanged: "T", 0.02 s, "MR", each time.
+    for (int i = 0; i < rig.port.events.size(); ++i)
+        if (rig.port.events.at(i).what == QLatin1String("write T"))
+            QCOMPARE(rig.port.events.at(i + 2).time - rig.port.events.at(i).time, 0.02);
+    // The trace says what the port did: opened once, not closed yet.
+    QCOMPARE(rig.status.outTrace, QStringList({ "open", "T", "MR", "T", "MR", "T", "MR" }));
+    QCOMPARE(rig.status.instructions(), QStringLiteral("Measurement completed (Meter value 12.3)"));
+
+    rig.meter->endRun();
+    QVERIFY(!rig.port.isOpen());
+    QVERIFY(!rig.meter->portHeld());
+    QCOMPARE(rig.port.log().last(), QStringLiteral("close"));
+    QCOMPARE(rig.status.outTrace.last(), QStringLiteral("closed"));
+
+    // After the run each measure closes the port again.
+    QVERIFY(rig.meter->MeasureMeter());
+    QVERIFY(!rig.port.isOpen());
+    QCOMPARE(rig.status.outTrace.mid(7), QStringList({ "closed", "open", "T", "MR", "closed" }));
+}
+
+void MeterProtocolTest::heldPortClosesAfterIdleTime()
+{
+    MeterRig rig;
+    rig.answer("  12.3\r\n");
+    rig.meter->beginRun();
+    QVERIFY(rig.meter->MeasureMeter());
+    const double end = rig.clock.now();
+    rig.timeline.runUntil(end + MeterProtocol::HeldPortIdle - 0.01);
+    QVERIFY(rig.port.isOpen());
+    rig.timeline.runUntil(end + MeterProtocol::HeldPortIdle);
+    QVERIFY(!rig.port.isOpen());
+    QCOMPARE(rig.status.outTrace.last(), QStringLiteral("closed"));
+
+    // The run goes on: the next measure opens the port again and holds it.
+    QVERIFY(rig.meter->MeasureMeter());
+    QCOMPARE(rig.port.log().filter(QStringLiteral("open ")).size(), 2);
+    QVERIFY(rig.port.isOpen());
+    // A measure restarts the idle time.
+    const double second = rig.clock.now();
+    rig.timeline.runUntil(second + 1.0);
+    QVERIFY(rig.meter->MeasureMeter());
+    rig.timeline.runUntil(second + MeterProtocol::HeldPortIdle + 0.1);
+    QVERIFY(rig.port.isOpen());
+    QCOMPARE(rig.port.log().filter(QStringLiteral("open ")).size(), 2);
+}
+
+void MeterProtocolTest::heldPortIsNotUsedForChangedSettings_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("reopened");
+    QTest::newRow("Com") << "com"
+                         << "open /dev/ttyTEST4 1200,N,7,2";
+    QTest::newRow("Baud") << "baud"
+                          << "open /dev/ttyTEST3 9600,N,8,2";
+    QTest::newRow("reset") << "reset"
+                           << "open /dev/ttyTEST3 1200,N,7,2";
+}
+
+void MeterProtocolTest::heldPortIsNotUsedForChangedSettings()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, reopened);
+    MeterRig rig;
+    rig.state.ComDevice4 = QStringLiteral("/dev/ttyTEST4");
+    rig.answer("  12.3\r\n");
+    rig.meter->beginRun();
+    QVERIFY(rig.meter->MeasureMeter());
+    QVERIFY(rig.port.isOpen());
+    const int before = int(rig.port.events.size());
+
+    if (change == QLatin1String("reset")) {
+        // A reset starts afresh (and closes the port at its end, as always).
+        QVERIFY(rig.meter->ResetMeter());
+        QVERIFY(!rig.port.isOpen());
+    } else {
+        if (change == QLatin1String("com"))
+            rig.state.Com = 4;
+        else
+            rig.state.Baud = QStringLiteral("9600");
+        QVERIFY(rig.meter->MeasureMeter());
+    }
+    const QStringList after = rig.port.log().mid(before);
+    QCOMPARE(after.value(0), QStringLiteral("close"));
+    QCOMPARE(after.value(1), reopened);
+    QCOMPARE(rig.status.outTrace.mid(3, 2), QStringList({ "closed", "open" }));
+}
+
+void MeterProtocolTest::failuresInAHeldRun_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("text");
+    const QString write = failureText(4, QStringLiteral("Input/output error"));
+    const QString unplugged
+        = failureText(5, QStringLiteral("The serial device stopped responding"));
+    const QString gone = failureText(1, QStringLiteral("No such file or directory"));
+    QTest::newRow("write T") << "write T" << write;
+    QTest::newRow("write MR") << "write MR" << write;
+    QTest::newRow("unplugged in the pause") << "unplug T" << unplugged;
+    QTest::newRow("unplugged awaiting the reply") << "unplug MR" << unplugged;
+    QTest::newRow("unplugged between measures") << "unplug now" << gone;
+    QTest::newRow("open after the idle time") << "idle open" << gone;
+    QTest::newRow("silent meter") << "silent" << TimeoutText;
+    QTest::newRow("garbage") << "garbage" << noNumberText(QStringLiteral("?%&/()\\r\\n"));
+}
+
+void MeterProtocolTest::failuresInAHeldRun()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, text);
+    MeterRig rig;
+    rig.answer("  12.3\r\n");
+    rig.meter->beginRun();
+    QVERIFY(rig.meter->MeasureMeter());
+    QVERIFY(rig.port.isOpen());
+
+    const QStringList f = fault.split(QLatin1Char(' '));
+    if (f.first() == QLatin1String("write")) {
+        rig.port.failWrite(f.at(1).toLatin1(), 4, QStringLiteral("Input/output error"));
+    } else if (fault == QLatin1String("unplug now")) {
+        rig.port.unplugNow();
+        rig.port.failOpen(1, QStringLiteral("No such file or directory"));
+        // The port has closed itself; the trace says so at once.
+        QCOMPARE(rig.status.outTrace.last(), QStringLiteral("closed"));
+        QVERIFY(!rig.meter->portHeld());
+    } else if (f.first() == QLatin1String("unplug")) {
+        rig.port.unplugAfter(f.at(1).toLatin1(), f.at(1) == QLatin1String("T") ? 0.01 : 0.1);
+    } else if (fault == QLatin1String("idle open")) {
+        rig.timeline.runUntil(rig.clock.now() + MeterProtocol::HeldPortIdle);
+        QVERIFY(!rig.port.isOpen());
+        rig.port.failOpen(1, QStringLiteral("No such file or directory"));
+    } else if (fault == QLatin1String("silent")) {
+        rig.port.replyTo("MR", {});
+    } else {
+        rig.answer("?%&/()\r\n");
+    }
+    rig.prompter.answer(PromptAnswer::Ok, [&](const Prompt &) {
+        // Reported with the port already closed.
+        QVERIFY(!rig.port.isOpen());
+        QCOMPARE(rig.busy.depth, 0);
+    });
+
+    QCOMPARE(rig.meter->MeasureMeter(), std::nullopt);
+
+    // Reported once, the first time the faulty link was used.
+    QCOMPARE(rig.prompter.texts(), QStringList({ text }));
+    QVERIFY(!rig.port.isOpen());
+    QVERIFY(!rig.meter->portHeld());
+    QCOMPARE(rig.busy.depth, 0);
+    QCOMPARE(rig.status.progressLevel(), 0);
+
+    // The next measure of the run tries the port afresh.
+    const int opens = int(rig.port.log().filter(QStringLiteral("open ")).size());
+    rig.prompter.answer(PromptAnswer::Ok);
+    rig.meter->MeasureMeter();
+    QCOMPARE(rig.port.log().filter(QStringLiteral("open ")).size(), opens + 1);
+}

@@ -168,16 +168,22 @@ bool ScriptedSerialPort::write(const QByteArray &bytes)
     }
     if (m_unplugs.contains(bytes)) {
         m_timeline.schedule(m_timeline.now() + m_unplugs.value(bytes), [this, session] {
-            if (session != m_session || !m_open)
-                return;
-            record(QStringLiteral("unplugged"));
-            fail(5, QStringLiteral("The serial device stopped responding"));
-            m_open = false;
-            m_buffer.clear();
-            emit linkLost();
+            if (session == m_session)
+                unplugNow();
         });
     }
     return true;
+}
+
+void ScriptedSerialPort::unplugNow()
+{
+    if (!m_open)
+        return;
+    record(QStringLiteral("unplugged"));
+    fail(5, QStringLiteral("The serial device stopped responding"));
+    m_open = false;
+    m_buffer.clear();
+    emit linkLost();
 }
 
 QByteArray ScriptedSerialPort::readAll()

@@ -32,6 +32,8 @@ public:
     void failWrite(const QByteArray &command, int number, const QString &description);
     // The link breaks `delay` seconds after `command` is written.
     void unplugAfter(const QByteArray &command, double delay);
+    // The link breaks now (between two commands, while the port is held open).
+    void unplugNow();
     // Bytes waiting right after each open (arrived between the open and the
     // first read), followed by more pieces one after another, `interval` apart.
     void receiveAfterOpen(
