@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "app/NumberText.h"
+#include "dataset/FrequencyDependence.h"
 #include "sample/CorrectionInputs.h"
 #include "sample/DataGrid.h"
 #include "sample/OptionPair.h"
@@ -20,10 +21,10 @@
 namespace {
 const QString LF = QStringLiteral("LF");
 const QString HF = QStringLiteral("HF");
-constexpr int WeightColumn = 1;
-constexpr int LFColumn = 2;
-constexpr int HFColumn = 3;
-constexpr int FDColumn = 4;
+using FrequencyDependence::HFColumn;
+using FrequencyDependence::LFColumn;
+using FrequencyDependence::WeightColumn;
+constexpr int FDColumn = FrequencyDependence::PercentColumn;
 } // namespace
 
 QM5DMeasureWindow::QM5DMeasureWindow(MainWindow &window)
@@ -143,11 +144,13 @@ AvgMeasureInput QM5DMeasureWindow::averageInput(const QString &reference) const
     return { reference, m_weight->text(), {} };
 }
 
-bool QM5DMeasureWindow::recordReading(int row, float value)
+bool QM5DMeasureWindow::recordReading(int row, float value, const ReadingSpread &spread)
 {
     const AppState &s = state();
     const QString reading = NumberText::format(value, ReadingFormat, s.LocaleSeparator);
     table()->setNumber(row, frequencyColumn(), reading, ToScreenText(s, reading));
+    // Before the fd% below, whose uncertainty it enters.
+    dataModel().setReadingSpread(row, frequencyColumn(), spread);
     if (massSpecific()) {
         // Checked before the measurement started.
         const double weight = screenToNumber(s, m_weight->text()).value_or(0.0);

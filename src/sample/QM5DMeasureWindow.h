@@ -18,7 +18,7 @@ protected:
     std::optional<Refusal> refuseSampleEntry() override;
     std::optional<QString> overwriteQuestion(int row, const QString &reference) const override;
     AvgMeasureInput averageInput(const QString &reference) const override;
-    bool recordReading(int row, float value) override;
+    bool recordReading(int row, float value, const ReadingSpread &spread) override;
     void clearEntry() override;
     void rowClicked(int row) override;
     void referenceMatched(int row) override;
