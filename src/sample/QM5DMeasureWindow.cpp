@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 
 #include <cmath>
@@ -175,6 +176,7 @@ bool QM5DMeasureWindow::showFrequencyDependence(int row, const QString &referenc
         const QString fd
             = NumberText::format(*percent, FrequencyDependenceFormat, s.LocaleSeparator);
         table()->setNumber(row, FDColumn, fd, ToScreenText(s, fd));
+        noteUncertainty(row);
         return true;
     }
     // An fd% left from earlier values of the sample would not belong to the
@@ -190,6 +192,30 @@ bool QM5DMeasureWindow::showFrequencyDependence(int row, const QString &referenc
                        "dependence\r\nSample ")
             + reference + QStringLiteral(" should be re-measured"),
         PromptButtons::Ok, PromptAnswer::Ok }));
+}
+
+void QM5DMeasureWindow::noteUncertainty(int row)
+{
+    const AppState &s = state();
+    if (model().numberForm(row, FDColumn).isEmpty())
+        return;
+    const std::optional<FrequencyDependence::Result> result
+        = FrequencyDependence::ofRow(model(), row, s.LocaleSeparator);
+    if (!result)
+        return;
+    dataModel().setNote(row, FDColumn,
+        { ToScreenText(s, FrequencyDependence::toolTip(*result, s.LocaleSeparator)),
+            result->uncertain() });
+}
+
+void QM5DMeasureWindow::openDataSet()
+{
+    const QPointer<QM5DMeasureWindow> self(this);
+    BatchMeasureWindow::openDataSet();
+    if (!self)
+        return;
+    for (int row = 1; row <= state().MeasurementCount; ++row)
+        noteUncertainty(row);
 }
 
 void QM5DMeasureWindow::clearEntry()

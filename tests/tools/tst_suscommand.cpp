@@ -146,10 +146,13 @@ void SusCommandTest::csv_data()
                                         "B\xC3\x9Crde \xC3\x98-3 \xE2\x82\xAC,0.0\r\n");
     QTest::newRow("comma file gives periods") << QStringList { "csv", golden("qm5t_comma.sus"),
         "--separator", "," } << QByteArray("Sample,Reading\r\nK1,12.3\r\nK2,-7.0\r\n");
+    // With the fd% uncertainty (values from a file: half their last digit) and
+    // LF − HF after fd%.
     QTest::newRow("QM5D volume in every row")
         << QStringList { "csv", golden("qm5d_volume.sus") }
-        << QByteArray("Sample,Volume,LF Sus,HF Sus,Freq.Dep.%\r\nV1,10,45.6,44.9,1.54\r\n"
-                      "V2,10,-2.0,,\r\n");
+        << QByteArray("Sample,Volume,LF Sus,HF Sus,Freq.Dep.%,Freq.Dep.% uncertainty,"
+                      "Abs. Freq.Dep.\r\nV1,10,45.6,44.9,1.54,0.15,0.7\r\n"
+                      "V2,10,-2.0,,,,\r\n");
     QTest::newRow("QM5L") << QStringList { "csv", golden("qm5l.sus") }
                           << QByteArray("Depth,Value\r\n0,10.5\r\n12.5,11.0\r\n25,-3.2\r\n");
     // The layout File > Export as CSV... writes where the screen shows commas.
@@ -166,8 +169,9 @@ void SusCommandTest::csv_data()
         << QByteArray("Sample;Reading\r\nK1;12.3\r\nK2;-7.0\r\n");
     QTest::newRow("QM5D volume in every row, decimal commas")
         << QStringList { "csv", golden("qm5d_volume.sus"), "--decimal", ",", "--delimiter", ";" }
-        << QByteArray("Sample;Volume;LF Sus;HF Sus;Freq.Dep.%\r\nV1;10;45,6;44,9;1,54\r\n"
-                      "V2;10;-2,0;;\r\n");
+        << QByteArray("Sample;Volume;LF Sus;HF Sus;Freq.Dep.%;Freq.Dep.% uncertainty;"
+                      "Abs. Freq.Dep.\r\nV1;10;45,6;44,9;1,54;0,15;0,7\r\n"
+                      "V2;10;-2,0;;;;\r\n");
 }
 
 void SusCommandTest::csv()
