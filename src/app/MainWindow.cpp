@@ -121,6 +121,12 @@ void MainWindow::buildMenus()
     connect(exportPlotPdf, &QAction::triggered, this,
             [this] { runCommand(QStringLiteral("mnuExportPlotPdf")); });
     connect(printPlot, &QAction::enabledChanged, exportPlotPdf, &QAction::setEnabled);
+    // The laboratory batches have no printed plot; they have a window with one.
+    QAction *batchPlot = addItem(file, QStringLiteral("mnuBatchPlot"),
+                                 QStringLiteral("Show Batch Plot..."),
+                                 QKeySequence(Qt::CTRL | Qt::Key_B));
+    connect(batchPlot, &QAction::triggered, this,
+            [this] { runCommand(QStringLiteral("mnuBatchPlot")); });
     file->addSeparator();
     QAction *exit = addItem(file, QStringLiteral("mnuExit"), QStringLiteral("E&xit"),
                             QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -166,7 +172,7 @@ void MainWindow::buildMenus()
 
     // Start state of the menus.
     for (const char *name : {"mnuClose", "mnuSave", "mnuSaveAs", "mnuExportCsv", "mnuPrint",
-                             "mnuPrintPlot", "mnuExportPdf", "mnuExportPlotPdf"})
+                             "mnuPrintPlot", "mnuExportPdf", "mnuExportPlotPdf", "mnuBatchPlot"})
         m_items.value(QString::fromLatin1(name))->setEnabled(false);
 }
 
@@ -286,11 +292,12 @@ void MainWindow::EnableDataMenus()
     const bool noPlot = sensor == SensorCode::QM5D || sensor == SensorCode::QM5T
         || sensor == SensorCode::QM5F;
     m_items.value(QStringLiteral("mnuPrintPlot"))->setEnabled(!noPlot);
+    m_items.value(QStringLiteral("mnuBatchPlot"))->setEnabled(noPlot);
 }
 
 void MainWindow::EndDataSet()
 {
-    for (const char *name : {"mnuPrint", "mnuSave", "mnuSaveAs", "mnuPrintPlot"})
+    for (const char *name : {"mnuPrint", "mnuSave", "mnuSaveAs", "mnuPrintPlot", "mnuBatchPlot"})
         m_items.value(QString::fromLatin1(name))->setEnabled(false);
     setInstructions(QString());
     m_dataSetWindow = nullptr;

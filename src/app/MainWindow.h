@@ -93,9 +93,10 @@ public:
     // Runs a command of another subsystem when its menu item is chosen (after the
     // main window's own prompt, where the item has one). Names are the menu item
     // names: mnuOpen, mnuSave, mnuSaveAs, mnuExportCsv, mnuPrint, mnuPrintPlot,
-    // mnuExportPdf, mnuExportPlotPdf, mnuSerialSetup, mnuSerialTest. The CSV
-    // export follows the enabled state of Save, the two PDF exports those of
-    // Print Data and Print Plot.
+    // mnuExportPdf, mnuExportPlotPdf, mnuBatchPlot, mnuSerialSetup, mnuSerialTest.
+    // The CSV export follows the enabled state of Save, the two PDF exports
+    // those of Print Data and Print Plot; Show Batch Plot is enabled while a
+    // QM5T, QM5D or QM5F data set is open.
     void setCommand(const QString &menuItem, std::function<void()> command);
 
     // The menu item with the given name (mnuSave, mnuQM5T, ...).

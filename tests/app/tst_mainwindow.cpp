@@ -372,7 +372,7 @@ void MainWindowTest::menuBarAndFileMenuOrder()
     QCOMPARE(items,
         QStringList({ "&New Data File", "&Close", "Open...", "-", "&Save", "Save As...",
             "Export as CSV...", "-", "&Print Data", "&Print Plot", "Export Data as PDF...",
-            "Export Plot as PDF...", "-", "E&xit" }));
+            "Export Plot as PDF...", "Show Batch Plot...", "-", "E&xit" }));
 }
 
 void MainWindowTest::menuItems_data()
@@ -579,6 +579,11 @@ void MainWindowTest::printPlotPerSensor()
     QCOMPARE(menuRow(),
         QStringLiteral("disabled|enabled|enabled|")
             + (printPlot ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+    // The batches without a printed plot have the plot window instead.
+    QAction *batchPlot = m_main->menuItem(QStringLiteral("mnuBatchPlot"));
+    QCOMPARE(batchPlot->isEnabled(), !printPlot);
+    m_main->EndDataSet();
+    QVERIFY(!batchPlot->isEnabled());
 }
 
 void MainWindowTest::connectPromptTexts_data()
