@@ -27,11 +27,14 @@ const QColor Ink(0, 0, 160);
 const QColor BandColours[] = { QColor(232, 238, 246), QColor(224, 242, 224), QColor(250, 242, 208),
     QColor(250, 222, 210) };
 
+// Letters are not joined into ligatures, so that a title is found in a PDF as
+// it is written.
 QFont pixelFont(int pixels, bool bold = false)
 {
     QFont font;
     font.setPixelSize(pixels);
     font.setBold(bold);
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
@@ -194,8 +197,8 @@ BatchChart::BatchChart(const BatchPlotContent &content)
     m_samples->attachAxis(y);
 
     if (fd) {
-        m_uncertain = dots(QStringLiteral("fd% uncertainty above 1 percentage point"),
-            uncertainColour(), QColor(80, 40, 120), QScatterSeries::MarkerShapeRectangle, 9);
+        m_uncertain = dots(QStringLiteral("fd% uncertainty > 1 point"), uncertainColour(),
+            QColor(80, 40, 120), QScatterSeries::MarkerShapeRectangle, 9);
         m_uncertain->replace(uncertain);
         addSeries(m_uncertain);
         m_uncertain->attachAxis(x);
@@ -232,7 +235,9 @@ void BatchChart::addBands(QAbstractAxis *x, QAbstractAxis *y)
         auto *lower = new QLineSeries(this);
         lower->replace({ QPointF(left, from), QPointF(right, from) });
         auto *area = new QAreaSeries(upper, lower);
-        area->setName(band.range + QStringLiteral(": ") + band.meaning);
+        // The legend gives the range alone: the band's meaning is written in it,
+        // and a legend entry that long would be cut short.
+        area->setName(band.range);
         area->setBrush(colour);
         area->setPen(QPen(colour.darker(115)));
         addSeries(area);

@@ -228,12 +228,9 @@ void BatchPlotTest::frequencyDependencePlot()
         if (qobject_cast<QAreaSeries *>(s))
             names.append(s->name());
     QCOMPARE(names,
-        (QStringList { "below 2 %: virtually no superparamagnetic grains",
-            QString::fromUtf8("2\u201310 %: a mixture"),
-            QString::fromUtf8("10\u201314 %: virtually all superparamagnetic"),
-            "above 14 %: rare: check the measurement" }));
-    QCOMPARE(chart->uncertainSamples()->name(),
-        QStringLiteral("fd% uncertainty above 1 percentage point"));
+        (QStringList { "below 2 %", QString::fromUtf8("2\u201310 %"),
+            QString::fromUtf8("10\u201314 %"), "above 14 %" }));
+    QCOMPARE(chart->uncertainSamples()->name(), QStringLiteral("fd% uncertainty > 1 point"));
     QCOMPARE(b.statistics(0).first(), QStringLiteral("LF (SI x 10^-8)"));
     QCOMPARE(b.statistics(1).first(), QStringLiteral("HF (SI x 10^-8)"));
     // fd%: 5.00, -225.00, -5.00: mean -75.000;
