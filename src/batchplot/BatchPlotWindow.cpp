@@ -78,8 +78,10 @@ void BatchPlotWindow::buildWindow()
     m_statistics = new QTableWidget(0, 6, this);
     m_statistics->setObjectName(QStringLiteral("StatisticsTable"));
     QStringList headings { QStringLiteral("Column") };
+    // Capitalised as headings, except the count, which keeps its symbol.
     for (const QString &heading : statisticsHeadings())
-        headings.append(heading.left(1).toUpper() + heading.mid(1));
+        headings.append(
+            heading == QLatin1String("n") ? heading : heading.left(1).toUpper() + heading.mid(1));
     m_statistics->setHorizontalHeaderLabels(headings);
     m_statistics->verticalHeader()->hide();
     m_statistics->setEditTriggers(QAbstractItemView::NoEditTriggers);
