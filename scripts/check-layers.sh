@@ -16,7 +16,7 @@ src="${1:-$(dirname "$0")/../src}"
 src="$(cd "$src" && pwd)"
 
 # The folder order, declared once.
-folders=(platform app dataset meter datafile printing sample profile drifttest)
+folders=(platform app dataset meter datafile printing sample batchplot profile drifttest)
 
 folder_rank() {
     local i

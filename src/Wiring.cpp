@@ -1,6 +1,7 @@
 #include "Wiring.h"
 
 #include "app/MainWindow.h"
+#include "batchplot/BatchPlotWiring.h"
 #include "datafile/DataFileWiring.h"
 #include "datafile/RecoveryKeeper.h"
 #include "drifttest/DriftTestWiring.h"
@@ -19,6 +20,7 @@ void wireApplication(MainWindow &window)
     installDriftTest(window);
     installDataFileCommands(window);
     installPrintCommands(window);
+    installBatchPlot(window);
 }
 
 int runWiredApplication(MainWindow &window)

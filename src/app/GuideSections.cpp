@@ -20,6 +20,7 @@ const Section Sections[] = {
     { "qm5f.md", "QM5F single frequency sensor",
         { "frmQM5FSetup", "frmQM5FMeasure", "frmQM5FContainer" } },
     { "averaged-measurement.md", "The averaged measurement", { "frmAvgMeasure" } },
+    { "batch-plot.md", "The batch plot", { "frmBatchPlot" } },
     { "qm5l.md", "QM5L core logging sensor", { "frmQM5LSetup", "frmQM5LMeasure" } },
     { "qm5s.md", "QM5S surface scanning sensor", { "frmQM5SSetup", "frmQM5SMeasure" } },
     { "qm5w.md", "QM5W down-hole probe", { "frmQM5WSetup", "frmQM5WMeasure" } },

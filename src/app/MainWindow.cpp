@@ -124,6 +124,12 @@ void MainWindow::buildMenus()
     connect(exportPlotPdf, &QAction::triggered, this,
             [this] { runCommand(QStringLiteral("mnuExportPlotPdf")); });
     connect(printPlot, &QAction::enabledChanged, exportPlotPdf, &QAction::setEnabled);
+    // The laboratory batches have no printed plot; they have a window with one.
+    QAction *batchPlot = addItem(file, QStringLiteral("mnuBatchPlot"),
+                                 QStringLiteral("Show Batch Plot..."),
+                                 QKeySequence(Qt::CTRL | Qt::Key_B));
+    connect(batchPlot, &QAction::triggered, this,
+            [this] { runCommand(QStringLiteral("mnuBatchPlot")); });
     file->addSeparator();
     QAction *exit = addItem(file, QStringLiteral("mnuExit"), QStringLiteral("E&xit"),
                             QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -285,6 +291,7 @@ void MainWindow::applyDataSetMenus(MenuGroups groups)
         for (const char *name : {"mnuPrint", "mnuSave", "mnuSaveAs"})
             m_items.value(QString::fromLatin1(name))->setEnabled(menus.saveAndPrint);
         m_items.value(QStringLiteral("mnuPrintPlot"))->setEnabled(menus.printPlot);
+        m_items.value(QStringLiteral("mnuBatchPlot"))->setEnabled(menus.batchPlot);
     }
 }
 

@@ -94,9 +94,10 @@ public:
     // Runs a command of another subsystem when its menu item is chosen (after the
     // main window's own prompt, where the item has one). Names are the menu item
     // names: mnuOpen, mnuSave, mnuSaveAs, mnuExportCsv, mnuPrint, mnuPrintPlot,
-    // mnuExportPdf, mnuExportPlotPdf, mnuSerialSetup, mnuSerialTest. The CSV
-    // export follows the enabled state of Save, the two PDF exports those of
-    // Print Data and Print Plot.
+    // mnuExportPdf, mnuExportPlotPdf, mnuBatchPlot, mnuSerialSetup, mnuSerialTest.
+    // The CSV export follows the enabled state of Save, the two PDF exports
+    // those of Print Data and Print Plot; Show Batch Plot is enabled while a
+    // QM5T, QM5D or QM5F data set is open.
     void setCommand(const QString &menuItem, std::function<void()> command);
 
     // The menu item with the given name (mnuSave, mnuQM5T, ...).
@@ -125,7 +126,7 @@ private:
     // Sets the data-set items of `groups` as dataSetMenusFor gives them for the
     // state below. Each menu operation sets only the items it is about: the
     // setup items (New, Open, Serial Port, Check Drift, Close) or the data items
-    // (Save, Save As, Print Data, Print Plot).
+    // (Save, Save As, Print Data, Print Plot, Show Batch Plot).
     enum MenuGroup { SetupItems = 1, DataItems = 2 };
     using MenuGroups = int;
     void applyDataSetMenus(MenuGroups groups);

@@ -15,5 +15,6 @@ DataSetMenus dataSetMenusFor(bool locked, bool dataShown, const QString &sensorC
     menus.close = locked;
     menus.saveAndPrint = dataShown;
     menus.printPlot = dataShown && sensorHasPlot(sensorCode);
+    menus.batchPlot = dataShown && !sensorHasPlot(sensorCode);
     return menus;
 }

@@ -15,9 +15,13 @@ struct DataSetMenus {
     bool saveAndPrint = false;
     // Print Plot; Export Plot as PDF follows it.
     bool printPlot = false;
+    // Show Batch Plot: the laboratory batches' own plot window, offered where
+    // there is no plot page to print.
+    bool batchPlot = false;
 };
 
-// True for the data sets that have a plot: the profile sensors and drift tests.
+// True for the data sets that have a plot page: the profile sensors and drift
+// tests.
 bool sensorHasPlot(const QString &sensorCode);
 
 DataSetMenus dataSetMenusFor(bool locked, bool dataShown, const QString &sensorCode);

@@ -17,9 +17,10 @@ constexpr Qt::WindowFlags DialogFlags = Qt::Dialog | Qt::CustomizeWindowHint | Q
 // has been minimised too.
 class DialogFrame : public QObject {
 public:
-    explicit DialogFrame(QWidget &window)
+    DialogFrame(QWidget &window, bool fixedSize)
         : QObject(&window)
         , m_window(window)
+        , m_fixedSize(fixedSize)
     {
         window.installEventFilter(this);
     }
@@ -52,6 +53,8 @@ protected:
 private:
     void fixSize(bool now)
     {
+        if (!m_fixedSize)
+            return;
         QLayout *layout = m_window.layout();
         if (!layout || layout->sizeConstraint() == QLayout::SetFixedSize)
             return;
@@ -76,6 +79,7 @@ private:
     }
 
     QWidget &m_window;
+    bool m_fixedSize;
 };
 
 } // namespace
@@ -86,13 +90,20 @@ void makeDataSetWindow(QDialog &window, MainWindow &owner)
     // The menu items act through the window too; an action fires only in the
     // active window of a widget it belongs to, so never in a dialog over it.
     window.addActions(owner.menuShortcutActions());
-    new DialogFrame(window);
+    new DialogFrame(window, true);
+}
+
+void makeResizableDataSetWindow(QDialog &window, MainWindow &owner)
+{
+    window.setParent(&owner, DialogFlags | Qt::WindowMaximizeButtonHint);
+    window.addActions(owner.menuShortcutActions());
+    new DialogFrame(window, false);
 }
 
 void makeFixedDialog(QDialog &dialog)
 {
     dialog.setWindowFlags(DialogFlags);
-    new DialogFrame(dialog);
+    new DialogFrame(dialog, true);
 }
 
 int titleBarWidth(const QWidget &window)

@@ -40,6 +40,11 @@ class QWidget;
 // (F1 reaches those another way: GuideOpener).
 void makeDataSetWindow(QDialog &window, MainWindow &owner);
 
+// A window that shows the open data set rather than holding it (the batch
+// plot): a data-set window as above, but resizable and maximisable, since a
+// chart is read better large.
+void makeResizableDataSetWindow(QDialog &window, MainWindow &owner);
+
 // A dialog shown modally (exec) over the window given to it as parent: the About
 // box, the number format dialog, the serial port dialogs, the averaged
 // measurement, the correction dialogs. No menu shortcut reaches it.

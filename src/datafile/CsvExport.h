@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datafile/DataFileFormat.h"
+#include "dataset/DataSetModel.h"
 
 #include <QByteArray>
 #include <QChar>
@@ -10,7 +11,10 @@
 
 // The table of a data set as CSV, for spreadsheet programs: the column headings
 // and the data rows as the data file holds them (the QM5D's volume in every row,
-// readings in the reading format), UTF-8, CR LF after every line. A field is
+// readings in the reading format), UTF-8, CR LF after every line. A QM5D table
+// has two columns more than its file, after fd%: the fd% uncertainty in
+// percentage points and LF − HF in the data set's units, empty where there is
+// no fd%; the file does not carry them. A field is
 // quoted, with its quotes doubled, when it holds the delimiter, a double quote
 // or a line break (RFC 4180). File > Export as CSV... and `ferrodex-cli sus csv`
 // both write through csvBytes.
@@ -34,12 +38,17 @@ CsvLayout csvLayoutForScreen(const QString &screenSeparator);
 // `text` as one CSV field for the given delimiter.
 QString csvField(const QString &text, QChar delimiter);
 
+// The spread of the readings behind a cell (an open data set's
+// DataSetModel::readingSpreads); a data set read from a file has none.
+using CellSpread = std::function<ReadingSpread(int row, int column)>;
+
 // The data set described by `state` (ActiveSensor, the sensor's settings,
 // MeasurementCount) with the table `cells` (number form), as CSV bytes.
-QByteArray csvBytes(const AppState &state, const CellText &cells, const CsvLayout &layout);
+QByteArray csvBytes(const AppState &state, const CellText &cells, const CsvLayout &layout,
+    const CellSpread &spreads = {});
 
 // Writes csvBytes to `path` the way data files are saved (writeFileSafely): an
 // existing file is replaced only once the whole new one is on disk. Returns the
 // system's description of a failure, or nothing.
-std::optional<QString> WriteCsvFile(
-    const QString &path, const AppState &state, const CellText &cells, const CsvLayout &layout);
+std::optional<QString> WriteCsvFile(const QString &path, const AppState &state,
+    const CellText &cells, const CsvLayout &layout, const CellSpread &spreads = {});

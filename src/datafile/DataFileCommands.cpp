@@ -238,7 +238,7 @@ void DataFileCommands::exportCsv()
         BusyGuard busy(*context.busy);
         context.status->setInstructions(QStringLiteral("Exporting data to CSV"));
         failure = WriteCsvFile(*path, state, window->model().cellText(),
-            csvLayoutForScreen(state.DecimalSeparatorScreen));
+            csvLayoutForScreen(state.DecimalSeparatorScreen), window->model().readingSpreads());
         if (!failure) {
             context.status->setInstructions(QStringLiteral("Data exported to CSV"));
             window->focusDataWindow();

@@ -12,6 +12,7 @@ const QColor UncorrectedColour(255, 204, 204);
 const QColor UncorrectableColour(255, 226, 160);
 const QColor CorrectedColour(255, 255, 255);
 const QColor NoReadingColour(255, 225, 225);
+const QColor FlagColour(205, 180, 255);
 
 QVariant markBackground(RowMark mark)
 {
@@ -77,10 +78,19 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         return int(mark(row));
     case Qt::TextAlignmentRole:
         return int(Qt::AlignCenter);
-    case Qt::BackgroundRole:
-        return column == m_markedColumn ? markBackground(mark(row)) : QVariant();
-    case Qt::ToolTipRole:
+    case Qt::BackgroundRole: {
+        const QVariant marked = column == m_markedColumn ? markBackground(mark(row)) : QVariant();
+        if (marked.isValid())
+            return marked;
+        const Cell *c = cell(row, column);
+        return c && c->note.flagged ? QBrush(FlagColour) : QVariant();
+    }
+    case Qt::ToolTipRole: {
+        const Cell *c = cell(row, column);
+        if (c && !c->note.toolTip.isEmpty())
+            return c->note.toolTip;
         return column == m_markedColumn ? markToolTip(mark(row)) : QVariant();
+    }
     default:
         return QVariant();
     }
@@ -183,6 +193,8 @@ void DataSetModel::setText(int row, int column, const QString &text)
     c->shown = text;
     c->numberForm.clear();
     c->isNumber = false;
+    c->spread = ReadingSpread();
+    c->note = CellNote();
     const QModelIndex changed = index(row - 1, column);
     Q_EMIT dataChanged(changed, changed);
 }
@@ -195,6 +207,8 @@ void DataSetModel::setNumber(int row, int column, const QString &numberForm, con
     c->shown = shown;
     c->numberForm = numberForm;
     c->isNumber = true;
+    c->spread = ReadingSpread();
+    c->note = CellNote();
     const QModelIndex changed = index(row - 1, column);
     Q_EMIT dataChanged(changed, changed);
 }
@@ -232,4 +246,42 @@ void DataSetModel::setReadingTime(int row, double time)
 std::function<QString(int row, int column)> DataSetModel::cellText() const
 {
     return [this](int row, int column) { return numberForm(row, column); };
+}
+
+ReadingSpread DataSetModel::readingSpread(int row, int column) const
+{
+    const Cell *c = cell(row, column);
+    return c ? c->spread : ReadingSpread();
+}
+
+void DataSetModel::setReadingSpread(int row, int column, const ReadingSpread &spread)
+{
+    if (Cell *c = cell(row, column))
+        c->spread = spread;
+}
+
+CellNote DataSetModel::note(int row, int column) const
+{
+    const Cell *c = cell(row, column);
+    return c ? c->note : CellNote();
+}
+
+void DataSetModel::setNote(int row, int column, const CellNote &note)
+{
+    Cell *c = cell(row, column);
+    if (!c)
+        return;
+    c->note = note;
+    const QModelIndex changed = index(row - 1, column);
+    Q_EMIT dataChanged(changed, changed, { Qt::BackgroundRole, Qt::ToolTipRole });
+}
+
+std::function<ReadingSpread(int row, int column)> DataSetModel::readingSpreads() const
+{
+    return [this](int row, int column) { return readingSpread(row, column); };
+}
+
+QColor DataSetModel::flagColour()
+{
+    return FlagColour;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,22 @@ enum class RowMark {
     Uncorrectable,
     // The measurement failed: the cell stays empty and says why.
     NoReading,
+};
+
+// How the readings behind one value spread: the averaged measurement's count of
+// accepted readings and their standard deviation. Kept beside the value while
+// the data set is open, never written to a file: a value read from a file has
+// none (count 0).
+struct ReadingSpread {
+    int count = 0;
+    double stdDev = 0;
+};
+
+// A note on one cell, made by the window that knows what the cell means: its
+// tooltip and, when `flagged`, a background that sets the cell apart.
+struct CellNote {
+    QString toolTip;
+    bool flagged = false;
 };
 
 // One open data set: its column headings and its rows, each with its cells, its
@@ -90,14 +107,31 @@ public:
     double readingTime(int row) const;
     void setReadingTime(int row, double time);
 
+    // The spread of the readings behind a number cell; none (count 0) for a
+    // cell written without one. Writing the cell (setText, setNumber) drops it.
+    ReadingSpread readingSpread(int row, int column) const;
+    void setReadingSpread(int row, int column, const ReadingSpread &spread);
+
+    // A cell's note; writing the cell (setText, setNumber) drops it.
+    CellNote note(int row, int column) const;
+    void setNote(int row, int column, const CellNote &note);
+
     // The cells as the file writer and the printouts take them, read when asked.
     std::function<QString(int row, int column)> cellText() const;
+    // The spreads of the cells, read when asked.
+    std::function<ReadingSpread(int row, int column)> readingSpreads() const;
+
+    // The background of a flagged cell: a light violet, apart from the pale red
+    // and amber of the reading marks.
+    static QColor flagColour();
 
 private:
     struct Cell {
         QString shown;
         QString numberForm; // only for a number cell
         bool isNumber = false; // otherwise the shown text is the number form
+        ReadingSpread spread;
+        CellNote note;
     };
     struct Row {
         QList<Cell> cells;

@@ -783,7 +783,7 @@ void AveragedMeasurementDialog::closeEvent(QCloseEvent *event)
 }
 
 bool AveragedMeasurementDialog::runOver(QWidget *parent, const AppContext &context,
-    const AvgMeasureInput &input, const Hook &hook, bool &busy)
+    const AvgMeasureInput &input, const Hook &hook, bool &busy, ReadingSpread *spread)
 {
     QPointer<QWidget> parentAlive(parent);
     QPointer<AveragedMeasurementDialog> dialog
@@ -792,6 +792,8 @@ bool AveragedMeasurementDialog::runOver(QWidget *parent, const AppContext &conte
     if (hook)
         hook(*dialog);
     dialog->exec();
+    if (spread && dialog)
+        *spread = { dialog->sampleCount(), dialog->sampleStdDev() };
     delete dialog.data();
     if (!parentAlive)
         return false;

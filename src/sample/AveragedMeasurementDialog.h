@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppContext.h"
+#include "dataset/DataSetModel.h"
 #include "sample/AvgMeasureHeading.h"
 #include "sample/AvgMeasurePhase.h"
 
@@ -42,9 +43,12 @@ public:
     using Hook = std::function<void(AveragedMeasurementDialog &)>;
     // Runs a dialog modally over `parent` with `busy` true meanwhile (after
     // `hook`, when set), and deletes it. False when `parent` went away
-    // meanwhile: `busy`, one of its members, is then left alone.
+    // meanwhile: `busy`, one of its members, is then left alone. `spread`, when
+    // given, receives the count and standard deviation of the values behind
+    // the average handed back.
     [[nodiscard]] static bool runOver(QWidget *parent, const AppContext &context,
-        const AvgMeasureInput &input, const Hook &hook, bool &busy);
+        const AvgMeasureInput &input, const Hook &hook, bool &busy,
+        ReadingSpread *spread = nullptr);
 
     int sampleCount() const { return m_sampleCount; }
     double sampleAverage() const { return m_sampleAverage; }

@@ -340,8 +340,9 @@ void BatchMeasureWindow::startMeasurement()
     // The maximum is reached by the first reading of the last row; a sample
     // of a full batch measured again leaves Start Measurement as it is.
     const bool firstReadingOfRow = !rowHasReading(row);
+    ReadingSpread spread;
     if (!AveragedMeasurementDialog::runOver(
-            this, context, averageInput(reference), m_averageDialogHook, m_averaging))
+            this, context, averageInput(reference), m_averageDialogHook, m_averaging, &spread))
         return;
 
     if (s.AvgResult == NoAverage) {
@@ -352,7 +353,7 @@ void BatchMeasureWindow::startMeasurement()
     }
     s.DataSaved = false;
     s.MeterZeroed = true;
-    if (!recordReading(row, s.AvgResult))
+    if (!recordReading(row, s.AvgResult, spread))
         return;
     logRow(row, m_model->columnCount());
     mainWindow().dataSetChanged();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DataSetDialog.h"
+#include "dataset/DataSetModel.h"
 #include "sample/AvgMeasureHeading.h"
 
 #include <functional>
@@ -8,7 +9,6 @@
 
 class AveragedMeasurementDialog;
 class DataGrid;
-class DataSetModel;
 class MainWindow;
 class QGridLayout;
 class QLabel;
@@ -96,9 +96,10 @@ protected:
     virtual bool scrollsToListedSample() const { return true; }
     // What the averaged-measurement dialog reads from this window's boxes.
     virtual AvgMeasureInput averageInput(const QString &reference) const;
-    // Writes the accepted value (AvgResult) into `row`. Returns false when the
-    // window went away meanwhile (a message box runs an event loop).
-    virtual bool recordReading(int row, float value) = 0;
+    // Writes the accepted value (AvgResult) into `row`, with the spread of the
+    // readings it is the average of. Returns false when the window went away
+    // meanwhile (a message box runs an event loop).
+    virtual bool recordReading(int row, float value, const ReadingSpread &spread) = 0;
     // Empties the boxes once a value is taken.
     virtual void clearEntry();
     // A click on `row` (a sample row or the heading row) before its reference
@@ -117,6 +118,8 @@ protected:
     // --- building blocks for the sensors' windows ---
 
     QLineEdit *referenceBox() const { return m_reference; }
+    // The data set, for what the table does not write: spreads and notes.
+    DataSetModel &dataModel() const { return *m_model; }
     // The "QM5 Meter" frame's grid: row 0 units, row 1 range; a sensor adds
     // rows below.
     QGridLayout *meterGrid() const { return m_meterGrid; }

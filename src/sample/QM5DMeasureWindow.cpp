@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/NumberText.h"
 #include "app/OptionPair.h"
+#include "dataset/FrequencyDependence.h"
 #include "sample/CorrectionInputs.h"
 #include "sample/DataGrid.h"
 #include "sample/ReferenceBox.h"
@@ -13,6 +14,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 
 #include <cmath>
@@ -20,10 +22,10 @@
 namespace {
 const QString LF = QStringLiteral("LF");
 const QString HF = QStringLiteral("HF");
-constexpr int WeightColumn = 1;
-constexpr int LFColumn = 2;
-constexpr int HFColumn = 3;
-constexpr int FDColumn = 4;
+using FrequencyDependence::HFColumn;
+using FrequencyDependence::LFColumn;
+using FrequencyDependence::WeightColumn;
+constexpr int FDColumn = FrequencyDependence::PercentColumn;
 } // namespace
 
 QM5DMeasureWindow::QM5DMeasureWindow(MainWindow &window)
@@ -143,11 +145,13 @@ AvgMeasureInput QM5DMeasureWindow::averageInput(const QString &reference) const
     return { reference, m_weight->text(), {} };
 }
 
-bool QM5DMeasureWindow::recordReading(int row, float value)
+bool QM5DMeasureWindow::recordReading(int row, float value, const ReadingSpread &spread)
 {
     const AppState &s = state();
     const QString reading = NumberText::format(value, ReadingFormat, s.LocaleSeparator);
     table()->setNumber(row, frequencyColumn(), reading, ToScreenText(s, reading));
+    // Before the fd% below, whose uncertainty it enters.
+    dataModel().setReadingSpread(row, frequencyColumn(), spread);
     if (massSpecific()) {
         // Checked before the measurement started.
         const double weight = screenToNumber(s, m_weight->text()).value_or(0.0);
@@ -172,6 +176,7 @@ bool QM5DMeasureWindow::showFrequencyDependence(int row, const QString &referenc
         const QString fd
             = NumberText::format(*percent, FrequencyDependenceFormat, s.LocaleSeparator);
         table()->setNumber(row, FDColumn, fd, ToScreenText(s, fd));
+        noteUncertainty(row);
         return true;
     }
     // An fd% left from earlier values of the sample would not belong to the
@@ -187,6 +192,30 @@ bool QM5DMeasureWindow::showFrequencyDependence(int row, const QString &referenc
                        "dependence\r\nSample ")
             + reference + QStringLiteral(" should be re-measured"),
         PromptButtons::Ok, PromptAnswer::Ok }));
+}
+
+void QM5DMeasureWindow::noteUncertainty(int row)
+{
+    const AppState &s = state();
+    if (model().numberForm(row, FDColumn).isEmpty())
+        return;
+    const std::optional<FrequencyDependence::Result> result
+        = FrequencyDependence::ofRow(model(), row, s.LocaleSeparator);
+    if (!result)
+        return;
+    dataModel().setNote(row, FDColumn,
+        { ToScreenText(s, FrequencyDependence::toolTip(*result, s.LocaleSeparator)),
+            result->uncertain() });
+}
+
+void QM5DMeasureWindow::openDataSet()
+{
+    const QPointer<QM5DMeasureWindow> self(this);
+    BatchMeasureWindow::openDataSet();
+    if (!self)
+        return;
+    for (int row = 1; row <= state().MeasurementCount; ++row)
+        noteUncertainty(row);
 }
 
 void QM5DMeasureWindow::clearEntry()

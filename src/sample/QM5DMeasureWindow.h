@@ -13,12 +13,15 @@ class QM5DMeasureWindow : public BatchMeasureWindow {
 public:
     explicit QM5DMeasureWindow(MainWindow &window);
 
+    // The opening steps, then the notes of the fd% values read from a file.
+    void openDataSet() override;
+
 protected:
     void showSensorSettings() override;
     std::optional<Refusal> refuseSampleEntry() override;
     std::optional<QString> overwriteQuestion(int row, const QString &reference) const override;
     AvgMeasureInput averageInput(const QString &reference) const override;
-    bool recordReading(int row, float value) override;
+    bool recordReading(int row, float value, const ReadingSpread &spread) override;
     void clearEntry() override;
     void rowClicked(int row) override;
     void referenceMatched(int row) override;
@@ -31,6 +34,9 @@ private:
     // Column 4 from the row's LF and HF values as shown. False when the window
     // went away during the message about a zero LF value.
     bool showFrequencyDependence(int row, const QString &reference);
+    // The fd% cell's note: its value and uncertainty as a tooltip, and the
+    // mark of a value that cannot be trusted.
+    void noteUncertainty(int row);
 
     QLineEdit *m_weight = nullptr; // SWeight
     QLabel *m_weightLabels[2] = {}; // "Sample weight" and "g"

@@ -110,11 +110,12 @@ AvgMeasureInput QM5FMeasureWindow::averageInput(const QString &reference) const
     return { reference, {}, m_fill->text() };
 }
 
-bool QM5FMeasureWindow::recordReading(int row, float value)
+bool QM5FMeasureWindow::recordReading(int row, float value, const ReadingSpread &spread)
 {
     const AppState &s = state();
     const QString reading = NumberText::format(value, ReadingFormat, s.LocaleSeparator);
     table()->setNumber(row, SusColumn, reading, ToScreenText(s, reading));
+    dataModel().setReadingSpread(row, SusColumn, spread);
     // The fill height as typed; the file writer formats its number form.
     const QString typed = m_fill->text();
     table()->setNumber(row, FillColumn, FromScreenText(s, typed), typed);

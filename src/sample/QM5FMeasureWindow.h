@@ -17,7 +17,7 @@ protected:
     std::optional<QString> overwriteQuestion(int row, const QString &reference) const override;
     bool scrollsToListedSample() const override { return false; }
     AvgMeasureInput averageInput(const QString &reference) const override;
-    bool recordReading(int row, float value) override;
+    bool recordReading(int row, float value, const ReadingSpread &spread) override;
     void rowClicked(int row) override;
     void referenceMatched(int row) override;
 

@@ -30,10 +30,11 @@ std::optional<QString> QM5TMeasureWindow::overwriteQuestion(int row, const QStri
     return QStringLiteral("Overwrite existing measurement for ") + reference + QLatin1Char('?');
 }
 
-bool QM5TMeasureWindow::recordReading(int row, float value)
+bool QM5TMeasureWindow::recordReading(int row, float value, const ReadingSpread &spread)
 {
     const QString reading = NumberText::format(value, ReadingFormat, state().LocaleSeparator);
     table()->setNumber(row, 1, reading, ToScreenText(state(), reading));
+    dataModel().setReadingSpread(row, 1, spread);
     return true;
 }
 

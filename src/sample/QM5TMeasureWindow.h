@@ -14,7 +14,7 @@ public:
 protected:
     void showSensorSettings() override;
     std::optional<QString> overwriteQuestion(int row, const QString &reference) const override;
-    bool recordReading(int row, float value) override;
+    bool recordReading(int row, float value, const ReadingSpread &spread) override;
     QString zeroOfferText() const override;
     QString maximumText() const override;
     QString rangeText(const QString &constant) const override;

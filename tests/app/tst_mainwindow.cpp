@@ -377,7 +377,7 @@ void MainWindowTest::menuBarAndFileMenuOrder()
     QCOMPARE(items,
         QStringList({ "&New Data File", "&Close", "Open...", "-", "&Save", "Save As...",
             "Export as CSV...", "-", "&Print Data", "&Print Plot", "Export Data as PDF...",
-            "Export Plot as PDF...", "-", "E&xit" }));
+            "Export Plot as PDF...", "Show Batch Plot...", "-", "E&xit" }));
 }
 
 void MainWindowTest::menuItems_data()
@@ -584,6 +584,11 @@ void MainWindowTest::printPlotPerSensor()
     QCOMPARE(menuRow(),
         QStringLiteral("disabled|enabled|enabled|")
             + (printPlot ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+    // The batches without a printed plot have the plot window instead.
+    QAction *batchPlot = m_main->menuItem(QStringLiteral("mnuBatchPlot"));
+    QCOMPARE(batchPlot->isEnabled(), !printPlot);
+    m_main->EndDataSet();
+    QVERIFY(!batchPlot->isEnabled());
 }
 
 // The rules behind the window's menu state, for every stage of a data set: none,
@@ -594,21 +599,24 @@ void MainWindowTest::dataSetMenuRules_data()
     QTest::addColumn<bool>("dataShown");
     QTest::addColumn<QString>("sensor");
     QTest::addColumn<DataSetMenus>("expected");
-    // start items, Close, Save/Print, Print Plot
-    const auto menus = [](bool start, bool close, bool saveAndPrint, bool printPlot) {
-        return DataSetMenus { start, close, saveAndPrint, printPlot };
+    // start items, Close, Save/Print, Print Plot, Show Batch Plot
+    const auto menus = [](bool start, bool close, bool saveAndPrint, bool printPlot,
+                           bool batchPlot) {
+        return DataSetMenus { start, close, saveAndPrint, printPlot, batchPlot };
     };
-    QTest::newRow("no data set") << false << false << QString() << menus(true, false, false, false);
-    QTest::newRow("QM5L setup") << true << false << "QM5L" << menus(false, true, false, false);
-    QTest::newRow("QM5L shown") << true << true << "QM5L" << menus(false, true, true, true);
-    QTest::newRow("QM5W shown") << true << true << "QM5W" << menus(false, true, true, true);
+    QTest::newRow("no data set")
+        << false << false << QString() << menus(true, false, false, false, false);
+    QTest::newRow("QM5L setup") << true << false << "QM5L" << menus(false, true, false, false, false);
+    QTest::newRow("QM5L shown") << true << true << "QM5L" << menus(false, true, true, true, false);
+    QTest::newRow("QM5W shown") << true << true << "QM5W" << menus(false, true, true, true, false);
     QTest::newRow("drift test shown")
-        << true << true << "DriftTest - QM5T" << menus(false, true, true, true);
+        << true << true << "DriftTest - QM5T" << menus(false, true, true, true, false);
     for (const char *batch : { "QM5T", "QM5D", "QM5F" })
         QTest::newRow(qPrintable(QStringLiteral("%1 shown").arg(QLatin1String(batch))))
-            << true << true << QString::fromLatin1(batch) << menus(false, true, true, false);
+            << true << true << QString::fromLatin1(batch) << menus(false, true, true, false, true);
+    QTest::newRow("QM5D setup") << true << false << "QM5D" << menus(false, true, false, false, false);
     QTest::newRow("closed, setup not ended")
-        << true << false << "QM5S" << menus(false, true, false, false);
+        << true << false << "QM5S" << menus(false, true, false, false, false);
 }
 
 void MainWindowTest::dataSetMenuRules()
@@ -622,6 +630,7 @@ void MainWindowTest::dataSetMenuRules()
     QCOMPARE(menus.close, expected.close);
     QCOMPARE(menus.saveAndPrint, expected.saveAndPrint);
     QCOMPARE(menus.printPlot, expected.printPlot);
+    QCOMPARE(menus.batchPlot, expected.batchPlot);
 }
 
 void MainWindowTest::connectPromptTexts_data()

@@ -61,6 +61,7 @@ class CsvExportTest : public QObject {
 private Q_SLOTS:
     void bytes_data();
     void bytes();
+    void qm5dUncertaintyTakesTheReadingSpreads();
 };
 
 void CsvExportTest::bytes_data()
@@ -79,10 +80,15 @@ void CsvExportTest::bytes_data()
     const QByteArray qm5tCommas
         = "Sample,Reading\r\nS1,\"12,3\"\r\nS;2,\"-0,4\"\r\n\"S3, top\",\r\n" + burde
         + ",\"1234,6\"\r\n";
-    const QByteArray qm5dPlain = "Sample,Volume,LF Sus,HF Sus,Freq.Dep.%\r\n"
-                                 "V1,10.5,45.6,44.9,1.54\r\nV2,10.5,-2.0,,\r\n";
-    const QByteArray qm5dSemicolons = "Sample;Volume;LF Sus;HF Sus;Freq.Dep.%\r\n"
-                                      "V1;10,5;45,6;44,9;1,54\r\nV2;10,5;-2,0;;\r\n";
+    // After fd%: its uncertainty and LF − HF. V1 without spreads, each value
+    // known to 0.05: u = (100 / 45.6) × 0.05 × √((44.9 / 45.6)² + 1)
+    // = 2.19298 × 0.05 × 1.40340 = 0.1539; LF − HF = 0.7. V2 has no fd%.
+    const QByteArray qm5dPlain
+        = "Sample,Volume,LF Sus,HF Sus,Freq.Dep.%,Freq.Dep.% uncertainty,Abs. Freq.Dep.\r\n"
+          "V1,10.5,45.6,44.9,1.54,0.15,0.7\r\nV2,10.5,-2.0,,,,\r\n";
+    const QByteArray qm5dSemicolons
+        = "Sample;Volume;LF Sus;HF Sus;Freq.Dep.%;Freq.Dep.% uncertainty;Abs. Freq.Dep.\r\n"
+          "V1;10,5;45,6;44,9;1,54;0,15;0,7\r\nV2;10,5;-2,0;;;;\r\n";
     const QByteArray qm5lPlain = "Depth,Value\r\n0,10.5\r\n12.5,11.0\r\n";
     const QByteArray qm5lSemicolons = "Depth;Value\r\n0;10,5\r\n12,5;11,0\r\n";
 
@@ -119,6 +125,21 @@ void CsvExportTest::bytes()
         d.state, [&d](int row, int column) { return d.rows.value(row - 1).value(column); }, layout);
     QCOMPARE(bytes.size(), expected.size());
     QCOMPARE(bytes, expected);
+}
+
+// An open data set hands over the spreads of its averaged readings: an LF value
+// averaged from three readings 0.5 apart counts with 0.5 instead of 0.05.
+// u = 2.19298 × √(0.96953 × 0.25 + 0.0025) = 2.19298 × 0.49486 = 1.0852
+void CsvExportTest::qm5dUncertaintyTakesTheReadingSpreads()
+{
+    const DataSet d = dataSet(QStringLiteral("QM5D volume"), QStringLiteral("."));
+    const CellSpread spreads = [](int row, int column) {
+        return row == 1 && column == 2 ? ReadingSpread { 3, 0.5 } : ReadingSpread { 1, 0 };
+    };
+    const QByteArray bytes = csvBytes(
+        d.state, [&d](int row, int column) { return d.rows.value(row - 1).value(column); },
+        layout(',', '.', false), spreads);
+    QCOMPARE(bytes.split('\n').at(1), QByteArray("V1,10.5,45.6,44.9,1.54,1.09,0.7\r"));
 }
 
 QTEST_GUILESS_MAIN(CsvExportTest)

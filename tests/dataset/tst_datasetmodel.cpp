@@ -18,6 +18,7 @@ private Q_SLOTS:
     void changeSignalsCoverTheChangedRowAlone();
     void writesOutsideTheRowsAreDropped();
     void cellTextReadsTheRowsAsTheyNowStand();
+    void notesAndSpreadsGoWithTheirValue();
 };
 
 // The model checked by QAbstractItemModelTester while rows come and go and
@@ -217,6 +218,38 @@ void TestDataSetModel::cellTextReadsTheRowsAsTheyNowStand()
     QCOMPARE(cells(1, 1), QStringLiteral("3.0"));
     QCOMPARE(cells(0, 0), QStringLiteral("Place"));
     QCOMPARE(model.readingTime(1), 42.5);
+}
+
+// A cell's note and the spread of its readings describe the value written with
+// them: a new value, or a text, drops both. A mark's colour and tooltip on the
+// marked column stay above a note's colour.
+void TestDataSetModel::notesAndSpreadsGoWithTheirValue()
+{
+    DataSetModel model(3);
+    model.setRows(2);
+    model.setMarkedColumn(1);
+    model.setNumber(1, 2, QStringLiteral("5.00"), QStringLiteral("5.00"));
+    model.setReadingSpread(1, 2, { 3, 0.2 });
+    QSignalSpy changed(&model, &DataSetModel::dataChanged);
+    model.setNote(1, 2, { QStringLiteral("5.00 ± 1.20 %"), true });
+    QCOMPARE(changed.size(), 1);
+    const QModelIndex cell = model.index(0, 2);
+    QCOMPARE(model.data(cell, Qt::ToolTipRole).toString(), QStringLiteral("5.00 ± 1.20 %"));
+    QCOMPARE(model.data(cell, Qt::BackgroundRole), QVariant(QBrush(DataSetModel::flagColour())));
+    QCOMPARE(model.readingSpread(1, 2).count, 3);
+
+    model.setNumber(1, 2, QStringLiteral("6.00"), QStringLiteral("6.00"));
+    QVERIFY(!model.data(cell, Qt::ToolTipRole).isValid());
+    QVERIFY(!model.data(cell, Qt::BackgroundRole).isValid());
+    QCOMPARE(model.readingSpread(1, 2).count, 0);
+    model.setNote(1, 2, { QStringLiteral("x"), true });
+    model.setText(1, 2, QString());
+    QVERIFY(!model.data(cell, Qt::BackgroundRole).isValid());
+
+    model.setNote(2, 1, { QStringLiteral("note"), true });
+    model.setMark(2, RowMark::Uncorrectable);
+    QVERIFY(model.data(model.index(1, 1), Qt::BackgroundRole)
+        != QVariant(QBrush(DataSetModel::flagColour())));
 }
 
 QTEST_GUILESS_MAIN(TestDataSetModel)

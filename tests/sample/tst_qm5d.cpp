@@ -14,6 +14,7 @@
 #include "support/BatchBench.h"
 
 #include <QAction>
+#include <QBrush>
 #include <QDialog>
 #include <QFile>
 #include <QHeaderView>
@@ -134,6 +135,7 @@ private Q_SLOTS:
     void unusableContainerVolumeIsRefused_data();
     void unusableContainerVolumeIsRefused();
     void savedClosedAndOpenedAgain();
+    void fdUncertaintyInTheCell();
 };
 
 void QM5DTest::setupDialog()
@@ -712,6 +714,72 @@ void QM5DTest::savedClosedAndOpenedAgain()
     b.files.saveAnswers.enqueue(again);
     b.trigger("mnuSave");
     QCOMPARE(fileBytes(again), expected(again, "LF"));
+}
+
+// The fd% cell tells its uncertainty in its tooltip and is marked when that is
+// above 1 percentage point; a value averaged from several readings counts with
+// their spread. The notes come back when the file is opened again, where the
+// spreads are gone.
+void QM5DTest::fdUncertaintyInTheCell()
+{
+    QTemporaryDir dir;
+    Bench b(true);
+    BatchMeasureWindow *m = b.openBatch({ acceptVolume() });
+    b.measureSample(QStringLiteral("S1"), 12.0);
+    b.measureSample(QStringLiteral("S2"), 0.4);
+    // S3 at LF from three readings, 19.8, 20.0 and 20.2: average 20.0, standard
+    // deviation √((0.04 + 0 + 0.04) / 3) = 0.1633.
+    b.onAverageDialog([&b](AveragedMeasurementDialog &a) {
+        for (double value : { 19.8, 20.0, 20.2 }) {
+            b.meter.queue(value + double(b.state.BaselineAir));
+            b.meter.queue(double(b.state.BaselineAir));
+            a.measureSample();
+            a.lastAir();
+        }
+        a.saveValue();
+    });
+    b.start(QStringLiteral("S3"));
+    QCOMPARE(m->model().readingSpread(3, 2).count, 3);
+    QVERIFY(qAbs(m->model().readingSpread(3, 2).stdDev - 0.163299) < 1e-5);
+    b.switchTo("HF");
+    b.measureSample(QStringLiteral("S1"), 11.4);
+    b.measureSample(QStringLiteral("S2"), 1.3);
+    b.measureSample(QStringLiteral("S3"), 19.0);
+
+    const auto tip = [m](int row) {
+        return m->model().data(m->model().index(row - 1, 4), Qt::ToolTipRole).toString();
+    };
+    const auto flagged = [m](int row) {
+        return m->model().data(m->model().index(row - 1, 4), Qt::BackgroundRole)
+            == QVariant(QBrush(DataSetModel::flagColour()));
+    };
+    // u = 8.3333 × 0.05 × √(0.95² + 1) = 0.57
+    QCOMPARE(tip(1), QString::fromUtf8("5.00 \u00B1 0.57 %"));
+    QVERIFY(!flagged(1));
+    // u = 250 × 0.05 × √(3.25² + 1) = 42.50
+    QCOMPARE(b.shownRows().at(1).at(4), QStringLiteral("-225.00"));
+    QCOMPARE(tip(2), QString::fromUtf8("-225.00 \u00B1 42.50 %"));
+    QVERIFY(flagged(2));
+    // u = 5 × √(0.95² × 0.1633² + 0.05²) = 5 × √0.026567 = 0.81
+    QCOMPARE(tip(3), QString::fromUtf8("5.00 \u00B1 0.81 %"));
+    QVERIFY(!flagged(3));
+    // The LF and HF cells have no note.
+    QVERIFY(m->model().data(m->model().index(0, 2), Qt::ToolTipRole).toString().isEmpty());
+
+    const QString saved = dir.filePath(QStringLiteral("notes.sus"));
+    b.files.saveAnswers.enqueue(saved);
+    b.trigger("mnuSave");
+    b.trigger("mnuClose");
+    b.deleteClosed();
+    b.files.openAnswers.enqueue(saved);
+    b.trigger("mnuOpen");
+    m = b.measure();
+    QVERIFY(m);
+    QCOMPARE(tip(1), QString::fromUtf8("5.00 \u00B1 0.57 %"));
+    QVERIFY(flagged(2));
+    // From the file, each value is known to half its last digit only:
+    // u = 5 × 0.05 × √(0.95² + 1) = 0.34
+    QCOMPARE(tip(3), QString::fromUtf8("5.00 \u00B1 0.34 %"));
 }
 
 QTEST_MAIN(QM5DTest)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -87,6 +88,10 @@ private Q_SLOTS:
     void printPlotPdf_data();
     void printPlotPdf();
     void printFailures();
+    void stats_data();
+    void stats();
+    void plot_data();
+    void plot();
     void outputThatCannotBeWritten_data();
     void outputThatCannotBeWritten();
     void usageErrors_data();
@@ -146,10 +151,13 @@ void SusCommandTest::csv_data()
                                         "B\xC3\x9Crde \xC3\x98-3 \xE2\x82\xAC,0.0\r\n");
     QTest::newRow("comma file gives periods") << QStringList { "csv", golden("qm5t_comma.sus"),
         "--separator", "," } << QByteArray("Sample,Reading\r\nK1,12.3\r\nK2,-7.0\r\n");
+    // With the fd% uncertainty (values from a file: half their last digit) and
+    // LF − HF after fd%.
     QTest::newRow("QM5D volume in every row")
         << QStringList { "csv", golden("qm5d_volume.sus") }
-        << QByteArray("Sample,Volume,LF Sus,HF Sus,Freq.Dep.%\r\nV1,10,45.6,44.9,1.54\r\n"
-                      "V2,10,-2.0,,\r\n");
+        << QByteArray("Sample,Volume,LF Sus,HF Sus,Freq.Dep.%,Freq.Dep.% uncertainty,"
+                      "Abs. Freq.Dep.\r\nV1,10,45.6,44.9,1.54,0.15,0.7\r\n"
+                      "V2,10,-2.0,,,,\r\n");
     QTest::newRow("QM5L") << QStringList { "csv", golden("qm5l.sus") }
                           << QByteArray("Depth,Value\r\n0,10.5\r\n12.5,11.0\r\n25,-3.2\r\n");
     // The layout File > Export as CSV... writes where the screen shows commas.
@@ -166,8 +174,9 @@ void SusCommandTest::csv_data()
         << QByteArray("Sample;Reading\r\nK1;12.3\r\nK2;-7.0\r\n");
     QTest::newRow("QM5D volume in every row, decimal commas")
         << QStringList { "csv", golden("qm5d_volume.sus"), "--decimal", ",", "--delimiter", ";" }
-        << QByteArray("Sample;Volume;LF Sus;HF Sus;Freq.Dep.%\r\nV1;10;45,6;44,9;1,54\r\n"
-                      "V2;10;-2,0;;\r\n");
+        << QByteArray("Sample;Volume;LF Sus;HF Sus;Freq.Dep.%;Freq.Dep.% uncertainty;"
+                      "Abs. Freq.Dep.\r\nV1;10;45,6;44,9;1,54;0,15;0,7\r\n"
+                      "V2;10;-2,0;;;;\r\n");
 }
 
 void SusCommandTest::csv()
@@ -475,6 +484,91 @@ void SusCommandTest::printPlotPdf()
     QVERIFY2(footer.match(lines.constLast()).hasMatch(), qPrintable(lines.constLast()));
 }
 
+void SusCommandTest::stats_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("out");
+
+    // LF 45.6 and -2.0: mean 21.80, s = √(2 × 23.8²) = 33.66.
+    QTest::newRow("QM5D") << QStringList { "stats", golden("qm5d_volume.sus") }
+                          << QByteArray("LF (SI x 10^-8): n = 2; mean = 21.80; standard "
+                                        "deviation = 33.66; minimum = -2.0; maximum = 45.6\n"
+                                        "HF (SI x 10^-8): n = 1; mean = 44.90; standard "
+                                        "deviation = -; minimum = 44.9; maximum = 44.9\n"
+                                        "fd% (%): n = 1; mean = 1.540; standard deviation = -; "
+                                        "minimum = 1.54; maximum = 1.54\n");
+    // The empty reading of S3 is not a 0. 12.3, -0.4, 1234.5, 0.0: mean
+    // 1246.4 / 4 = 311.60.
+    QTest::newRow("QM5T") << QStringList { "stats", golden("qm5t.sus") }
+                          << QByteArray("Sus (SI x 10^-8): n = 4; mean = 311.60; standard "
+                                        "deviation = 615.29; minimum = -0.4; maximum = 1234.5\n");
+    QTest::newRow("comma file") << QStringList { "stats", golden("qm5t_comma.sus"), "--separator",
+        "," }
+                                << QByteArray(
+                                       "Sus (CGS x 10^-6): n = 2; mean = 2.65; standard "
+                                       "deviation = 13.65; minimum = -7.0; maximum = 12.3\n");
+    // A profile's readings, not its depths: 10.5, 11.0, -3.2.
+    QTest::newRow("QM5L") << QStringList { "stats", golden("qm5l.sus") }
+                          << QByteArray("Value (SI x 10^-8): n = 3; mean = 6.10; standard "
+                                        "deviation = 8.06; minimum = -3.2; maximum = 11.0\n");
+}
+
+void SusCommandTest::stats()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, out);
+    const Run run = sus(args);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, out);
+}
+
+void SusCommandTest::plot_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("QM5D") << "qm5d_volume.sus" << QStringList()
+                          << QStringList { "QM5D - Volume batch (volume specific)",
+                                 "fd% (%): n = 1; mean = 1.540; standard deviation = -; "
+                                 "minimum = 1.54; maximum = 1.54",
+                                 "Batch reference: Volume batch" };
+    QTest::newRow("QM5D log") << "qm5d_volume.sus" << QStringList { "--log" }
+                              << QStringList { "QM5D - Volume batch (volume specific)" };
+    QTest::newRow("QM5T") << "qm5t.sus" << QStringList()
+                          << QStringList { "QM5T - Lake core, batch 7", "Sample (table order)" };
+    QTest::newRow("QM5F") << "qm5f.sus" << QStringList() << QStringList { "QM5F - Fill heights" };
+    // The profile sensors and the drift test as the printed plot page.
+    QTest::newRow("QM5L") << "qm5l.sus" << QStringList()
+                          << QStringList { "QM5L - Core 12", "Kestrand Instruments Limited" };
+    QTest::newRow("drift test") << "drifttest.sus" << QStringList()
+                                << QStringList { "Ferrodex Drift Test", "Time (s)" };
+}
+
+// Each file as a PDF page with its texts and as a PNG image of twice the page.
+void SusCommandTest::plot()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, texts);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("plot.pdf"));
+    Run run = sus(QStringList { "plot", golden(file), "--pdf", pdf } + options);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(pdfInfo(pdf).pages, 1);
+    const QString text = wordLines(pdfPages(pdf).value(0)).join(QLatin1Char('\n'));
+    for (const QString &expected : texts)
+        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in\n") + text));
+
+    const QString png = dir.filePath(QStringLiteral("plot.png"));
+    run = sus(QStringList { "plot", golden(file), "--png", png } + options);
+    QCOMPARE(run.exitCode, 0);
+    const QImage image(png);
+    QCOMPARE(image.size(), QSize(1496, 1200));
+}
+
 void SusCommandTest::printFailures()
 {
     QTemporaryDir dir;
@@ -571,6 +665,11 @@ void SusCommandTest::usageErrors_data()
     QTest::newRow("PDF without OUT") << QStringList { "print", golden("qm5l.sus"), "--pdf" };
     QTest::newRow("bad print separator")
         << QStringList { "print", golden("qm5t.sus"), "--text", "--print-separator", ";" };
+    QTest::newRow("plot without output") << QStringList { "plot", golden("qm5d_volume.sus") };
+    QTest::newRow("plot to PNG and PDF") << QStringList { "plot", golden("qm5d_volume.sus"),
+        "--png", "out.png", "--pdf", "out.pdf" };
+    QTest::newRow("stats of two files")
+        << QStringList { "stats", golden("qm5t.sus"), golden("qm5l.sus") };
 }
 
 void SusCommandTest::usageErrors()

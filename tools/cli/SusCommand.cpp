@@ -1,8 +1,11 @@
 #include "SusCommand.h"
 
 #include "app/AppState.h"
+#include "batchplot/BatchPlotContent.h"
+#include "batchplot/BatchPlotPage.h"
 #include "datafile/CsvExport.h"
 #include "datafile/DataFileIO.h"
+#include "dataset/DataSetModel.h"
 #include "printing/DataListing.h"
 #include "printing/OpenedTable.h"
 #include "printing/PlotPageContent.h"
@@ -14,6 +17,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
 #include <QTextStream>
 
 #include <cerrno>
@@ -30,6 +36,9 @@ const char *const Usage
       "       ferrodex-cli sus convert IN OUT [--read-separator .|,] [--write-separator .|,]\n"
       "       ferrodex-cli sus print FILE [--separator .|,] [--print-separator .|,]\n"
       "                              (--text | --pdf OUT) [--plot]\n"
+      "       ferrodex-cli sus plot FILE (--png OUT | --pdf OUT) [--separator .|,] [--log]\n"
+      "       ferrodex-cli sus stats FILE [--separator .|,]\n"
+      "--log: QM5D plots with a logarithmic LF axis\n"
       "exit status: 0 done, 1 failed, 2 done with the first 1500 rows of a longer file\n";
 
 constexpr int ExitOk = 0;
@@ -307,10 +316,136 @@ int print(const Arguments &args)
     return exitAfterReading(*dropped);
 }
 
+// The data set of a laboratory batch as its window holds it after opening the
+// file.
+void fillModel(DataSetModel &model, const OpenedTable &table, int columns)
+{
+    model.setRows(int(table.rows.size()));
+    for (int row = 1; row <= model.rows(); ++row)
+        for (int column = 0; column < columns; ++column) {
+            if (table.isNumberColumn(column))
+                model.setNumber(
+                    row, column, table.numberForm(row, column), table.shownText(row, column));
+            else
+                model.setText(row, column, table.numberForm(row, column));
+        }
+}
+
+// The value column of a profile data set or a drift test, and its units.
+BatchPlotContent::Statistics profileStatistics(const AppState &state, const OpenedTable &table)
+{
+    const DataSection section = sectionOf(state.ActiveSensor);
+    int column = 1;
+    QString units;
+    switch (section) {
+    case DataSection::QM5L:
+        units = state.QM5LUnits;
+        break;
+    case DataSection::QM5S:
+        units = state.QM5SUnits;
+        break;
+    case DataSection::QM5W:
+        units = state.QM5WUnits;
+        break;
+    default:
+        units = state.DTUnits;
+        column = 2;
+        break;
+    }
+    const std::vector<double> values
+        = columnNumbers([&table](int row, int c) { return table.numberForm(row, c); },
+            int(table.rows.size()), column, state.LocaleSeparator);
+    return { QStringLiteral("Value"), batchUnitsText(units), 1, ColumnStatistics::of(values) };
+}
+
+int stats(const Arguments &args)
+{
+    if (args.positional.size() != 1)
+        return usageError(QStringLiteral("stats takes one FILE"));
+    AppState state = toolState(
+        args.options.value(QStringLiteral("separator"), QStringLiteral(".")), QStringLiteral("."));
+    const std::optional<int> dropped = readInto(args.positional.at(0), state);
+    if (!dropped)
+        return ExitFailed;
+    const OpenedTable table = openedTable(state);
+    QList<BatchPlotContent::Statistics> columns;
+    if (hasBatchPlot(state.ActiveSensor)) {
+        DataSetModel model(columnCount(sectionOf(state.ActiveSensor)));
+        fillModel(model, table, model.columnCount());
+        columns = batchPlotContent(state, model)->statistics;
+    } else {
+        columns.append(profileStatistics(state, table));
+    }
+    QString report;
+    for (const BatchPlotContent::Statistics &column : columns)
+        report += statisticsLine(column, state.LocaleSeparator) + QLatin1Char('\n');
+    if (writeOutput(report.toUtf8()) != ExitOk)
+        return ExitFailed;
+    return exitAfterReading(*dropped);
+}
+
+int plot(const Arguments &args)
+{
+    if (args.positional.size() != 1)
+        return usageError(QStringLiteral("plot takes one FILE"));
+    const bool png = args.options.contains(QStringLiteral("png"));
+    const bool pdf = args.options.contains(QStringLiteral("pdf"));
+    if (png == pdf)
+        return usageError(QStringLiteral("plot takes either --png OUT or --pdf OUT"));
+    AppState state = toolState(
+        args.options.value(QStringLiteral("separator"), QStringLiteral(".")), QStringLiteral("."));
+    const QString path = args.positional.at(0);
+    const std::optional<int> dropped = readInto(path, state);
+    if (!dropped)
+        return ExitFailed;
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        QTextStream(stderr) << "ferrodex-cli sus: plot needs a widgets application\n";
+        return ExitFailed;
+    }
+    state.DataFilePath = QFileInfo(path).absoluteFilePath();
+    const OpenedTable table = openedTable(state);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString out = args.options.value(png ? QStringLiteral("png") : QStringLiteral("pdf"));
+    // Images at twice the page's pixels, so that their texts stay sharp.
+    constexpr double ImageScale = 2;
+    std::optional<QString> failure;
+    if (hasBatchPlot(state.ActiveSensor)) {
+        DataSetModel model(columnCount(sectionOf(state.ActiveSensor)));
+        fillModel(model, table, model.columnCount());
+        const bool logarithmic = args.options.contains(QStringLiteral("log"));
+        BatchPlotPage page(
+            *batchPlotContent(state, model, logarithmic), state, now, state.LocaleSeparator);
+        failure = png ? writePngFile(out, page.image(ImageScale)) : writeBatchPlotPdf(out, page);
+    } else {
+        // The profile sensors and drift tests: the printed plot page.
+        if (QList<QPointF> *points = chartData(state))
+            *points = table.chartPoints;
+        PlotPageForm page(*plotPageContent(state, now));
+        if (png) {
+            QImage image(PlotPageForm::pageSize() * ImageScale, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            page.renderPage(painter, QRectF(QPointF(0, 0), QSizeF(image.size())));
+            painter.end();
+            failure = writePngFile(out, image);
+        } else {
+            failure
+                = writePdf(out, [&page](QPrinter &printer) { return printPlotJob(printer, page); });
+        }
+    }
+    if (failure) {
+        QTextStream(stderr) << "File access error " << *failure << '\n' << out << '\n';
+        return ExitFailed;
+    }
+    return exitAfterReading(*dropped);
+}
+
 } // namespace
 
 bool susCommandDrawsPages(const QStringList &args)
 {
+    if (args.size() > 1 && args.at(0) == QLatin1String("plot"))
+        return true;
     return args.size() > 1 && args.at(0) == QLatin1String("print")
         && args.contains(QStringLiteral("--pdf"));
 }
@@ -328,7 +463,8 @@ int runSusCommand(const QStringList &args)
     // A command's --help is the usage, as for sus --help, whatever else its
     // arguments hold.
     const QStringList commands { QStringLiteral("check"), QStringLiteral("csv"),
-        QStringLiteral("convert"), QStringLiteral("print") };
+        QStringLiteral("convert"), QStringLiteral("print"), QStringLiteral("plot"),
+        QStringLiteral("stats") };
     if (commands.contains(command)
         && (rest.contains(QLatin1String("--help")) || rest.contains(QLatin1String("-h")))) {
         QTextStream(stdout) << Usage;
@@ -373,6 +509,24 @@ int runSusCommand(const QStringList &args)
         if (!parsed)
             return usageError(problem);
         return print(*parsed);
+    }
+    if (command == QLatin1String("plot")) {
+        const auto parsed = parseArguments(rest,
+            { { QStringLiteral("separator"), OptionKind::Separator },
+                { QStringLiteral("png"), OptionKind::Path },
+                { QStringLiteral("pdf"), OptionKind::Path },
+                { QStringLiteral("log"), OptionKind::Flag } },
+            &problem);
+        if (!parsed)
+            return usageError(problem);
+        return plot(*parsed);
+    }
+    if (command == QLatin1String("stats")) {
+        const auto parsed = parseArguments(
+            rest, { { QStringLiteral("separator"), OptionKind::Separator } }, &problem);
+        if (!parsed)
+            return usageError(problem);
+        return stats(*parsed);
     }
     return usageError(QStringLiteral("unknown command %1").arg(command));
 }

@@ -13,7 +13,7 @@
 namespace {
 const char *const Usage = "usage: ferrodex-cli meter reset|zero|measure [options]\n"
                           "       ferrodex-cli meter ports|device ...\n"
-                          "       ferrodex-cli sus check|csv|convert|print ... [options]\n"
+                          "       ferrodex-cli sus check|csv|convert|print|plot|stats ... [options]\n"
                           "ferrodex-cli meter --help and ferrodex-cli sus --help tell more.\n";
 
 int usage()

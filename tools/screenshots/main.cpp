@@ -14,6 +14,8 @@
 #include "app/AboutBox.h"
 #include "app/MainWindow.h"
 #include "app/NumberFormatDialog.h"
+#include "batchplot/BatchPlotWindow.h"
+#include "batchplot/BatchPlotWiring.h"
 #include "datafile/DataFileWiring.h"
 #include "datafile/RecoveryKeeper.h"
 #include "drifttest/DriftTestSetupDialog.h"
@@ -65,6 +67,7 @@ struct Scene : StandInPlatform {
         installProfileWindows(*window);
         installDriftTest(*window);
         installDataFileCommands(*window);
+        installBatchPlot(*window);
         window->setMeter(&meter);
         window->show();
         Camera::settle(200);
@@ -206,6 +209,67 @@ void qm5fBatch(Camera &camera)
             QString(), QString::fromLatin1(fills[i]));
     scene.window->setInstructions(QString());
     camera.shoot(scene.find<BatchMeasureWindow>(), QStringLiteral("qm5f-batch"));
+}
+
+// The plot window of a batch of 20 samples of each laboratory sensor. The QM5D
+// batch holds weak samples, whose fd% cannot be trusted, beside strong ones in
+// each band.
+void batchPlots(Camera &camera)
+{
+    const auto openBatch = [](Scene &scene, const char *item, const QString &reference) {
+        scene.trigger(item);
+        auto *setup = scene.find<BatchSetupDialog>();
+        Scene::in<QLineEdit>(setup, "Refer")->setText(reference);
+        setup->setCorrectionDialogHook([](QDialog &dialog) {
+            QTimer::singleShot(0, &dialog, [&dialog] {
+                if (auto *ok = Scene::in<QPushButton>(&dialog, "Command1"))
+                    ok->click();
+            });
+        });
+        Scene::in<QPushButton>(setup, "Command5")->click();
+    };
+    const auto shootPlot = [&camera](Scene &scene, const QString &name) {
+        scene.window->setInstructions(QString());
+        scene.trigger("mnuBatchPlot");
+        auto *plot = scene.find<BatchPlotWindow>();
+        plot->refresh();
+        Camera::settle(200);
+        camera.shoot(plot, name);
+    };
+    {
+        Scene scene;
+        openBatch(scene, "mnuQM5T", QStringLiteral("Lake 7, core B"));
+        for (int i = 1; i <= 20; ++i)
+            measureSample(scene, QStringLiteral("LK7-B-%1").arg(i, 2, 10, QLatin1Char('0')),
+                reading(scene, 40 + 18 * wobble(i) + i, 0.1));
+        shootPlot(scene, QStringLiteral("qm5t-batch-plot"));
+    }
+    {
+        Scene scene;
+        openBatch(scene, "mnuQM5D", QStringLiteral("Loess profile 3"));
+        double lf[20];
+        double fd[20];
+        for (int i = 0; i < 20; ++i) {
+            // Four weak samples near the detection limit, the rest from 20 to 400.
+            lf[i] = i % 5 == 4 ? 0.6 + 0.3 * (i / 5) : 20 + 190 * (1 + wobble(i + 3));
+            fd[i] = i % 5 == 4 ? 20 * wobble(i) : 7 + 6 * wobble(i + 40);
+        }
+        for (int i = 0; i < 20; ++i)
+            measureSample(scene, QStringLiteral("LP3-%1").arg(i + 1), reading(scene, lf[i], 0.0));
+        Scene::in<QRadioButton>(scene.find<BatchMeasureWindow>(), "OptionF1")->click();
+        for (int i = 0; i < 20; ++i)
+            measureSample(scene, QStringLiteral("LP3-%1").arg(i + 1),
+                reading(scene, std::round(lf[i] * 10) / 10 * (1 - fd[i] / 100), 0.0));
+        shootPlot(scene, QStringLiteral("qm5d-batch-plot"));
+    }
+    {
+        Scene scene;
+        openBatch(scene, "mnuQM5F", QStringLiteral("Cave fill, trench 2"));
+        for (int i = 1; i <= 20; ++i)
+            measureSample(scene, QStringLiteral("T2-%1").arg(i),
+                reading(scene, 25 + 10 * wobble(i), 0.05), QString(), QStringLiteral("25"));
+        shootPlot(scene, QStringLiteral("qm5f-batch-plot"));
+    }
 }
 
 // A core log with a corrected stretch and readings still awaiting correction.
@@ -374,6 +438,7 @@ int main(int argc, char *argv[])
     qm5tBatch(camera);
     qm5dBatch(camera);
     qm5fBatch(camera);
+    batchPlots(camera);
     qm5lProfile(camera);
     driftTest(camera);
     smallDialogs(camera);
