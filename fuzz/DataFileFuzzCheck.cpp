@@ -1,5 +1,6 @@
 #include "DataFileFuzzCheck.h"
 
+#include "EmptyTablesState.h"
 #include "app/AppState.h"
 #include "app/NumberText.h"
 #include "datafile/DataFileFormat.h"
@@ -11,18 +12,6 @@ namespace {
 // In UTC: a local time would be converted through the time zone database on
 // every writing.
 const QDateTime WrittenAt(QDate(2024, 3, 5), QTime(10, 7), Qt::UTC);
-
-// A state record with default settings and empty tables, made once.
-const AppState &emptyTables()
-{
-    static const AppState state = [] {
-        AppState s;
-        s.LoadedData.clear();
-        s.ReadingTimes.clear();
-        return s;
-    }();
-    return state;
-}
 
 // `reading` with room in LoadedData for `rows` rows. The check runs on states
 // whose tables are cut to what the input needs: copying the full tables of the
@@ -95,7 +84,7 @@ QString checkDataFileInput(const QByteArray &bytes)
     static const char *const separators[] = { ".", "," };
     for (const char *fileRead : separators) {
         for (const char *locale : separators) {
-            AppState reading = emptyTables();
+            AppState reading = emptyTablesState();
             reading.DecimalSeparatorFileRead = QString::fromLatin1(fileRead);
             reading.LocaleSeparator = QString::fromLatin1(locale);
             const QString problem = checkWith(bytes, reading);

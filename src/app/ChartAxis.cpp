@@ -1,5 +1,6 @@
 #include "app/ChartAxis.h"
 
+#include <QFont>
 #include <QValueAxis>
 
 void setAxisScale(QValueAxis &axis, const AxisScale &scale)
@@ -22,4 +23,13 @@ void setAxisScale(QValueAxis &axis, const AxisScale &scale)
         axis.setRange(scale.min, scale.max);
         axis.setTickInterval(scale.tickInterval);
     }
+}
+
+QFont pixelFont(int pixels, bool bold)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
 }

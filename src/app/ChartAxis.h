@@ -2,6 +2,7 @@
 
 #include "app/AxisScale.h"
 
+class QFont;
 class QValueAxis;
 
 // Gives `axis` the limits, ticks and label format of `scale`: ticks every
@@ -14,3 +15,8 @@ class QValueAxis;
 // grows before the range widens, and shrinks only after the range has narrowed,
 // so that no step ever has more ticks than the scale before or after it.
 void setAxisScale(QValueAxis &axis, const AxisScale &scale);
+
+// A font of `pixels` pixels for the texts of a chart or a page. Letters are not
+// joined into ligatures, so that a text prints (and is found in a PDF) as it is
+// written.
+QFont pixelFont(int pixels, bool bold = false);

@@ -27,17 +27,6 @@ const QColor Ink(0, 0, 160);
 const QColor BandColours[] = { QColor(232, 238, 246), QColor(224, 242, 224), QColor(250, 242, 208),
     QColor(250, 222, 210) };
 
-// Letters are not joined into ligatures, so that a title is found in a PDF as
-// it is written.
-QFont pixelFont(int pixels, bool bold = false)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    return font;
-}
-
 // The error bars and the band names, drawn over the plot area from the
 // chart's mapping of values to positions at the moment of painting.
 class OverlayItem : public QGraphicsItem {

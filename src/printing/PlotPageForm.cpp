@@ -33,17 +33,6 @@ QLabel *footerLabel(QWidget *page, const char *name, const QRect &geometry, cons
     return label;
 }
 
-// Sizes in the page's pixels. Letters are not joined into ligatures, so a path
-// prints (and is found in a PDF) as it is written.
-QFont pixelFont(int pixels, bool bold = false)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    return font;
-}
-
 QValueAxis *makeAxis(const QString &title, const AxisScale &scale)
 {
     auto *axis = new QValueAxis;

@@ -179,7 +179,9 @@ void SusCommandTest::csv_data()
                       "V2;10;-2,0;;;;\r\n");
 }
 
-void SusCommandTest::csv()
+// Runs the row's `args`, which must succeed with `out` on standard output and
+// nothing on standard error.
+static void expectStandardOutput()
 {
     QFETCH(QStringList, args);
     QFETCH(QByteArray, out);
@@ -187,6 +189,11 @@ void SusCommandTest::csv()
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, out);
+}
+
+void SusCommandTest::csv()
+{
+    expectStandardOutput();
 }
 
 void SusCommandTest::convertKeepsEveryByteButLine3_data()
@@ -515,12 +522,7 @@ void SusCommandTest::stats_data()
 
 void SusCommandTest::stats()
 {
-    QFETCH(QStringList, args);
-    QFETCH(QByteArray, out);
-    const Run run = sus(args);
-    QCOMPARE(run.err, QByteArray());
-    QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.out, out);
+    expectStandardOutput();
 }
 
 void SusCommandTest::plot_data()
