@@ -746,10 +746,11 @@ void QM5DTest::fdUncertaintyInTheCell()
     b.measureSample(QStringLiteral("S2"), 1.3);
     b.measureSample(QStringLiteral("S3"), 19.0);
 
-    const auto tip = [m](int row) {
+    // By reference: the window is opened again from the file below.
+    const auto tip = [&m](int row) {
         return m->model().data(m->model().index(row - 1, 4), Qt::ToolTipRole).toString();
     };
-    const auto flagged = [m](int row) {
+    const auto flagged = [&m](int row) {
         return m->model().data(m->model().index(row - 1, 4), Qt::BackgroundRole)
             == QVariant(QBrush(DataSetModel::flagColour()));
     };
