@@ -22,8 +22,6 @@ bool isSensor(const QString &code);
 
 // Upper bound of rows in any data set.
 constexpr int MaxRows = 1500;
-// AvgResult when the averaged-measurement dialog accepted no value.
-constexpr float NoAverage = -1000000.0f;
 
 // The one record of shared application state. Each persisted setting is a field
 // named after its settings key; the table in Settings.cpp maps keys to fields.
@@ -107,7 +105,6 @@ struct AppState {
     std::vector<std::array<QString, 5>> LoadedData =
         std::vector<std::array<QString, 5>>(MaxRows + 1);
     qint16 MeasurementCount = 0;
-    float AvgResult = 0;
     bool ContainerMode = false;
     float FillHeight = 0;
 

@@ -82,10 +82,6 @@ void DriftTestRun::takeReading()
     m_failuresInRow = value ? 0 : m_failuresInRow + 1;
     m_state.MeasurementCount = qint16(number);
     m_state.DataSaved = false;
-    // A failed reading leaves no value: the latest reading stays the last one
-    // the meter gave.
-    if (value)
-        m_state.AvgResult = float(*value);
     Q_EMIT readingTaken(number, value);
     if (!self || !m_inProgress)
         return;

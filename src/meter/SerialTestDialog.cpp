@@ -150,13 +150,12 @@ void SerialTestDialog::measure()
     m_reading->setText(waitingText());
     const std::optional<double> reading = m_meter.MeasureMeter();
     AppState &state = *m_context.state;
-    // A failed reading shows no number and stores none: the test must not seem
-    // to agree with a meter that was never read. The status line keeps the
-    // failure.
+    // A failed reading shows no number: the test must not seem to agree with a
+    // meter that was never read. The status line keeps the failure.
     if (reading) {
-        state.AvgResult = float(*reading);
-        // In the operating system's number form, whatever the screen separator.
-        m_reading->setText(NumberText::general(state.AvgResult, state.LocaleSeparator));
+        // In the operating system's number form, whatever the screen separator,
+        // as a single-precision value: at most seven significant digits.
+        m_reading->setText(NumberText::general(float(*reading), state.LocaleSeparator));
     } else {
         m_reading->setText(QStringLiteral("----"));
     }

@@ -251,8 +251,6 @@ std::optional<double> ProfileWindow::readMeter(bool &alive)
         meter->beginRun();
         reading = meter->MeasureMeter();
     });
-    if (alive && reading)
-        state().AvgResult = float(*reading);
     return reading;
 }
 

@@ -59,7 +59,6 @@ AveragedMeasurementDialog::AveragedMeasurementDialog(
     : QDialog(parent)
     , m_context(context)
     , m_input(input)
-    , m_sampleAverage(NoAverage)
 {
     setObjectName(QStringLiteral("frmAvgMeasure"));
     setWindowTitle(QStringLiteral("Measurements"));
@@ -401,9 +400,9 @@ void AveragedMeasurementDialog::sampleRead(std::optional<Reading> sample)
         return;
     }
     AppState &s = *m_context.state;
-    s.AvgResult = float(sample->value);
+    m_cycleValue = float(sample->value);
     s.ReadingTimes[size_t(m_sampleCount)][0] = sample->time;
-    m_sampleValue->setText(reading(s.AvgResult));
+    m_sampleValue->setText(reading(m_cycleValue));
     setEnabled(true);
     m_lastAir->setEnabled(true);
     m_clearAll->setEnabled(true);
@@ -522,10 +521,10 @@ void AveragedMeasurementDialog::correctWithLastAir()
 
     const double sampleTime = s.ReadingTimes[size_t(m_sampleCount)][0];
     const double driftCorrected = DriftCorrection::corrected(
-        s.AvgResult, s.BaselineAir, s.BaselineTime, s.AirDrift, s.DriftInterval, sampleTime);
+        m_cycleValue, s.BaselineAir, s.BaselineTime, s.AirDrift, s.DriftInterval, sampleTime);
     const SampleCorrections::Corrected corrected = SampleCorrections::apply(
         s, driftCorrected, m_fillFactor, screenToNumber(s, m_input.weightText));
-    s.AvgResult = float(corrected.value);
+    m_cycleValue = float(corrected.value);
 
     switch (corrected.outcome) {
     case SampleCorrections::Outcome::Applied:
@@ -557,7 +556,7 @@ void AveragedMeasurementDialog::correctWithLastAir()
 
     if (m_confirm->isChecked()) {
         const Prompt confirm { QStringLiteral("Confirm"),
-            QStringLiteral("The corrected reading is ") + reading(s.AvgResult)
+            QStringLiteral("The corrected reading is ") + reading(m_cycleValue)
                 + QStringLiteral("\r\rClick OK to accept this value."),
             PromptButtons::OkCancel, PromptAnswer::Ok };
         const PromptAnswer answer = m_context.prompter->ask(confirm);
@@ -592,15 +591,15 @@ void AveragedMeasurementDialog::acceptValue()
     ++m_sampleCount;
     if (m_sampleCount > 6)
         m_table->setRows(SampleTable::rowsFor(m_sampleCount));
-    m_table->setText(m_sampleCount, 0, reading(s.AvgResult));
+    m_table->setText(m_sampleCount, 0, reading(m_cycleValue));
     if (m_sampleCount > 6)
         m_table->setTopRow(SampleTable::topRowFor(m_sampleCount));
 
     if (m_sampleCount == 1) {
-        m_sampleAverage = s.AvgResult;
+        m_sampleAverage = m_cycleValue;
         m_valueLabel->setEnabled(true);
         m_average->setEnabled(true);
-        m_average->setText(reading(s.AvgResult));
+        m_average->setText(reading(m_cycleValue));
     } else {
         showStatistics();
     }
@@ -655,7 +654,7 @@ void AveragedMeasurementDialog::showStatistics()
     const SampleStatistics stats = SampleStatistics::of(values);
     m_sampleAverage = stats.average;
     m_sampleStdDev = stats.stdDev;
-    m_average->setText(screenNumber(s, m_sampleAverage, ReadingFormat));
+    m_average->setText(screenNumber(s, stats.average, ReadingFormat));
     m_stdDev->setText(screenNumber(s, m_sampleStdDev, ReadingFormat));
     m_save->setText(SaveAverageCaption);
 }
@@ -715,7 +714,7 @@ void AveragedMeasurementDialog::clearAllZeroed(bool zeroed)
     m_sampleCount = 0;
     m_table->setRows(8);
     setZeroBaseline();
-    m_sampleAverage = NoAverage;
+    m_sampleAverage.reset();
     m_sampleStdDev = 0;
     m_average->setText(Dash);
     m_stdDev->setText(Dash);
@@ -739,14 +738,17 @@ void AveragedMeasurementDialog::saveValue()
 {
     if (!AvgMeasure::controlsFor(m_phase).canLeave || !m_save->isEnabled())
         return;
-    finish(float(m_sampleAverage));
+    if (m_sampleAverage)
+        finish(float(*m_sampleAverage));
+    else
+        finish(std::nullopt);
 }
 
 void AveragedMeasurementDialog::cancelMeasurement()
 {
     if (!AvgMeasure::controlsFor(m_phase).canLeave)
         return;
-    finish(NoAverage);
+    finish(std::nullopt);
 }
 
 void AveragedMeasurementDialog::reject()
@@ -759,14 +761,14 @@ void AveragedMeasurementDialog::reject()
         cancelMeasurement();
 }
 
-void AveragedMeasurementDialog::finish(float result)
+void AveragedMeasurementDialog::finish(std::optional<float> result)
 {
     AppState &s = *m_context.state;
     SaveAllSettings(s, *m_context.settings, m_context.busy);
-    s.AvgResult = result;
+    m_savedValue = result;
     s.clearReadingTimes();
     m_finishing = true;
-    done(result == NoAverage ? QDialog::Rejected : QDialog::Accepted);
+    done(result ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void AveragedMeasurementDialog::closeEvent(QCloseEvent *event)
@@ -782,8 +784,8 @@ void AveragedMeasurementDialog::closeEvent(QCloseEvent *event)
     }
 }
 
-bool AveragedMeasurementDialog::runOver(QWidget *parent, const AppContext &context,
-    const AvgMeasureInput &input, const Hook &hook, bool &busy, ReadingSpread *spread)
+AveragedMeasurementDialog::Outcome AveragedMeasurementDialog::runOver(QWidget *parent,
+    const AppContext &context, const AvgMeasureInput &input, const Hook &hook, bool &busy)
 {
     QPointer<QWidget> parentAlive(parent);
     QPointer<AveragedMeasurementDialog> dialog
@@ -792,11 +794,15 @@ bool AveragedMeasurementDialog::runOver(QWidget *parent, const AppContext &conte
     if (hook)
         hook(*dialog);
     dialog->exec();
-    if (spread && dialog)
-        *spread = { dialog->sampleCount(), dialog->sampleStdDev() };
+    Outcome outcome;
+    if (dialog) {
+        outcome.value = dialog->savedValue();
+        outcome.spread = { dialog->sampleCount(), dialog->sampleStdDev() };
+    }
     delete dialog.data();
     if (!parentAlive)
-        return false;
+        return outcome;
     busy = false;
-    return true;
+    outcome.callerAlive = true;
+    return outcome;
 }

@@ -25,9 +25,8 @@ class QPushButton;
 // of the empty container). Each cycle reads the air, the sample and the air
 // again, subtracts the air value interpolated at the moment of the sample
 // reading, applies the sensor's corrections and, once accepted, lists the value.
-// Save hands the average of the listed values back in AvgResult; Cancel hands
-// back NoAverage. Opened modally by the batch measurement windows and the
-// container dialogs.
+// Save hands back the average of the listed values; Cancel hands back none.
+// Opened modally by the batch measurement windows and the container dialogs.
 //
 // Its meter commands run as jobs: a button sets the phase, starts the command
 // and returns; the command's end carries the step on. No event loop runs
@@ -41,22 +40,36 @@ public:
 
     // Called with the dialog right before it runs modally.
     using Hook = std::function<void(AveragedMeasurementDialog &)>;
+    // What one run of the dialog hands back to the window that opened it.
+    struct Outcome {
+        // False when the calling window went away while the dialog ran: the
+        // caller must then touch none of its members.
+        bool callerAlive = false;
+        // The value saved, or none when the measurement was cancelled (or the
+        // dialog went away without an answer).
+        std::optional<float> value;
+        // The count and standard deviation of the values behind `value`.
+        ReadingSpread spread;
+    };
     // Runs a dialog modally over `parent` with `busy` true meanwhile (after
-    // `hook`, when set), and deletes it. False when `parent` went away
-    // meanwhile: `busy`, one of its members, is then left alone. `spread`, when
-    // given, receives the count and standard deviation of the values behind
-    // the average handed back.
-    [[nodiscard]] static bool runOver(QWidget *parent, const AppContext &context,
-        const AvgMeasureInput &input, const Hook &hook, bool &busy,
-        ReadingSpread *spread = nullptr);
+    // `hook`, when set), and deletes it. When `parent` went away meanwhile,
+    // `busy`, one of its members, is left alone.
+    [[nodiscard]] static Outcome runOver(QWidget *parent, const AppContext &context,
+        const AvgMeasureInput &input, const Hook &hook, bool &busy);
 
     int sampleCount() const { return m_sampleCount; }
-    double sampleAverage() const { return m_sampleAverage; }
+    // The average of the values listed, or none while the list is empty.
+    std::optional<double> sampleAverage() const { return m_sampleAverage; }
     double sampleStdDev() const { return m_sampleStdDev; }
     float fillFactor() const { return m_fillFactor; }
     // True while a meter command runs (the dialog is disabled meanwhile).
     bool meterBusy() const { return m_phase != AvgMeasure::Phase::Idle; }
     AvgMeasure::Phase phase() const { return m_phase; }
+    // The value of the cycle under way: the sample reading, and once the last
+    // air has corrected it, the value offered for the list.
+    float cycleValue() const { return m_cycleValue; }
+    // What Save handed back; none before the dialog ends and after Cancel.
+    std::optional<float> savedValue() const { return m_savedValue; }
 
 public Q_SLOTS:
     void firstAir();
@@ -130,7 +143,7 @@ private:
     void acceptValue();
     void showStatistics();
     void setZeroBaseline();
-    void finish(float result);
+    void finish(std::optional<float> result);
     QString reading(float value) const;
     QString removeWhat() const;
     void status(const QString &text);
@@ -138,7 +151,9 @@ private:
     AppContext m_context;
     AvgMeasureInput m_input;
     int m_sampleCount = 0;
-    double m_sampleAverage;
+    std::optional<double> m_sampleAverage;
+    float m_cycleValue = 0;
+    std::optional<float> m_savedValue;
     double m_sampleStdDev = 0;
     float m_fillFactor = 1.0f;
     AvgMeasure::Phase m_phase = AvgMeasure::Phase::Idle;

@@ -340,12 +340,12 @@ void BatchMeasureWindow::startMeasurement()
     // The maximum is reached by the first reading of the last row; a sample
     // of a full batch measured again leaves Start Measurement as it is.
     const bool firstReadingOfRow = !rowHasReading(row);
-    ReadingSpread spread;
-    if (!AveragedMeasurementDialog::runOver(
-            this, context, averageInput(reference), m_averageDialogHook, m_averaging, &spread))
+    const AveragedMeasurementDialog::Outcome outcome = AveragedMeasurementDialog::runOver(
+        this, context, averageInput(reference), m_averageDialogHook, m_averaging);
+    if (!outcome.callerAlive)
         return;
 
-    if (s.AvgResult == NoAverage) {
+    if (!outcome.value) {
         mainWindow().setInstructions(QStringLiteral("No measurement made"));
         finishStart(false);
         m_startButton->setFocus();
@@ -353,7 +353,7 @@ void BatchMeasureWindow::startMeasurement()
     }
     s.DataSaved = false;
     s.MeterZeroed = true;
-    if (!recordReading(row, s.AvgResult, spread))
+    if (!recordReading(row, *outcome.value, outcome.spread))
         return;
     logRow(row, m_model->columnCount());
     mainWindow().dataSetChanged();

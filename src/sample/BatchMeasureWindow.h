@@ -96,9 +96,9 @@ protected:
     virtual bool scrollsToListedSample() const { return true; }
     // What the averaged-measurement dialog reads from this window's boxes.
     virtual AvgMeasureInput averageInput(const QString &reference) const;
-    // Writes the accepted value (AvgResult) into `row`, with the spread of the
-    // readings it is the average of. Returns false when the window went away
-    // meanwhile (a message box runs an event loop).
+    // Writes the value the averaged-measurement dialog saved into `row`, with
+    // the spread of the readings it is the average of. Returns false when the
+    // window went away meanwhile (a message box runs an event loop).
     virtual bool recordReading(int row, float value, const ReadingSpread &spread) = 0;
     // Empties the boxes once a value is taken.
     virtual void clearEntry();

@@ -135,13 +135,15 @@ void ContainerCorrectionDialog::startMeasurement()
     }
 
     m_measure->setEnabled(false);
-    if (!AveragedMeasurementDialog::runOver(this, m_context, {}, m_averageDialogHook, m_busy))
+    const AveragedMeasurementDialog::Outcome outcome
+        = AveragedMeasurementDialog::runOver(this, m_context, {}, m_averageDialogHook, m_busy);
+    if (!outcome.callerAlive)
         return;
 
     setEnabled(true);
     m_measure->setEnabled(true);
-    if (s.AvgResult != NoAverage) {
-        m_container->setText(screenNumber(s, s.AvgResult, ReadingFormat));
+    if (outcome.value) {
+        m_container->setText(screenNumber(s, *outcome.value, ReadingFormat));
         status(QStringLiteral("Container magnetic susceptibility measured"));
         m_ok->setFocus();
     } else {

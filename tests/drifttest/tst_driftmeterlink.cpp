@@ -134,7 +134,8 @@ void DriftMeterLinkTest::qm5wEntryUsesDriftTestSettings()
     QCOMPARE(b.state.MeasurementCount, qint16(2));
     QCOMPARE(b.table()->text(1, 2), QStringLiteral("1.2"));
     QCOMPARE(b.table()->text(2, 2), QStringLiteral("1.2"));
-    QCOMPARE(b.state.AvgResult, 1.23f);
+    QCOMPARE(b.reported.size(), 2);
+    QCOMPARE(float(b.reported.last().value_or(qQNaN())), 1.23f);
     QCOMPARE(b.writes("T"), 2);
     QCOMPARE(b.writes("MR"), 2);
     QCOMPARE(b.window->instructions(), QStringLiteral("Drift test completed"));

@@ -380,7 +380,8 @@ void DriftTestTest::runLeftAloneCompletes()
     QCOMPARE(b.table()->viewport()->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(b.menus(), DataState);
     QVERIFY(!b.state.DataSaved);
-    QCOMPARE(b.state.AvgResult, 2.5f);
+    QCOMPARE(b.reported.size(), 1500);
+    QCOMPARE(b.reported.last(), std::optional<double>(2.5));
 
     DataGrid *table = b.table();
     QCOMPARE(table->rows(), 1502);
@@ -552,23 +553,24 @@ void DriftTestTest::failedReadingRecordsNoValue()
     b.meter.queue(5.0);
     b.meter.queueFailure();
     b.meter.queue(7.0);
-    float latestDuringThird = 0;
+    QList<std::optional<double>> reportedBeforeThird;
     b.duringMeasure(3, [&] {
-        latestDuringThird = b.state.AvgResult;
+        reportedBeforeThird = b.reported;
         b.click(test, "Command1");
     });
     QVERIFY(b.runToEnd());
 
     // The failed reading keeps its row and time, but no value: not a 0 in the
     // table, the chart or the latest reading.
-    QCOMPARE(latestDuringThird, 5.0f);
+    const QList<std::optional<double>> firstTwo { 5.0, std::nullopt };
+    QCOMPARE(reportedBeforeThird, firstTwo);
     QCOMPARE(b.state.MeasurementCount, qint16(3));
     QCOMPARE(column(b.table(), 2, 3), (QStringList { "5.0", "", "7.0" }));
     QCOMPARE(b.table()->text(2, 1), QStringLiteral("0.0"));
     QCOMPARE(b.state.DriftChartData, (QList<QPointF> { QPointF(0, 5), QPointF(0.1, 7) }));
     QCOMPARE(test->plottedPoints(), b.state.DriftChartData);
     QCOMPARE(test->model().numberForm(2, 2), QString());
-    QCOMPARE(b.state.AvgResult, 7.0f);
+    QCOMPARE(b.reported, firstTwo + QList<std::optional<double>> { 7.0 });
     QCOMPARE(b.window->instructions(), QStringLiteral("Drift test completed"));
     QCOMPARE(b.controls(), Stopped);
 

@@ -369,7 +369,6 @@ void MeterDialogsTest::testMeasureAtRange01()
     QTest::mouseClick(child<QPushButton>(dialog, "Command2"), Qt::LeftButton);
     QCOMPARE(shownMeanwhile, QStringLiteral("  : . "));
     QCOMPARE(child<QLabel>(dialog, "Reading")->text(), QStringLiteral("123.4"));
-    QCOMPARE(rig.state.AvgResult, 123.4f);
     QCOMPARE(rig.status.instructions(),
         QStringLiteral("Check measurements on meter and displayed above agree"));
     QCOMPARE(rig.state.QM5DRange, 1.0f);
@@ -427,7 +426,6 @@ void MeterDialogsTest::testMeasureByF9InSystemNumberForm()
 void MeterDialogsTest::testMeasureTimeOutShowsDashes()
 {
     MeterRig rig;
-    rig.state.AvgResult = 7.0f;
     SerialTestDialog dialog(rig.context, *rig.meter);
     dialog.show();
     rig.prompter.answer(PromptAnswer::Ok, [&](const Prompt &p) {
@@ -437,8 +435,7 @@ void MeterDialogsTest::testMeasureTimeOutShowsDashes()
     QTest::mouseClick(child<QPushButton>(dialog, "Command2"), Qt::LeftButton);
     QCOMPARE(rig.prompter.asked.size(), 1);
     QCOMPARE(child<QLabel>(dialog, "Reading")->text(), QStringLiteral("----"));
-    // No reading is stored, and the status line keeps the failure.
-    QCOMPARE(rig.state.AvgResult, 7.0f);
+    // The status line keeps the failure.
     QCOMPARE(rig.status.instructions(), QStringLiteral("No response from meter"));
     QVERIFY(dialog.isEnabled());
     QCOMPARE(rig.state.QM5DRange, 1.0f);
@@ -460,7 +457,6 @@ void MeterDialogsTest::testMeasureFailureShowsDashes()
     QFETCH(QString, fault);
     QFETCH(QString, status);
     MeterRig rig;
-    rig.state.AvgResult = 7.0f;
     if (fault == QLatin1String("open"))
         rig.port.failOpen(2, QStringLiteral("Permission denied"));
     else
@@ -474,7 +470,6 @@ void MeterDialogsTest::testMeasureFailureShowsDashes()
     QCOMPARE(rig.prompter.asked.size(), 1);
     QCOMPARE(rig.prompter.asked.first().title, QStringLiteral("Error"));
     QCOMPARE(child<QLabel>(dialog, "Reading")->text(), QStringLiteral("----"));
-    QCOMPARE(rig.state.AvgResult, 7.0f);
     QCOMPARE(rig.status.instructions(), status);
     QVERIFY(dialog.isEnabled());
     QCOMPARE(rig.state.ActiveSensor, QString());

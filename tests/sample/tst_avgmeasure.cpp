@@ -57,6 +57,8 @@ struct Bench : FakePlatform {
         return dialog->findChild<QLabel *>(QString::fromLatin1(name))->isEnabled();
     }
     DataGrid *table() const { return dialog->findChild<DataGrid *>(QStringLiteral("DataTable")); }
+    // The value Save handed back; NaN, equal to no number, when there is none.
+    float saved() const { return dialog->savedValue().value_or(qQNaN()); }
 
     void firstAir() { button("Command6")->click(); }
     void sample() { button("Command2")->click(); }
@@ -73,7 +75,8 @@ struct Bench : FakePlatform {
     }
 
     // What a step may change, in one line: the buttons, the three values shown,
-    // the table's first value, the status line and the shared cycle fields.
+    // the table's first value, the status line, the shared cycle fields and the
+    // cycle's value.
     QString cycleState() const
     {
         return QStringLiteral("%1 | %2 %3 %4 | %5 | %6 | air %7 at %8, new air %9 at %10, "
@@ -85,7 +88,7 @@ struct Bench : FakePlatform {
             .arg(state.NewAir)
             .arg(state.NewAirTime)
             .arg(state.AirDrift)
-            .arg(state.AvgResult)
+            .arg(dialog->cycleValue())
             .arg(state.ReadingTimes[0][0])
             .arg(dialog->sampleCount())
             .arg(dialog->isEnabled());
@@ -204,7 +207,7 @@ void AvgMeasureTest::workedExample()
     QCOMPARE(b.state.ReadingTimes[0][0], 10.0);
     b.lastAir();
     QCOMPARE(b.table()->text(1, 0), QStringLiteral("49.0"));
-    QCOMPARE(b.state.AvgResult, 49.0f);
+    QCOMPARE(b.dialog->cycleValue(), 49.0f);
     QCOMPARE(b.state.AirDrift, 2.0f);
     QCOMPARE(b.state.DriftInterval, 20.0);
     // The last air is the next baseline.
@@ -216,7 +219,7 @@ void AvgMeasureTest::workedExample()
         QStringLiteral("Air reading completed and drift correction applied"));
     QCOMPARE(b.meter.calls, QStringList({ "measure", "measure", "measure" }));
     b.save();
-    QCOMPARE(b.state.AvgResult, 49.0f);
+    QCOMPARE(b.saved(), 49.0f);
     QVERIFY(!b.dialog->isVisible());
     QCOMPARE(b.dialog->result(), int(QDialog::Accepted));
     QCOMPARE(b.state.ReadingTimes[0][0], 0.0);
@@ -236,7 +239,7 @@ void AvgMeasureTest::zeroIntervalGivesFiniteValue()
     b.lastAir();
     QCOMPARE(b.state.DriftInterval, 0.0);
     QCOMPARE(b.table()->text(1, 0), QStringLiteral("49.0"));
-    QVERIFY(std::isfinite(b.state.AvgResult));
+    QVERIFY(std::isfinite(b.dialog->cycleValue()));
 }
 
 void AvgMeasureTest::singleValueSavesFullPrecision()
@@ -251,7 +254,7 @@ void AvgMeasureTest::singleValueSavesFullPrecision()
     QVERIFY(!b.labelEnabled("StdDev"));
     QCOMPARE(b.label("LabelValue"), QStringLiteral("Value"));
     b.save();
-    QCOMPARE(b.state.AvgResult, 12.34f);
+    QCOMPARE(b.saved(), 12.34f);
 }
 
 void AvgMeasureTest::statisticsFromDisplayedValues()
@@ -279,7 +282,7 @@ void AvgMeasureTest::statisticsFromDisplayedValues()
     QCOMPARE(b.button("Command5")->geometry(), clearAll);
     QVERIFY(std::fabs(b.dialog->sampleStdDev() - 0.1) < 1e-6);
     b.save();
-    QCOMPARE(b.state.AvgResult, 12.4f);
+    QCOMPARE(b.saved(), 12.4f);
 }
 
 void AvgMeasureTest::confirmBox()
@@ -359,7 +362,7 @@ void AvgMeasureTest::driftAtLevel()
     QCOMPARE(b.prompter.asked.size(), warned ? 1 : 0);
     // OK keeps the reading: the value is corrected with it and accepted.
     QCOMPARE(b.dialog->sampleCount(), 1);
-    QCOMPARE(b.state.AvgResult, float(20.0 - lastAir / 20 * 10));
+    QCOMPARE(b.dialog->cycleValue(), float(20.0 - lastAir / 20 * 10));
 }
 
 void AvgMeasureTest::driftRejectedOnceThenWithinLevel()
@@ -379,7 +382,7 @@ void AvgMeasureTest::driftRejectedOnceThenWithinLevel()
     QCOMPARE(b.meter.calls.size(), 3);
     QCOMPARE(b.state.NewAir, 1.0f);
     QCOMPARE(b.state.NewAirTime, 40.0);
-    QCOMPARE(b.state.AvgResult, float(10.0 - 1.0 / 40 * 10));
+    QCOMPARE(b.dialog->cycleValue(), float(10.0 - 1.0 / 40 * 10));
     QCOMPARE(b.dialog->sampleCount(), 1);
 }
 
@@ -474,7 +477,7 @@ void AvgMeasureTest::keysPressButtonsOnlyWhenEnabled()
     QCOMPARE(b.dialog->sampleCount(), 1);
     QTest::keyClick(inside, Qt::Key_F11);
     QVERIFY(!b.dialog->isVisible());
-    QCOMPARE(b.state.AvgResult, 8.0f);
+    QCOMPARE(b.saved(), 8.0f);
 }
 
 void AvgMeasureTest::cancelAndEscapeHandBackNoValue()
@@ -489,7 +492,7 @@ void AvgMeasureTest::cancelAndEscapeHandBackNoValue()
         else
             b.button("Command7")->click();
         QVERIFY(!b.dialog->isVisible());
-        QCOMPARE(b.state.AvgResult, NoAverage);
+        QVERIFY(!b.dialog->savedValue());
         QCOMPARE(b.state.ReadingTimes[3][0], 0.0);
         QVERIFY(b.settings.values.contains(QStringLiteral("QM5TDriftLimit")));
     }
@@ -547,7 +550,7 @@ void AvgMeasureTest::failedReadingIsNotTaken()
     // Only the readings that worked count: 51.0 - (1.0 + 0.5 / 20 * 10).
     const int row = b.dialog->sampleCount();
     QCOMPARE(b.table()->text(row, 0), QStringLiteral("49.8"));
-    QCOMPARE(b.state.AvgResult, 49.75f);
+    QCOMPARE(b.dialog->cycleValue(), 49.75f);
     QCOMPARE(b.state.DriftInterval, 20.0);
     QCOMPARE(b.prompter.pending(), 0);
 }
@@ -601,7 +604,7 @@ void AvgMeasureTest::clearAll()
     b.button("Command5")->click();
     QCOMPARE(b.meter.calls.last(), QStringLiteral("zero"));
     QCOMPARE(b.dialog->sampleCount(), 0);
-    QCOMPARE(b.dialog->sampleAverage(), double(NoAverage));
+    QVERIFY(!b.dialog->sampleAverage());
     QCOMPARE(b.table()->rows(), 8);
     QCOMPARE(b.table()->text(1, 0), QString());
     QCOMPARE(b.table()->text(0, 0), QStringLiteral("Values"));
@@ -693,7 +696,7 @@ void AvgMeasureTest::maximumOfValues()
     QVERIFY(b.button("Command3")->isEnabled());
     b.save();
     QVERIFY(!b.dialog->isVisible());
-    QCOMPARE(b.state.AvgResult, 0.0f);
+    QCOMPARE(b.saved(), 0.0f);
 }
 
 void AvgMeasureTest::commandsDoNotReenter()
@@ -991,7 +994,7 @@ void AvgMeasureTest::containerMode()
     QCOMPARE(b.button("Command2")->text(), QStringLiteral("Container (F9)"));
     QCOMPARE(b.label("LabelS2V"), QStringLiteral("Container"));
     b.cycle(-0.7);
-    QCOMPARE(b.state.AvgResult, -0.7f);
+    QCOMPARE(b.dialog->cycleValue(), -0.7f);
     QCOMPARE(b.status.instructions(),
         QStringLiteral("Air reading completed and drift correction applied"));
     b.prompter.answer(PromptAnswer::Cancel, [](const Prompt &p) {
@@ -1067,8 +1070,8 @@ void AvgMeasureTest::qm5fFillFactor()
     b.cycle(9.0);
     // (9 - container K of -1) times the factor at 5 mm, 1.4615309 worked out by
     // hand from the fill-height polynomial.
-    QVERIFY2(std::fabs(b.state.AvgResult - 14.615309f) < 1e-4f,
-        qPrintable(QString::number(double(b.state.AvgResult), 'g', 9)));
+    QVERIFY2(std::fabs(b.dialog->cycleValue() - 14.615309f) < 1e-4f,
+        qPrintable(QString::number(double(b.dialog->cycleValue()), 'g', 9)));
     QCOMPARE(b.table()->text(1, 0), QStringLiteral("14.6"));
     QCOMPARE(b.status.instructions(),
         QStringLiteral("Air reading completed, drift and other corrections applied"));

@@ -157,7 +157,7 @@ void SampleEdgesTest::firstAirAfterLastValueKeepsSampleDisabled()
     QVERIFY(button("Command3")->isEnabled());
     button("Command3")->click();
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(state.AvgResult, 0.0f);
+    QCOMPARE(dialog.savedValue(), std::optional<float>(0.0f));
     QCOMPARE(prompter.pending(), 0);
 }
 

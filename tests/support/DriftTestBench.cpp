@@ -1,6 +1,7 @@
 #include "support/DriftTestBench.h"
 
 #include "datafile/DataFileWiring.h"
+#include "drifttest/DriftTestRun.h"
 #include "drifttest/DriftTestSetupDialog.h"
 #include "drifttest/DriftTestWindow.h"
 #include "drifttest/DriftTestWiring.h"
@@ -57,7 +58,11 @@ DriftTestWindow *DriftTestBench::openTest(const char *entry)
         return nullptr;
     prompter.answer(PromptAnswer::Ok); // remove any sample
     click(dialog, "Command5");
-    return test();
+    DriftTestWindow *opened = test();
+    if (auto *run = opened ? opened->findChild<DriftTestRun *>() : nullptr)
+        QObject::connect(run, &DriftTestRun::readingTaken, opened,
+            [this](int, std::optional<double> value) { reported.append(value); });
+    return opened;
 }
 
 bool DriftTestBench::runToEnd()

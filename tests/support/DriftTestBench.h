@@ -6,7 +6,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <QList>
+
 #include <memory>
+#include <optional>
 
 class DataGrid;
 class DriftTestSetupDialog;
@@ -20,6 +23,9 @@ class Meter;
 struct DriftTestBench : MainWindowBench {
     // Written into line 3 of saved files.
     QDateTime savedAt { QDate(2024, 7, 23), QTime(0, 0) };
+    // Each reading the run of the window openTest() opened reported, in order:
+    // its value, or none when the meter failed.
+    QList<std::optional<double>> reported;
 
     // The main window on the fakes with the drift test and the file commands
     // installed, shown; `link` replaces the scripted meter.
@@ -33,7 +39,8 @@ struct DriftTestBench : MainWindowBench {
     DataGrid *table() const;
 
     // Check Drift, `entry` (mnuDriftQM5D ...), through the connect prompt and
-    // the setup dialog's OK and its warning to an open test window.
+    // the setup dialog's OK and its warning to an open test window, whose
+    // readings are then kept in `reported`.
     DriftTestWindow *openTest(const char *entry = "mnuDriftQM5D");
     // Presses Start and waits until the run has ended; false if it did not end.
     bool runToEnd();
