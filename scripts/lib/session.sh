@@ -104,8 +104,8 @@ shot() {
     import -window root "$shots/$1.png"
   fi
 }
-# Opens menu `1` of the main window (its letter with alt, or the number of
-# steps right of File), then the entry `2` places down in it (from 0), and
+# Opens menu `1` of the main window (n: File > New Data File; a number: the
+# menu that many places right of File), then the entry `2` places down in it (from 0), and
 # waits for a window named `3`. A menu opened before the window takes keys
 # stays shut: tried again.
 open_menu_entry() {
@@ -117,7 +117,13 @@ open_menu_entry() {
     if [ "$menu" = n ]; then
       xdotool key n
     else
+      # Right in the open File menu would open its New Data File submenu: the
+      # menu is shut, and the menu bar, still active, moves to the menu and
+      # opens it with Down.
+      xdotool key Escape
+      sleep 0.2
       for _ in $(seq "$menu"); do xdotool key Right; done
+      xdotool key Down
     fi
     sleep 0.3
     for _ in $(seq "$steps"); do xdotool key Down; done
