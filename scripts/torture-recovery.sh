@@ -207,8 +207,10 @@ update_expectation() {
     text ~ /^row: / {
       s = text; sub(/^row: .*: row /, "", s)
       r = s; sub(/:.*/, "", r)
-      sub(/^[0-9]+: /, "", s); gsub(/ \| /, ",", s)
-      cells[r] = s; state[r] = (kind == "profile") ? "uncorrected" : "-"
+      sub(/^[0-9]+( corrected)?: /, "", s); gsub(/ \| /, ",", s)
+      # A correction pass logs each reading it changed: "row 3 corrected: ...".
+      corrected = sub(/ corrected$/, "", r)
+      cells[r] = s; state[r] = (kind != "profile") ? "-" : corrected ? "corrected" : "uncorrected"
       if (r + 0 > rows) rows = r + 0
     }
     kind == "profile" && text == "status: Air reading completed and drift correction applied" {

@@ -354,8 +354,9 @@ void BatchMeasureWindow::startMeasurement()
     s.MeterZeroed = true;
     if (!recordReading(row, s.AvgResult))
         return;
-    logRow(row, m_model->columnCount());
+    // The recovery copy first: a row the log names is one a restore brings back.
     mainWindow().dataSetChanged();
+    logRow(row, m_model->columnCount());
     clearEntry();
     setEnabled(true);
     m_startButton->setEnabled(true);
