@@ -333,7 +333,9 @@ for round in $(seq 1 "$rounds"); do
   wait "$driver" 2>/dev/null || true
   driver=""
   case "$signal" in KILL) kills_kill=$((kills_kill + 1)) ;; TERM) kills_term=$((kills_term + 1)) ;; HUP) kills_hup=$((kills_hup + 1)) ;; esac
-  [ -s "$work/driver.err" ] && ! grep -q . "$work/phase" && stuck=$((stuck + 1))
+  # A step that did not come before the kill: the round measured less than it
+  # might have (its data are compared all the same).
+  [ -s "$work/driver.err" ] && stuck=$((stuck + 1))
 
   tail -n +"$first_line" "$log" >"$work/segment.log"
   {
@@ -367,6 +369,7 @@ done
 
 echo "kills: $((kills_kill + kills_term + kills_hup)) (kill -9: $kills_kill, SIGTERM: $kills_term, SIGHUP: $kills_hup)"
 echo "rows expected: $total_expected, restored: $total_restored, lost: $total_lost, restored beyond the log: $total_extra"
+echo "rounds whose driving stopped short: $stuck"
 echo "time: $((SECONDS - started)) s"
 if [ "${#differed[@]}" -gt 0 ]; then
   echo "rounds that differed: ${differed[*]} (logs kept in $keep)"
