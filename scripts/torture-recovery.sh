@@ -146,7 +146,7 @@ drive() {
       xdotool key Return
       phase measuring
       wait_log 'status: Drift test completed' 1 "$(count 'status: Drift test completed')"
-      sleep 600
+      while :; do sleep 1; done
       ;;
   esac
 }
