@@ -327,6 +327,12 @@ for round in $(seq 1 "$rounds"); do
   esac
   killed_at="$(date +%H:%M:%S.%N | awk -F: '{ print $1 * 3600 + $2 * 60 + $3 }')"
   kill -s "$signal" "$app" 2>/dev/null || true
+  # Nothing in the application handles SIGTERM or SIGHUP: it ends at once.
+  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$app" 2>/dev/null; then
+    echo "  the application did not end on SIG$signal: kill -9"
+    kill -9 "$app" 2>/dev/null || true
+  fi
   wait "$app" 2>/dev/null || true
   app=""
   kill "$driver" 2>/dev/null || true

@@ -72,8 +72,10 @@ start_meter() {
   [ -n "$device" ] || { cat "$work/sim.log" >&2; exit 2; }
   printf '[Startup]\nCom=1\nComDevice1=%s\n' "$device" >"$XDG_CONFIG_HOME/Ferrodex/Ferrodex.ini"
 }
+# The application gets the default action of SIGHUP and SIGTERM even when the
+# script was started with them ignored (nohup): the checks send them.
 start_app() {
-  "$build/src/ferrodex" >>"$work/app.log" 2>&1 &
+  env --default-signal=HUP,TERM "$build/src/ferrodex" >>"$work/app.log" 2>&1 &
   app=$!
 }
 # Waits for a visible window whose title matches, and gives it the focus.
