@@ -236,9 +236,11 @@ compare_recovery() {
   : >"$work/recovery.csv"
   [ -f "$recovery" ] && { "$cli" sus csv "$recovery" >"$work/recovery.csv" 2>>"$work/cli.err" \
     || echo "differ: the recovery file does not read"; }
-  awk -v killed="$killed_at" -v figures="$work/round-figures" '
+  awk -v killed="$killed_at" -v figures="$work/round-figures" -v kept="$work/expect.kept" '
     FNR == NR { if (FNR == 1) { kind = $0; next }
-                split($0, f, "\t"); cells[f[1]] = f[2]; state[f[1]] = f[3]; n++; next }
+                split($0, f, "\t"); cells[f[1]] = f[2]; state[f[1]] = f[3]
+                if (f[1] + 0 > last) last = f[1] + 0
+                next }
     FNR > 1 { sub(/\r$/, ""); restored[FNR - 1] = $0; got++ }
     END {
       expected = 0; lost = 0
@@ -257,8 +259,15 @@ compare_recovery() {
       extra = 0
       for (r in restored) if (!(r in cells)) extra++
       print expected, got + 0, lost, extra > figures
+      # A drift reading of the last second that did not come back is not
+      # expected after a later kill either.
+      print kind > kept
+      for (r = 1; r <= last; r++)
+        if (r in cells && (kind != "drift" || r in restored || state[r] + 0 <= killed - 1.0))
+          print r "\t" cells[r] "\t" state[r] > kept
     }
   ' "$work/expect" "$work/recovery.csv"
+  mv "$work/expect.kept" "$work/expect"
 }
 
 kills_kill=0; kills_term=0; kills_hup=0
@@ -333,10 +342,10 @@ for round in $(seq 1 "$rounds"); do
     echo "  the application did not end on SIG$signal: kill -9"
     kill -9 "$app" 2>/dev/null || true
   fi
-  wait "$app" 2>/dev/null || true
+  { wait "$app" || true; } 2>/dev/null
   app=""
   kill "$driver" 2>/dev/null || true
-  wait "$driver" 2>/dev/null || true
+  { wait "$driver" || true; } 2>/dev/null
   driver=""
   case "$signal" in KILL) kills_kill=$((kills_kill + 1)) ;; TERM) kills_term=$((kills_term + 1)) ;; HUP) kills_hup=$((kills_hup + 1)) ;; esac
   # A step that did not come before the kill: the round measured less than it
