@@ -335,9 +335,12 @@ for round in $(seq 1 "$rounds"); do
       ;;
   esac
   killed_at="$(date +%H:%M:%S.%N | awk -F: '{ print $1 * 3600 + $2 * 60 + $3 }')"
-  kill -s "$signal" "$app" 2>/dev/null || true
   # Nothing in the application handles SIGTERM or SIGHUP: it ends at once.
-  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  # (The shell's notice of the ended job goes to the redirection.)
+  {
+    kill -s "$signal" "$app" || true
+    for _ in $(seq 100); do kill -0 "$app" || break; sleep 0.1; done
+  } 2>/dev/null
   if kill -0 "$app" 2>/dev/null; then
     echo "  the application did not end on SIG$signal: kill -9"
     kill -9 "$app" 2>/dev/null || true
