@@ -178,6 +178,7 @@ update_expectation() {
         if (f[1] + 0 > rows) rows = f[1] + 0
       }
       for (r in state) if (state[r] == "uncorrected") expected_uncorrected[r] = 1
+      for (r in cells) logged[r] = 1
       FS = " "
     }
     {
@@ -195,7 +196,9 @@ update_expectation() {
         rest = substr(rest, RSTART + RLENGTH)
       }
       for (r in expected_uncorrected) if (!(r in shown)) print "differ: row " r " was not named as uncorrected"
-      for (r in shown) if (!(r in expected_uncorrected)) print "differ: row " r " named as uncorrected, logged as corrected"
+      # A row restored beyond the log (the program ended between the copy and
+      # the row line) is counted as such, not here.
+      for (r in shown) if (!(r in expected_uncorrected) && (r in logged)) print "differ: row " r " named as uncorrected, logged as corrected"
     }
     restored && text ~ /^status: Data saved$/ && !told && length(expected_uncorrected) > 0 {
       print "differ: the restore did not name the uncorrected rows"; told = 1
@@ -218,7 +221,7 @@ update_expectation() {
     }
     kind == "drift" && text ~ /^portIn: -?[0-9.]+$/ {
       rows++; v = text; sub(/^portIn: /, "", v)
-      cells[rows] = v; state[rows] = seconds(stamp)
+      cells[rows] = v; state[rows] = sprintf("%.3f", seconds(stamp))
     }
     END {
       print kind > out
