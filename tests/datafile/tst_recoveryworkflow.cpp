@@ -622,8 +622,8 @@ void RecoveryWorkflowTest::loggedRowsAreInTheCopy()
                 const QString rest = QString::fromUtf8(line.mid(at + 6));
                 const int colon = rest.indexOf(QLatin1String(": "));
                 // "3: ..." or, from a correction pass, "3 corrected: ...".
-                logged.insert(rest.left(colon).section(QLatin1Char(' '), 0, 0).toInt(),
-                    rest.mid(colon + 2));
+                logged.insert(
+                    rest.left(colon).section(QLatin1Char(' '), 0, 0).toInt(), rest.mid(colon + 2));
             }
         }
         const RecoveryFile copy(folder);
@@ -644,8 +644,8 @@ void RecoveryWorkflowTest::loggedRowsAreInTheCopy()
     };
     Run *current = nullptr;
     Run run(folder, &log, [&](MainWindow &window) {
-        QObject::connect(&window, &MainWindow::dataSetModified, &window,
-            [&] { checkCopy(current->state); });
+        QObject::connect(
+            &window, &MainWindow::dataSetModified, &window, [&] { checkCopy(current->state); });
     });
     current = &run;
     takeReadings(run, kind);
