@@ -12,7 +12,8 @@
 #
 # After each kill the recovery file is compared with what the activity log says
 # had entered the table: every row logged must be there with its value (a
-# drift test may lack the readings of its last second), and at the next restore
+# drift test may lack the readings of its last second, see `drift_slack`), and at
+# the next restore
 # the rows named as not drift-corrected must be those logged since the last
 # correction pass; the saved data set must hold what the recovery file held.
 #
@@ -239,7 +240,8 @@ compare_recovery() {
   : >"$work/recovery.csv"
   [ -f "$recovery" ] && { "$cli" sus csv "$recovery" >"$work/recovery.csv" 2>>"$work/cli.err" \
     || echo "differ: the recovery file does not read"; }
-  awk -v killed="$killed_at" -v figures="$work/round-figures" -v kept="$work/expect.kept" '
+  awk -v killed="$killed_at" -v slack="$drift_slack" -v figures="$work/round-figures" \
+    -v kept="$work/expect.kept" '
     FNR == NR { if (FNR == 1) { kind = $0; next }
                 split($0, f, "\t"); cells[f[1]] = f[2]; state[f[1]] = f[3]
                 if (f[1] + 0 > last) last = f[1] + 0
@@ -249,7 +251,7 @@ compare_recovery() {
       expected = 0; lost = 0
       for (r in cells) {
         # A drift reading of the last second before the kill may be missing.
-        young = (kind == "drift" && state[r] + 0 > killed - 1.0)
+        young = (kind == "drift" && state[r] + 0 > killed - slack)
         if (!young) expected++
         if (!(r in restored)) { if (!young) { lost++; print "differ: row " r " lost (" cells[r] ")" } continue }
         if (kind == "drift") {
@@ -266,13 +268,19 @@ compare_recovery() {
       # expected after a later kill either.
       print kind > kept
       for (r = 1; r <= last; r++)
-        if (r in cells && (kind != "drift" || r in restored || state[r] + 0 <= killed - 1.0))
+        if (r in cells && (kind != "drift" || r in restored || state[r] + 0 <= killed - slack))
           print r "\t" cells[r] "\t" state[r] > kept
     }
   ' "$work/expect" "$work/recovery.csv"
   mv "$work/expect.kept" "$work/expect"
 }
 
+# A drift test writes its copy at most once a second, a second after the last
+# write ended: a reading taken just after one write began is on the disk once the
+# next has ended, a second later plus the time of that write and the timer's
+# own lateness (a coarse timer: up to 5 %). Readings up to this old may be
+# missing after a kill; 1.06 s was seen under load.
+drift_slack=1.1
 kills_kill=0; kills_term=0; kills_hup=0
 total_expected=0; total_restored=0; total_lost=0; total_extra=0
 stuck=0
