@@ -39,7 +39,7 @@ std::optional<PromptAnswer> DataSetDialog::ask(const Prompt &prompt)
     return answer;
 }
 
-void DataSetDialog::logRow(int row, int columns) const
+void DataSetDialog::logRow(int row, int columns, const QString &note) const
 {
     ActivityLog *log = m_window.context().log;
     if (!log)
@@ -48,7 +48,8 @@ void DataSetDialog::logRow(int row, int columns) const
     for (int column = 0; column < columns; ++column)
         cells.append(model().numberForm(row, column));
     log->append(QStringLiteral("row"),
-        windowTitle() + QStringLiteral(": row ") + QString::number(row) + QStringLiteral(": ")
+        windowTitle() + QStringLiteral(": row ") + QString::number(row)
+            + (note.isEmpty() ? QString() : QLatin1Char(' ') + note) + QStringLiteral(": ")
             + cells.join(QStringLiteral(" | ")));
 }
 

@@ -44,8 +44,11 @@ protected:
     // `columns` cells in number form after the window's title, so that the log
     // tells which reading went where: "QM5T Batch Lake 7: row 3: S-12 | 25.0".
     // The cells are set apart by " | ": with a decimal comma, ", " would not
-    // tell one cell from the next.
-    void logRow(int row, int columns) const;
+    // tell one cell from the next. Called once the change has gone to the
+    // recovery copy (dataSetChanged), so that a program ended between the two
+    // leaves no row in the log that a restore cannot bring back.
+    // A `note` goes after the row number: "row 3 corrected: 50 | 14.0".
+    void logRow(int row, int columns, const QString &note = QString()) const;
 
     // The close steps: a command under way keeps the window (keepOpenForCommand);
     // a close from the window system takes the Close command's way, so the

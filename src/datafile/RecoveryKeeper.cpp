@@ -105,6 +105,11 @@ void RecoveryKeeper::closed()
     if (!active() || m_stopped)
         return;
     m_file.remove();
+    // The log then tells which readings a later restore can bring back: none
+    // of the data set that was closed.
+    if (m_context.log)
+        m_context.log->append(
+            LogCategory, m_file.dataPath() + QStringLiteral(" removed: the data set was closed"));
 }
 
 void RecoveryKeeper::exiting()

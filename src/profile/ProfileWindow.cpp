@@ -591,8 +591,9 @@ void ProfileWindow::measure()
     m_placeBox->setText(
         ToScreenText(s, ProfileMath::nextPlace(*place, s.*m_members.interval, s.LocaleSeparator)));
     setApplyAvailable(true);
-    logRow(row, m_model->columnCount());
+    // The recovery copy first: a row the log names is one a restore brings back.
     mainWindow().dataSetChanged();
+    logRow(row, m_model->columnCount());
     finishMeasure(false);
     // The reading is done: no busy pointer over the message that may follow.
     busy.reset();
@@ -707,6 +708,9 @@ void ProfileWindow::applyCorrections()
     setApplyAvailable(false);
     s.DataSaved = false;
     mainWindow().dataSetChanged();
+    // Each reading the pass changed, as it now stands in the recovery copy.
+    for (int i : changed)
+        logRow(i + 1, m_model->columnCount(), QStringLiteral("corrected"));
     mainWindow().setInstructions(
         divisor ? m_members.endStatusWithRowCorrection : m_members.endStatus);
     blockCommands(false);

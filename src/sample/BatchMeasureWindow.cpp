@@ -355,8 +355,9 @@ void BatchMeasureWindow::startMeasurement()
     s.MeterZeroed = true;
     if (!recordReading(row, *outcome.value, outcome.spread))
         return;
-    logRow(row, m_model->columnCount());
+    // The recovery copy first: a row the log names is one a restore brings back.
     mainWindow().dataSetChanged();
+    logRow(row, m_model->columnCount());
     clearEntry();
     setEnabled(true);
     m_startButton->setEnabled(true);

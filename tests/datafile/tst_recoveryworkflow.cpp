@@ -12,6 +12,7 @@
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "datafile/DataFileWiring.h"
+#include "datafile/RecoveryFile.h"
 #include "datafile/RecoveryKeeper.h"
 #include "dataset/DataSetWindow.h"
 #include "drifttest/DriftTestSetupDialog.h"
@@ -34,6 +35,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -66,7 +68,10 @@ struct Run : FakePlatform {
     std::unique_ptr<MainWindow> window;
     RecoveryKeeper *keeper = nullptr;
 
-    explicit Run(const QString &folder, ActivityLog *log = nullptr)
+    // `beforeKeeper` sees the main window before the recovery keeper is made:
+    // what it connects to the window's signals runs before the keeper's slots.
+    explicit Run(const QString &folder, ActivityLog *log = nullptr,
+        const std::function<void(MainWindow &)> &beforeKeeper = {})
     {
         state.AvgConfirm = false;
         AppContext context = appContext();
@@ -77,6 +82,8 @@ struct Run : FakePlatform {
         installDriftTest(*window);
         installDataFileCommands(*window, [] { return QDateTime(QDate(2024, 3, 5), QTime(10, 7)); });
         window->setMeter(&meter);
+        if (beforeKeeper)
+            beforeKeeper(*window);
         keeper = new RecoveryKeeper(
             window->session(), window->context(), folder, [] { return ChangedAt; }, &*window);
         window->show();
@@ -268,6 +275,8 @@ private Q_SLOTS:
     void secondProgramLeavesTheFileAlone();
     void activityLogNamesEachRow_data();
     void activityLogNamesEachRow();
+    void loggedRowsAreInTheCopy_data();
+    void loggedRowsAreInTheCopy();
     void unwritableCopyNeverStopsMeasuring_data();
     void unwritableCopyNeverStopsMeasuring();
 };
@@ -531,7 +540,8 @@ void RecoveryWorkflowTest::secondProgramLeavesTheFileAlone()
 
 QTEST_MAIN(RecoveryWorkflowTest)
 // Should the recovery file be lost too, the activity log still tells which
-// reading went into which row: each accepted reading, the row as it then stood.
+// reading went into which row: each accepted reading, the row as it then stood,
+// and each reading a correction pass changed.
 void RecoveryWorkflowTest::activityLogNamesEachRow_data()
 {
     QTest::addColumn<QString>("kind");
@@ -548,6 +558,9 @@ void RecoveryWorkflowTest::activityLogNamesEachRow_data()
                           << QStringList({ "QM5L Core Core 12: row 1: 0 | 12.0",
                                  "QM5L Core Core 12: row 2: 25 | 13.5",
                                  "QM5L Core Core 12: row 3: 50 | 14.1",
+                                 "QM5L Core Core 12: row 1 corrected: 0 | 11.9",
+                                 "QM5L Core Core 12: row 2 corrected: 25 | 13.3",
+                                 "QM5L Core Core 12: row 3 corrected: 50 | 13.7",
                                  "QM5L Core Core 12: row 4: 75 | 15.0",
                                  "QM5L Core Core 12: row 5: 100 | 16.2" });
 }
@@ -576,6 +589,74 @@ void RecoveryWorkflowTest::activityLogNamesEachRow()
             rows.append(QString::fromUtf8(line.mid(at + 6)));
     }
     QCOMPARE(rows, expected);
+}
+
+void RecoveryWorkflowTest::loggedRowsAreInTheCopy_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : { "QM5T", "QM5D", "QM5L" })
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+// A row the activity log names must come back from the recovery copy, however
+// the program ends: the row's line is written only once the copy holds it. Each
+// change is looked at just before the copy of it is written, the moment a
+// crash would leave the previous copy: every row the log names by then must be
+// in that copy, as the log gives it.
+void RecoveryWorkflowTest::loggedRowsAreInTheCopy()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir home;
+    const QString folder = home.filePath(QStringLiteral("Ferrodex"));
+    ActivityLog log(home.filePath(QStringLiteral("ferrodex.log")));
+    QStringList problems;
+    int changes = 0;
+    const auto checkCopy = [&](const AppState &state) {
+        ++changes;
+        QFile logFile(log.path());
+        QMap<int, QString> logged;
+        if (logFile.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : logFile.readAll().split('\n')) {
+                const int at = line.indexOf(": row ");
+                if (line.indexOf(" row: ") < 0 || at < 0)
+                    continue;
+                const QString rest = QString::fromUtf8(line.mid(at + 6));
+                const int colon = rest.indexOf(QLatin1String(": "));
+                // "3: ..." or, from a correction pass, "3 corrected: ...".
+                logged.insert(
+                    rest.left(colon).section(QLatin1Char(' '), 0, 0).toInt(), rest.mid(colon + 2));
+            }
+        }
+        const RecoveryFile copy(folder);
+        const RecoveredDataSet found = copy.exists() ? copy.read(state) : RecoveredDataSet {};
+        for (auto row = logged.cbegin(); row != logged.cend(); ++row) {
+            const int columns = int(row.value().count(QLatin1String(" | "))) + 1;
+            QStringList cells;
+            if (row.key() >= 1 && size_t(row.key()) <= found.content.rows.size())
+                for (int c = 0; c < columns; ++c)
+                    cells.append(found.content.rows[size_t(row.key() - 1)][size_t(c)]);
+            const QString inCopy = cells.join(QLatin1String(" | "));
+            if (inCopy != row.value())
+                problems.append(QStringLiteral("change %1: row %2 logged as \"%3\", copy \"%4\"")
+                                    .arg(changes)
+                                    .arg(row.key())
+                                    .arg(row.value(), inCopy));
+        }
+    };
+    Run *current = nullptr;
+    Run run(folder, &log, [&](MainWindow &window) {
+        QObject::connect(
+            &window.session(), &DataSetSession::changed, &window, [&] { checkCopy(current->state); });
+    });
+    current = &run;
+    takeReadings(run, kind);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(changes >= 2);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    run.window->dataSetWindow()->focusDataWindow();
+    run.prompter.answer(PromptAnswer::Yes); // lose the unsaved data
+    run.trigger("mnuClose");
 }
 
 // How the copy is made unwritable in the middle of a run, and put right again.
