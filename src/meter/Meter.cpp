@@ -13,7 +13,7 @@ public:
     void start() override
     {
         const MeterResult result = m_call();
-        emit finished(result);
+        Q_EMIT finished(result);
         deleteLater();
     }
 

@@ -57,7 +57,7 @@ public:
     }
     void deliver(const MeterResult &result)
     {
-        emit finished(result);
+        Q_EMIT finished(result);
         deleteLater();
     }
 
@@ -708,7 +708,7 @@ MeterProtocol::Step MeterProtocol::reportNoNumber(const QByteArray &reply)
 
 MeterProtocol::Step MeterProtocol::reportTimeout()
 {
-    emit measureTimedOut();
+    Q_EMIT measureTimedOut();
     return windDown(false, [this] {
         setStatus(QStringLiteral("No response from meter"));
         m_context.prompter->ask(Prompt { QStringLiteral("Communications Error"), TimeoutText,

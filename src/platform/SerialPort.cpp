@@ -250,6 +250,6 @@ void QtSerialPort::onError(int code)
     // repeats the error at full speed.
     if (m_port->isOpen()) {
         m_port->close();
-        emit linkLost();
+        Q_EMIT linkLost();
     }
 }

@@ -183,7 +183,7 @@ struct Bench : QM5TBench {
 
 class GuideTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void everyPageIsInTheResources_data();
     void everyPageIsInTheResources();
     void everyWindowHasItsPage_data();

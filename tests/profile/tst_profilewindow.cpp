@@ -1155,7 +1155,7 @@ void ProfileWindowTest::closeDuringMeterCommandIsRefused()
         QVERIFY(b.table()->isEnabled() && w->chart()->isEnabled());
         // Escape and a click in the table do nothing meanwhile.
         QTest::keyClick(w, Qt::Key_Escape);
-        emit b.table()->rowClicked(5);
+        Q_EMIT b.table()->rowClicked(5);
         QCOMPARE(b.placeBox()->text(), QStringLiteral("0"));
         b.window->menuItem(QStringLiteral("mnuClose"))->trigger();
         b.deleteClosed();

@@ -69,7 +69,7 @@ public:
     void answer()
     {
         const MeterResult result = m_call();
-        emit finished(result);
+        Q_EMIT finished(result);
         deleteLater();
     }
 

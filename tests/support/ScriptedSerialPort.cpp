@@ -139,7 +139,7 @@ void ScriptedSerialPort::deliver(int session, const QByteArray &bytes)
     if (session != m_session || !m_open)
         return;
     m_buffer.append(bytes);
-    emit readyRead();
+    Q_EMIT readyRead();
 }
 
 bool ScriptedSerialPort::write(const QByteArray &bytes)
@@ -183,7 +183,7 @@ void ScriptedSerialPort::unplugNow()
     fail(5, QStringLiteral("The serial device stopped responding"));
     m_open = false;
     m_buffer.clear();
-    emit linkLost();
+    Q_EMIT linkLost();
 }
 
 QByteArray ScriptedSerialPort::readAll()
