@@ -27,6 +27,7 @@
 #include "drifttest/DriftTestWindow.h"
 #include "platform/BusyPointer.h"
 #include "platform/Clock.h"
+#include "platform/ProcessMemory.h"
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
 #include "profile/ProfileWindow.h"
@@ -42,6 +43,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+
+#include <malloc.h>
 
 namespace {
 
@@ -61,16 +64,33 @@ public:
     QMap<QString, QString> values;
 };
 
-// Resident memory in kB, from /proc/self/status.
-qint64 residentKb()
+// A figure of /proc/self/status in kB ("VmRSS", "RssAnon", "RssFile").
+qint64 statusKb(const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
+    const QByteArray prefix = field + ':';
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
     return -1;
+}
+
+qint64 residentKb()
+{
+    return statusKb("VmRSS");
+}
+
+// Bytes the allocator has handed out and not had back (small blocks and mapped
+// large ones), in kB: what the program holds, as against what the allocator
+// keeps of freed memory. Resident memory also counts the pages of the program
+// and its libraries that have been run or read (RssFile), which grow as new
+// code paths run once, without any memory being held.
+qint64 heapInUseKb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64((info.uordblks + info.hblkhd) / 1024);
 }
 
 int openDescriptors()
@@ -111,6 +131,7 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    ProcessMemory::handBackLargeBlocks();
     QApplication app(argc, argv);
     QTextStream out(stdout);
 
@@ -176,18 +197,24 @@ int main(int argc, char *argv[])
                .arg(runs)
                .arg(readings)
                .arg(QGuiApplication::platformName());
-    out << QStringLiteral("  %1 %2 %3 %4 %5\n")
+    out << QStringLiteral("  %1 %2 %3 %4 %5 %6 %7 %8\n")
                .arg(QStringLiteral("run"), -14)
                .arg(QStringLiteral("readings"), 9)
                .arg(QStringLiteral("seconds"), 8)
                .arg(QStringLiteral("RSS kB"), 9)
+               .arg(QStringLiteral("anon kB"), 9)
+               .arg(QStringLiteral("file kB"), 9)
+               .arg(QStringLiteral("heap kB"), 9)
                .arg(QStringLiteral("open fds"), 9);
     const auto report = [&out](const QString &name, int taken, double seconds) {
-        out << QStringLiteral("  %1 %2 %3 %4 %5\n")
+        out << QStringLiteral("  %1 %2 %3 %4 %5 %6 %7 %8\n")
                    .arg(name, -14)
                    .arg(taken, 9)
                    .arg(seconds, 8, 'f', 1)
                    .arg(residentKb(), 9)
+                   .arg(statusKb("RssAnon"), 9)
+                   .arg(statusKb("RssFile"), 9)
+                   .arg(heapInUseKb(), 9)
                    .arg(openDescriptors(), 9);
         out.flush();
     };

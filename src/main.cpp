@@ -10,6 +10,7 @@
 #include "platform/BusyPointer.h"
 #include "platform/Clock.h"
 #include "platform/FileAccess.h"
+#include "platform/ProcessMemory.h"
 #include "platform/QtFileDialogs.h"
 #include "platform/QtPrintDialog.h"
 #include "platform/QtPrompter.h"
@@ -20,6 +21,7 @@
 int main(int argc, char *argv[])
 {
     FileAccess::ignoreFileSizeSignal();
+    ProcessMemory::handBackLargeBlocks();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Ferrodex"));
     installApplicationIcon();
