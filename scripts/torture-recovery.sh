@@ -317,8 +317,11 @@ for round in $(seq 1 "$rounds"); do
   if [ $((RANDOM % 2)) -eq 0 ]; then start_meter "$pattern"; else start_meter "$pattern" 0.05; fi
   : >"$work/phase"
   : >"$work/driver.err"
+  # Each round starts a log of its own. The application moves a full log aside
+  # (ferrodex.log.1) and starts a new one: over a long run that would take the
+  # lines this round is read from out of the file the line count points into.
+  [ -f "$log" ] && mv -f "$log" "$work/previous-round.log"
   first_line=1
-  [ -f "$log" ] && first_line=$(($(wc -l <"$log") + 1))
   start_app
   (drive "$kind" "$round") >>"$work/driver.log" 2>&1 &
   driver=$!

@@ -75,80 +75,80 @@ QAction *MainWindow::addItem(QMenu *menu, const QString &name, const QString &ca
     return action;
 }
 
+QAction *MainWindow::addItem(QMenu *menu, Command command, const QString &caption,
+                             const QKeySequence &shortcut)
+{
+    QAction *action = addItem(menu, commandName(command), caption, shortcut);
+    m_actions[command] = action;
+    return action;
+}
+
+QAction *MainWindow::addExternalItem(QMenu *menu, Command command, const QString &caption,
+                                     const QKeySequence &shortcut)
+{
+    QAction *action = addItem(menu, command, caption, shortcut);
+    connect(action, &QAction::triggered, this, [this, command] { runCommand(command); });
+    return action;
+}
+
+void MainWindow::addMenuAction(QMenu *menu, Command command)
+{
+    menu->setObjectName(commandName(command));
+    menu->menuAction()->setObjectName(commandName(command));
+    m_items.insert(commandName(command), menu->menuAction());
+    m_actions[command] = menu->menuAction();
+}
+
 void MainWindow::buildMenus()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
     m_newMenu = file->addMenu(QStringLiteral("&New Data File"));
-    m_newMenu->setObjectName(QStringLiteral("mnuNew"));
-    m_items.insert(QStringLiteral("mnuNew"), m_newMenu->menuAction());
+    addMenuAction(m_newMenu, Command::NewDataFile);
     for (const SensorItem &item : SensorItems) {
         const QString code = QString::fromLatin1(item.code);
         QAction *a = addItem(m_newMenu, QStringLiteral("mnu") + code, QString::fromLatin1(item.caption));
         connect(a, &QAction::triggered, this, [this, code] { newDataFile(code); });
     }
-    QAction *close = addItem(file, QStringLiteral("mnuClose"), QStringLiteral("&Close"),
+    QAction *close = addItem(file, Command::Close, QStringLiteral("&Close"),
                              QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(close, &QAction::triggered, this, [this] { CloseAllWindows(); });
-    QAction *open = addItem(file, QStringLiteral("mnuOpen"), QStringLiteral("Open..."),
-                            QKeySequence(Qt::CTRL | Qt::Key_O));
-    connect(open, &QAction::triggered, this, [this] { runCommand(QStringLiteral("mnuOpen")); });
+    addExternalItem(file, Command::Open, QStringLiteral("Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
     file->addSeparator();
-    QAction *save = addItem(file, QStringLiteral("mnuSave"), QStringLiteral("&Save"),
-                            QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(save, &QAction::triggered, this, [this] { runCommand(QStringLiteral("mnuSave")); });
-    QAction *saveAs = addItem(file, QStringLiteral("mnuSaveAs"), QStringLiteral("Save As..."));
-    connect(saveAs, &QAction::triggered, this, [this] { runCommand(QStringLiteral("mnuSaveAs")); });
+    QAction *save = addExternalItem(file, Command::Save, QStringLiteral("&Save"),
+                                    QKeySequence(Qt::CTRL | Qt::Key_S));
+    addExternalItem(file, Command::SaveAs, QStringLiteral("Save As..."));
     // The export writes the data set's table, so it is available exactly when
     // saving is.
-    QAction *exportCsv = addItem(file, QStringLiteral("mnuExportCsv"),
-                                 QStringLiteral("Export as CSV..."));
-    connect(exportCsv, &QAction::triggered, this,
-            [this] { runCommand(QStringLiteral("mnuExportCsv")); });
+    QAction *exportCsv = addExternalItem(file, Command::ExportCsv, QStringLiteral("Export as CSV..."));
     connect(save, &QAction::enabledChanged, exportCsv, &QAction::setEnabled);
     file->addSeparator();
-    QAction *print = addItem(file, QStringLiteral("mnuPrint"), QStringLiteral("&Print Data"));
-    connect(print, &QAction::triggered, this, [this] { runCommand(QStringLiteral("mnuPrint")); });
-    QAction *printPlot = addItem(file, QStringLiteral("mnuPrintPlot"), QStringLiteral("&Print Plot"));
-    connect(printPlot, &QAction::triggered, this,
-            [this] { runCommand(QStringLiteral("mnuPrintPlot")); });
+    QAction *print = addExternalItem(file, Command::PrintData, QStringLiteral("&Print Data"));
+    QAction *printPlot = addExternalItem(file, Command::PrintPlot, QStringLiteral("&Print Plot"));
     // The exports write the pages the printer gets, so they are available
     // exactly when printing is.
-    QAction *exportPdf = addItem(file, QStringLiteral("mnuExportPdf"),
-                                 QStringLiteral("Export Data as PDF..."));
-    connect(exportPdf, &QAction::triggered, this,
-            [this] { runCommand(QStringLiteral("mnuExportPdf")); });
+    QAction *exportPdf
+        = addExternalItem(file, Command::ExportDataPdf, QStringLiteral("Export Data as PDF..."));
     connect(print, &QAction::enabledChanged, exportPdf, &QAction::setEnabled);
-    QAction *exportPlotPdf = addItem(file, QStringLiteral("mnuExportPlotPdf"),
-                                     QStringLiteral("Export Plot as PDF..."));
-    connect(exportPlotPdf, &QAction::triggered, this,
-            [this] { runCommand(QStringLiteral("mnuExportPlotPdf")); });
+    QAction *exportPlotPdf
+        = addExternalItem(file, Command::ExportPlotPdf, QStringLiteral("Export Plot as PDF..."));
     connect(printPlot, &QAction::enabledChanged, exportPlotPdf, &QAction::setEnabled);
     // The laboratory batches have no printed plot; they have a window with one.
-    QAction *batchPlot = addItem(file, QStringLiteral("mnuBatchPlot"),
-                                 QStringLiteral("Show Batch Plot..."),
-                                 QKeySequence(Qt::CTRL | Qt::Key_B));
-    connect(batchPlot, &QAction::triggered, this,
-            [this] { runCommand(QStringLiteral("mnuBatchPlot")); });
+    addExternalItem(file, Command::BatchPlot, QStringLiteral("Show Batch Plot..."),
+                    QKeySequence(Qt::CTRL | Qt::Key_B));
     file->addSeparator();
-    QAction *exit = addItem(file, QStringLiteral("mnuExit"), QStringLiteral("E&xit"),
+    QAction *exit = addItem(file, Command::Exit, QStringLiteral("E&xit"),
                             QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(exit, &QAction::triggered, this, &MainWindow::exitApplication);
 
     m_serialMenu = menuBar()->addMenu(QStringLiteral("Serial Port"));
-    m_serialMenu->setObjectName(QStringLiteral("mnuSerialPort"));
-    m_items.insert(QStringLiteral("mnuSerialPort"), m_serialMenu->menuAction());
-    QAction *setup = addItem(m_serialMenu, QStringLiteral("mnuSerialSetup"),
-                             QStringLiteral("Setup Baud Rate and Port..."));
-    connect(setup, &QAction::triggered, this,
-            [this] { runCommand(QStringLiteral("mnuSerialSetup")); });
-    QAction *test = addItem(m_serialMenu, QStringLiteral("mnuSerialTest"),
-                            QStringLiteral("Test Communications..."));
+    addMenuAction(m_serialMenu, Command::SerialPort);
+    addExternalItem(m_serialMenu, Command::SerialSetup, QStringLiteral("Setup Baud Rate and Port..."));
+    QAction *test = addItem(m_serialMenu, Command::SerialTest, QStringLiteral("Test Communications..."));
     connect(test, &QAction::triggered, this, &MainWindow::serialTest);
 
     m_checkMenu = menuBar()->addMenu(QStringLiteral("Check Drift"));
-    m_checkMenu->setObjectName(QStringLiteral("mnuCheck"));
-    m_items.insert(QStringLiteral("mnuCheck"), m_checkMenu->menuAction());
+    addMenuAction(m_checkMenu, Command::CheckDrift);
     for (const SensorItem &item : SensorItems) {
         const QString code = QString::fromLatin1(item.code);
         QAction *a = addItem(m_checkMenu, QStringLiteral("mnuDrift") + code,
@@ -157,20 +157,20 @@ void MainWindow::buildMenus()
     }
 
     QAction *numberFormat = menuBar()->addAction(QStringLiteral("Change Number Format"));
-    numberFormat->setObjectName(QStringLiteral("mnuNumberFormat"));
-    m_items.insert(QStringLiteral("mnuNumberFormat"), numberFormat);
+    numberFormat->setObjectName(commandName(Command::NumberFormat));
+    m_items.insert(commandName(Command::NumberFormat), numberFormat);
+    m_actions[Command::NumberFormat] = numberFormat;
     connect(numberFormat, &QAction::triggered, this, &MainWindow::showNumberFormat);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
-    help->setObjectName(QStringLiteral("mnuHelp"));
-    m_items.insert(QStringLiteral("mnuHelp"), help->menuAction());
+    addMenuAction(help, Command::Help);
     // The user's guide, at the page of the window F1 is pressed in (GuideOpener).
     auto *guideOpener = new GuideOpener(this);
-    QAction *guide = addItem(help, QStringLiteral("mnuGuide"), QStringLiteral("Ferrodex Guide"),
+    QAction *guide = addItem(help, Command::Guide, QStringLiteral("Ferrodex Guide"),
                              QKeySequence(Qt::Key_F1));
     guide->setAutoRepeat(false);
     connect(guide, &QAction::triggered, guideOpener, &GuideOpener::openForActiveWindow);
-    QAction *about = addItem(help, QStringLiteral("mnuAbout"), QStringLiteral("About Ferrodex..."));
+    QAction *about = addItem(help, Command::About, QStringLiteral("About Ferrodex..."));
     connect(about, &QAction::triggered, this, &MainWindow::showAbout);
 
     // Start state of the menus: no data set.
@@ -280,19 +280,31 @@ void MainWindow::setPortIn(const QString &text)
 
 void MainWindow::applyDataSetMenus(MenuGroups groups)
 {
-    const DataSetMenus menus
-        = dataSetMenusFor(m_menusLocked, m_dataShown, m_context.state->ActiveSensor);
+    const DataSetMenus menus = dataSetMenusFor(
+        m_menusLocked, m_dataShown, m_context.state->ActiveSensor, m_runHoldsDataSet);
+    const auto set = [this](Command command, bool enabled) {
+        m_actions.at(command)->setEnabled(enabled);
+    };
     if (groups & SetupItems) {
-        for (const char *name : {"mnuOpen", "mnuNew", "mnuSerialPort", "mnuCheck"})
-            m_items.value(QString::fromLatin1(name))->setEnabled(menus.startItems);
-        m_items.value(QStringLiteral("mnuClose"))->setEnabled(menus.close);
+        for (Command command :
+             { Command::Open, Command::NewDataFile, Command::SerialPort, Command::CheckDrift })
+            set(command, menus.startItems);
     }
-    if (groups & DataItems) {
-        for (const char *name : {"mnuPrint", "mnuSave", "mnuSaveAs"})
-            m_items.value(QString::fromLatin1(name))->setEnabled(menus.saveAndPrint);
-        m_items.value(QStringLiteral("mnuPrintPlot"))->setEnabled(menus.printPlot);
-        m_items.value(QStringLiteral("mnuBatchPlot"))->setEnabled(menus.batchPlot);
+    if (groups & (SetupItems | RunItems))
+        set(Command::Close, menus.close);
+    if (groups & (DataItems | RunItems)) {
+        for (Command command : { Command::PrintData, Command::Save, Command::SaveAs })
+            set(command, menus.saveAndPrint);
+        set(Command::PrintPlot, menus.printPlot);
     }
+    if (groups & DataItems)
+        set(Command::BatchPlot, menus.batchPlot);
+}
+
+void MainWindow::holdDataSetForRun(bool held)
+{
+    m_runHoldsDataSet = held;
+    applyDataSetMenus(RunItems);
 }
 
 void MainWindow::LockMenusForDataSet()
@@ -472,9 +484,15 @@ void MainWindow::setDriftTestOpener(WindowOpener opener)
     m_driftTestOpener = std::move(opener);
 }
 
-void MainWindow::setCommand(const QString &menuItem, std::function<void()> command)
+void MainWindow::setCommand(Command command, std::function<void()> run)
 {
-    m_commands.insert(menuItem, std::move(command));
+    m_commands[command] = std::move(run);
+}
+
+QAction *MainWindow::action(Command command) const
+{
+    const auto found = m_actions.find(command);
+    return found == m_actions.end() ? nullptr : found->second;
 }
 
 QAction *MainWindow::menuItem(const QString &name) const
@@ -525,13 +543,14 @@ void MainWindow::serialTest()
                   PromptButtons::OkCancel, PromptAnswer::Ok};
     if (m_context.prompter->ask(prompt) != PromptAnswer::Ok)
         return;
-    runCommand(QStringLiteral("mnuSerialTest"));
+    runCommand(Command::SerialTest);
 }
 
-void MainWindow::runCommand(const QString &menuItem)
+void MainWindow::runCommand(Command command)
 {
-    if (auto command = m_commands.value(menuItem))
-        command();
+    const auto found = m_commands.find(command);
+    if (found != m_commands.end() && found->second)
+        found->second();
 }
 
 void MainWindow::exitApplication()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppContext.h"
+#include "app/Command.h"
 #include "app/StatusLine.h"
 #include "dataset/DataSetSession.h"
 
@@ -10,6 +11,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <map>
 
 class DataSetWindow;
 class QAction;
@@ -92,16 +94,22 @@ public:
     // Opens the drift-test setup dialog after the Check Drift prompt.
     void setDriftTestOpener(WindowOpener opener);
     // Runs a command of another subsystem when its menu item is chosen (after the
-    // main window's own prompt, where the item has one). Names are the menu item
-    // names: mnuOpen, mnuSave, mnuSaveAs, mnuExportCsv, mnuPrint, mnuPrintPlot,
-    // mnuExportPdf, mnuExportPlotPdf, mnuBatchPlot, mnuSerialSetup, mnuSerialTest.
-    // The CSV export follows the enabled state of Save, the two PDF exports
-    // those of Print Data and Print Plot; Show Batch Plot is enabled while a
-    // QM5T, QM5D or QM5F data set is open.
-    void setCommand(const QString &menuItem, std::function<void()> command);
+    // main window's own prompt, where the item has one): Open, Save, SaveAs,
+    // ExportCsv, PrintData, PrintPlot, ExportDataPdf, ExportPlotPdf, BatchPlot,
+    // SerialSetup, SerialTest. The CSV export follows the enabled state of Save,
+    // the two PDF exports those of Print Data and Print Plot; Show Batch Plot is
+    // enabled while a QM5T, QM5D or QM5F data set is open.
+    void setCommand(Command command, std::function<void()> run);
 
-    // The menu item with the given name (mnuSave, mnuQM5T, ...).
+    // The menu item of a command.
+    QAction *action(Command command) const;
+    // Any menu item by its object name (mnuSave, mnuQM5T, mnuDriftQM5T, ...),
+    // for scripts and tests.
     QAction *menuItem(const QString &name) const;
+
+    // While a drift-test run is under way it holds its data set: Close, Save,
+    // Save As, Print Data and Print Plot are not offered until it ends.
+    void holdDataSetForRun(bool held);
     // The menu items that have a keyboard shortcut (Close, Open..., Save, Exit,
     // Ferrodex Guide), which the windows of a data set take on (makeDataSetWindow).
     QList<QAction *> menuShortcutActions() const;
@@ -127,16 +135,24 @@ private:
     // state below. Each menu operation sets only the items it is about: the
     // setup items (New, Open, Serial Port, Check Drift, Close) or the data items
     // (Save, Save As, Print Data, Print Plot, Show Batch Plot).
-    enum MenuGroup { SetupItems = 1, DataItems = 2 };
+    // A drift-test run holding its data set sets Close and the data items but
+    // Show Batch Plot.
+    enum MenuGroup { SetupItems = 1, DataItems = 2, RunItems = 4 };
     using MenuGroups = int;
     void applyDataSetMenus(MenuGroups groups);
     void buildContents();
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption,
                      const QKeySequence &shortcut = {});
+    QAction *addItem(QMenu *menu, Command command, const QString &caption,
+                     const QKeySequence &shortcut = {});
+    // An item whose command another subsystem sets (setCommand).
+    QAction *addExternalItem(QMenu *menu, Command command, const QString &caption,
+                             const QKeySequence &shortcut = {});
+    void addMenuAction(QMenu *menu, Command command);
     void newDataFile(const QString &sensorCode);
     void checkDrift(const QString &sensorCode);
     void serialTest();
-    void runCommand(const QString &menuItem);
+    void runCommand(Command command);
     void exitApplication();
     void showAbout();
     void showNumberFormat();
@@ -151,6 +167,7 @@ private:
     QString m_portOut = QStringLiteral("---");
     QString m_portIn = QStringLiteral("---");
     QHash<QString, QAction *> m_items;
+    std::map<Command, QAction *> m_actions;
     QMenu *m_newMenu = nullptr;
     QMenu *m_serialMenu = nullptr;
     QMenu *m_checkMenu = nullptr;
@@ -166,7 +183,7 @@ private:
     WindowOpener m_driftTestOpener;
     QHash<QString, std::function<void()>> m_fileOpeners;
     std::function<void()> m_driftTestFileOpener;
-    QHash<QString, std::function<void()>> m_commands;
+    std::map<Command, std::function<void()>> m_commands;
     std::function<void()> m_quit;
     std::function<void()> m_numberFormatOpener;
     std::function<void()> m_aboutOpener;
@@ -174,4 +191,5 @@ private:
     // From a data set's setup until it is closed; and while its data is shown.
     bool m_menusLocked = false;
     bool m_dataShown = false;
+    bool m_runHoldsDataSet = false;
 };

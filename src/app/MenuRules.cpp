@@ -8,13 +8,14 @@ bool sensorHasPlot(const QString &sensorCode)
         && sensorCode != SensorCode::QM5F;
 }
 
-DataSetMenus dataSetMenusFor(bool locked, bool dataShown, const QString &sensorCode)
+DataSetMenus dataSetMenusFor(bool locked, bool dataShown, const QString &sensorCode,
+                             bool runHolds)
 {
     DataSetMenus menus;
     menus.startItems = !locked;
-    menus.close = locked;
-    menus.saveAndPrint = dataShown;
-    menus.printPlot = dataShown && sensorHasPlot(sensorCode);
+    menus.close = locked && !runHolds;
+    menus.saveAndPrint = dataShown && !runHolds;
+    menus.printPlot = dataShown && !runHolds && sensorHasPlot(sensorCode);
     menus.batchPlot = dataShown && !sensorHasPlot(sensorCode);
     return menus;
 }

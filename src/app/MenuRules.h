@@ -3,9 +3,11 @@
 #include <QString>
 
 // Which of the main window's data-set menu items are offered. The items follow
-// two facts: whether a data set's windows are open (from its setup dialog until
-// it is closed: `locked`) and whether its data is shown in a measurement window
-// (`dataShown`), with the sensor deciding whether there is a plot to print.
+// three facts: whether a data set's windows are open (from its setup dialog until
+// it is closed: `locked`), whether its data is shown in a measurement window
+// (`dataShown`), with the sensor deciding whether there is a plot to print, and
+// whether a drift-test run holds the data set (`runHolds`: it cannot be closed,
+// saved or printed until the run ends).
 struct DataSetMenus {
     // New Data File, Open..., Serial Port and Check Drift.
     bool startItems = true;
@@ -24,4 +26,5 @@ struct DataSetMenus {
 // tests.
 bool sensorHasPlot(const QString &sensorCode);
 
-DataSetMenus dataSetMenusFor(bool locked, bool dataShown, const QString &sensorCode);
+DataSetMenus dataSetMenusFor(bool locked, bool dataShown, const QString &sensorCode,
+                             bool runHolds = false);

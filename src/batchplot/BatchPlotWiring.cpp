@@ -11,7 +11,7 @@
 void installBatchPlot(MainWindow &window, std::function<QDateTime()> now)
 {
     auto open = std::make_shared<QPointer<BatchPlotWindow>>();
-    window.setCommand(QStringLiteral("mnuBatchPlot"), [&window, open, now] {
+    window.setCommand(Command::BatchPlot, [&window, open, now] {
         if (!*open) {
             DataSetWindow *data = window.dataSetWindow();
             if (!data)

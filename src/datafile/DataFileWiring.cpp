@@ -9,8 +9,8 @@ void installDataFileCommands(MainWindow &window, std::function<QDateTime()> now)
 {
     auto commands
         = std::make_shared<DataFileCommands>(window.session(), window.context(), std::move(now));
-    window.setCommand(QStringLiteral("mnuOpen"), [commands] { commands->open(); });
-    window.setCommand(QStringLiteral("mnuSave"), [commands] { commands->save(); });
-    window.setCommand(QStringLiteral("mnuSaveAs"), [commands] { commands->saveAs(); });
-    window.setCommand(QStringLiteral("mnuExportCsv"), [commands] { commands->exportCsv(); });
+    window.setCommand(Command::Open, [commands] { commands->open(); });
+    window.setCommand(Command::Save, [commands] { commands->save(); });
+    window.setCommand(Command::SaveAs, [commands] { commands->saveAs(); });
+    window.setCommand(Command::ExportCsv, [commands] { commands->exportCsv(); });
 }

@@ -38,9 +38,6 @@ constexpr int ChartRefreshInterval = 100;
 // The shortest time between two writes of the recovery file during a run, ms.
 constexpr int RecoveryInterval = 1000;
 
-const char *const DataMenuItems[]
-    = { "mnuSave", "mnuSaveAs", "mnuPrint", "mnuPrintPlot", "mnuClose" };
-
 // Keeps the table from taking clicks, keys and scrolling while the window is
 // locked, without disabling it: a disabled table would grey out the readings
 // as they come in, and Qt shows no pointer of its own over a disabled widget.
@@ -206,8 +203,7 @@ void DriftTestWindow::applyPhase(Phase phase)
     m_stopButton->setEnabled(controls.stop);
     m_closeButton->setEnabled(controls.close);
     setTableLocked(!controls.tableTakesInput, controls.noDropPointer);
-    for (const char *name : DataMenuItems)
-        mainWindow().menuItem(QString::fromLatin1(name))->setEnabled(controls.dataMenus);
+    mainWindow().holdDataSetForRun(!controls.dataMenus);
 }
 
 bool DriftTestWindow::resetAndZero()

@@ -36,12 +36,12 @@ void installMeter(MainWindow &window)
     // now rather than after its idle time.
     QObject::connect(&window.session(), &DataSetSession::closed, link,
         [link] { link->protocol().endRun(); });
-    window.setCommand(QStringLiteral("mnuSerialSetup"), [&window] {
+    window.setCommand(Command::SerialSetup, [&window] {
         SerialSetupDialog dialog(window.context(), availablePortChoices(), &window);
         dialog.exec();
     });
     // The main window asks its connect prompt first.
-    window.setCommand(QStringLiteral("mnuSerialTest"), [&window, link] {
+    window.setCommand(Command::SerialTest, [&window, link] {
         SerialTestDialog dialog(window.context(), link->protocol(), &window);
         dialog.exec();
     });

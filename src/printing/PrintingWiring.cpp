@@ -9,9 +9,8 @@ void installPrintCommands(MainWindow &window, std::function<QDateTime()> now)
 {
     auto commands
         = std::make_shared<PrintCommands>(window.session(), window.context(), std::move(now));
-    window.setCommand(QStringLiteral("mnuPrint"), [commands] { commands->printData(); });
-    window.setCommand(QStringLiteral("mnuPrintPlot"), [commands] { commands->printPlot(); });
-    window.setCommand(QStringLiteral("mnuExportPdf"), [commands] { commands->exportDataPdf(); });
-    window.setCommand(
-        QStringLiteral("mnuExportPlotPdf"), [commands] { commands->exportPlotPdf(); });
+    window.setCommand(Command::PrintData, [commands] { commands->printData(); });
+    window.setCommand(Command::PrintPlot, [commands] { commands->printPlot(); });
+    window.setCommand(Command::ExportDataPdf, [commands] { commands->exportDataPdf(); });
+    window.setCommand(Command::ExportPlotPdf, [commands] { commands->exportPlotPdf(); });
 }

@@ -27,6 +27,7 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(DataSetMenus)
+Q_DECLARE_METATYPE(Command)
 
 namespace {
 
@@ -201,6 +202,7 @@ private Q_SLOTS:
     void cancelInConnectPromptOpensNothing();
     void commandsWithoutPromptRunAtOnce_data();
     void commandsWithoutPromptRunAtOnce();
+    void everyCommandHasItsItem();
     void closeAnsweringNoKeepsDataSet();
     void closeAnsweringYesEndsDataSet();
     void closeSavedDataSetAsksNothing();
@@ -526,6 +528,9 @@ void MainWindowTest::operationChangesOnlyItsColumns_data()
     QTest::newRow("EndSetup") << "EndSetup"
                               << "enabled|disabled|enabled|enabled"
                               << "enabled|disabled|disabled|disabled";
+    QTest::newRow("holdDataSetForRun") << "holdDataSetForRun"
+                                       << "enabled|disabled|disabled|disabled"
+                                       << "disabled|disabled|disabled|disabled";
 }
 
 void MainWindowTest::operationChangesOnlyItsColumns()
@@ -545,6 +550,8 @@ void MainWindowTest::operationChangesOnlyItsColumns()
             m_main->EnableDataMenus();
         else if (operation == QLatin1String("EndDataSet"))
             m_main->EndDataSet();
+        else if (operation == QLatin1String("holdDataSetForRun"))
+            m_main->holdDataSetForRun(true);
         else
             m_main->EndSetup();
         QCOMPARE(menuRow(), start ? fromAllEnabled : fromAllDisabled);
@@ -598,6 +605,7 @@ void MainWindowTest::dataSetMenuRules_data()
     QTest::addColumn<bool>("locked");
     QTest::addColumn<bool>("dataShown");
     QTest::addColumn<QString>("sensor");
+    QTest::addColumn<bool>("runHolds");
     QTest::addColumn<DataSetMenus>("expected");
     // start items, Close, Save/Print, Print Plot, Show Batch Plot
     const auto menus = [](bool start, bool close, bool saveAndPrint, bool printPlot,
@@ -605,18 +613,23 @@ void MainWindowTest::dataSetMenuRules_data()
         return DataSetMenus { start, close, saveAndPrint, printPlot, batchPlot };
     };
     QTest::newRow("no data set")
-        << false << false << QString() << menus(true, false, false, false, false);
-    QTest::newRow("QM5L setup") << true << false << "QM5L" << menus(false, true, false, false, false);
-    QTest::newRow("QM5L shown") << true << true << "QM5L" << menus(false, true, true, true, false);
-    QTest::newRow("QM5W shown") << true << true << "QM5W" << menus(false, true, true, true, false);
+        << false << false << QString() << false << menus(true, false, false, false, false);
+    QTest::newRow("QM5L setup") << true << false << "QM5L" << false << menus(false, true, false, false, false);
+    QTest::newRow("QM5L shown") << true << true << "QM5L" << false << menus(false, true, true, true, false);
+    QTest::newRow("QM5W shown") << true << true << "QM5W" << false << menus(false, true, true, true, false);
     QTest::newRow("drift test shown")
-        << true << true << "DriftTest - QM5T" << menus(false, true, true, true, false);
+        << true << true << "DriftTest - QM5T" << false << menus(false, true, true, true, false);
     for (const char *batch : { "QM5T", "QM5D", "QM5F" })
         QTest::newRow(qPrintable(QStringLiteral("%1 shown").arg(QLatin1String(batch))))
-            << true << true << QString::fromLatin1(batch) << menus(false, true, true, false, true);
-    QTest::newRow("QM5D setup") << true << false << "QM5D" << menus(false, true, false, false, false);
+            << true << true << QString::fromLatin1(batch) << false << menus(false, true, true, false, true);
+    QTest::newRow("QM5D setup") << true << false << "QM5D" << false << menus(false, true, false, false, false);
     QTest::newRow("closed, setup not ended")
-        << true << false << "QM5S" << menus(false, true, false, false, false);
+        << true << false << "QM5S" << false << menus(false, true, false, false, false);
+    // A drift-test run holds its data set: nothing closes, saves or prints it.
+    QTest::newRow("drift test running")
+        << true << true << "DriftTest - QM5T" << true << menus(false, false, false, false, false);
+    QTest::newRow("drift test running, nothing shown yet")
+        << true << false << "DriftTest - QM5L" << true << menus(false, false, false, false, false);
 }
 
 void MainWindowTest::dataSetMenuRules()
@@ -624,8 +637,9 @@ void MainWindowTest::dataSetMenuRules()
     QFETCH(bool, locked);
     QFETCH(bool, dataShown);
     QFETCH(QString, sensor);
+    QFETCH(bool, runHolds);
     QFETCH(DataSetMenus, expected);
-    const DataSetMenus menus = dataSetMenusFor(locked, dataShown, sensor);
+    const DataSetMenus menus = dataSetMenusFor(locked, dataShown, sensor, runHolds);
     QCOMPARE(menus.startItems, expected.startItems);
     QCOMPARE(menus.close, expected.close);
     QCOMPARE(menus.saveAndPrint, expected.saveAndPrint);
@@ -709,7 +723,7 @@ void MainWindowTest::cancelInConnectPromptOpensNothing()
 {
     QFETCH(QString, menuItem);
     int commands = 0;
-    m_main->setCommand(QStringLiteral("mnuSerialTest"), [&] { ++commands; });
+    m_main->setCommand(Command::SerialTest, [&] { ++commands; });
     const QString before = menuRow();
     m_prompter->answer(PromptAnswer::Cancel);
     trigger(qPrintable(menuItem));
@@ -731,25 +745,44 @@ void MainWindowTest::cancelInConnectPromptOpensNothing()
 
 void MainWindowTest::commandsWithoutPromptRunAtOnce_data()
 {
-    QTest::addColumn<QString>("menuItem");
-    for (const char *name :
-        { "mnuOpen", "mnuSave", "mnuSaveAs", "mnuPrint", "mnuPrintPlot", "mnuSerialSetup" })
-        QTest::newRow(name) << name;
+    QTest::addColumn<Command>("command");
+    for (Command command : { Command::Open, Command::Save, Command::SaveAs, Command::ExportCsv,
+             Command::PrintData, Command::PrintPlot, Command::ExportDataPdf,
+             Command::ExportPlotPdf, Command::BatchPlot, Command::SerialSetup })
+        QTest::newRow(qPrintable(commandName(command))) << command;
 }
 
 void MainWindowTest::commandsWithoutPromptRunAtOnce()
 {
-    QFETCH(QString, menuItem);
+    QFETCH(Command, command);
     QStringList ran;
-    for (const char *name : { "mnuOpen", "mnuSave", "mnuSaveAs", "mnuPrint", "mnuPrintPlot",
-             "mnuSerialSetup", "mnuSerialTest" }) {
-        const QString item = QString::fromLatin1(name);
-        m_main->setCommand(item, [&ran, item] { ran.append(item); });
+    for (Command each : AllCommands) {
+        const QString name = commandName(each);
+        m_main->setCommand(each, [&ran, name] { ran.append(name); });
     }
-    m_main->menuItem(menuItem)->setEnabled(true);
-    trigger(qPrintable(menuItem));
-    QCOMPARE(ran, QStringList({ menuItem }));
+    // The item by its command is the item by its name.
+    QAction *item = m_main->action(command);
+    QVERIFY(item);
+    QCOMPARE(m_main->menuItem(commandName(command)), item);
+    QCOMPARE(item->objectName(), commandName(command));
+    item->setEnabled(true);
+    item->trigger();
+    QCOMPARE(ran, QStringList({ commandName(command) }));
     QVERIFY(m_prompter->asked.isEmpty());
+}
+
+// Every command has its item, found by its object name too, and no two share one.
+void MainWindowTest::everyCommandHasItsItem()
+{
+    QSet<QAction *> items;
+    for (Command command : AllCommands) {
+        QAction *item = m_main->action(command);
+        QVERIFY2(item, qPrintable(commandName(command)));
+        QCOMPARE(m_main->menuItem(commandName(command)), item);
+        QCOMPARE(item->objectName(), commandName(command));
+        items.insert(item);
+    }
+    QCOMPARE(items.size(), int(std::size(AllCommands)));
 }
 
 void MainWindowTest::closeAnsweringNoKeepsDataSet()

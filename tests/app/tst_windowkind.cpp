@@ -30,8 +30,8 @@ struct Bench : FakePlatform {
     {
         state.DataSaved = true;
         main = makeTestMainWindow(appContext());
-        main->setCommand(QStringLiteral("mnuOpen"), [this] { ++opens; });
-        main->setCommand(QStringLiteral("mnuSave"), [this] { ++saves; });
+        main->setCommand(Command::Open, [this] { ++opens; });
+        main->setCommand(Command::Save, [this] { ++saves; });
         main->setQuitFunction([this] { ++quits; });
         main->show();
         window = new QDialog;
