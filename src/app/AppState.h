@@ -98,7 +98,6 @@ struct AppState {
     QString DataFilePath;
     QString BatchReference;
     bool DataSaved = false;
-    bool CloseCancelled = false;
     bool MeterZeroed = false;
     bool OpeningFile = false;
     // Rows 0..MaxRows, columns 0..4, as number texts with LocaleSeparator.

@@ -399,13 +399,13 @@ bool MainWindow::confirmDiscardUnsavedData()
     prompt.defaultButton = PromptAnswer::No;
     if (m_context.prompter->ask(prompt) == PromptAnswer::Yes)
         return true;
-    m_context.state->CloseCancelled = true;
+    m_closeCancelled = true;
     return false;
 }
 
 void MainWindow::refuseCloseDuringMeterCommand()
 {
-    m_context.state->CloseCancelled = true;
+    m_closeCancelled = true;
     const QString reason
         = QStringLiteral("The data set cannot be closed until the meter has finished.");
     const QString shown = instructions();
@@ -414,28 +414,28 @@ void MainWindow::refuseCloseDuringMeterCommand()
     setInstructions(shown.isEmpty() ? reason : shown + QLatin1Char('\n') + reason);
 }
 
-void MainWindow::CloseAllWindows(QWidget *origin)
+bool MainWindow::CloseAllWindows(QWidget *origin)
 {
-    AppState &state = *m_context.state;
-    state.CloseCancelled = false;
+    m_closeCancelled = false;
     // Newest first; a window already closed (by itself, or by the close of
     // another) is skipped, so nothing is asked or ended twice.
     QList<QPointer<QWidget>> windows;
     for (QWidget *w : openWindows())
         windows.append(w);
-    for (int i = windows.size() - 1; i >= 0 && !state.CloseCancelled; --i) {
+    for (int i = windows.size() - 1; i >= 0 && !m_closeCancelled; --i) {
         QWidget *w = windows.at(i);
         if (!w || !isOpenWindow(w))
             continue;
         w->close();
     }
     forgetClosedWindows();
-    if (origin && state.CloseCancelled) {
+    if (origin && m_closeCancelled) {
         origin->activateWindow();
         origin->setFocus();
     } else {
         activateWindow();
     }
+    return !m_closeCancelled;
 }
 
 bool MainWindow::isOpenWindow(QWidget *window) const
@@ -571,8 +571,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     if (!m_exiting) {
         // Closing by the frame closes the data set's windows with their questions
         // first, so unsaved measurements are never lost without asking.
-        CloseAllWindows();
-        if (m_context.state->CloseCancelled) {
+        if (!CloseAllWindows()) {
             event->ignore();
             return;
         }

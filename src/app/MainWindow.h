@@ -46,17 +46,21 @@ public:
     void EndSetup();
 
     // Closes the registered windows, newest first, until one is kept open (its
-    // unsaved-data question answered No sets CloseCancelled). When `origin` is
-    // given and the loop was cancelled, the focus returns to it; otherwise to the
-    // main window.
-    void CloseAllWindows(QWidget *origin = nullptr);
+    // unsaved-data question answered No, or a meter command still running).
+    // Returns false when one was kept. When `origin` is given and the loop was
+    // cancelled, the focus returns to it; otherwise to the main window.
+    bool CloseAllWindows(QWidget *origin = nullptr);
+    // Whether the last CloseAllWindows was stopped by a window kept open.
+    bool closeCancelled() const { return m_closeCancelled; }
     // Asks the unsaved-data question when DataSaved is false. Returns true when
-    // the window may close; on No sets CloseCancelled and returns false.
+    // the window may close; on No it stops the close loop and returns false.
     bool confirmDiscardUnsavedData();
     // A window whose meter command is running refuses to close: the close loop
-    // stops (CloseCancelled) and the status line says why, below the command's
-    // own progress text, which the command replaces when it goes on.
+    // stops and the status line says why, below the command's own progress
+    // text, which the command replaces when it goes on.
     void refuseCloseDuringMeterCommand();
+    // A window that stays open for a reason it shows itself stops the close loop.
+    void stopClosing() { m_closeCancelled = true; }
 
     // Windows that belong to a data set (setup dialogs, measurement windows)
     // register when they open, so CloseAllWindows finds them in opening order.
@@ -192,4 +196,5 @@ private:
     bool m_menusLocked = false;
     bool m_dataShown = false;
     bool m_runHoldsDataSet = false;
+    bool m_closeCancelled = false;
 };

@@ -477,7 +477,7 @@ bool BatchMeasureWindow::keepOpenForCommand()
     if (m_meterBusy)
         mainWindow().refuseCloseDuringMeterCommand();
     else
-        state().CloseCancelled = true;
+        mainWindow().stopClosing();
     return true;
 }
 

@@ -808,7 +808,7 @@ void MainWindowTest::closeAnsweringNoKeepsDataSet()
     QVERIFY(m_setup);
     QVERIFY(m_measurement->isVisible());
     QVERIFY(m_closed.isEmpty());
-    QVERIFY(m_state.CloseCancelled);
+    QVERIFY(m_main->closeCancelled());
     QVERIFY(!m_state.DataSaved);
     QCOMPARE(m_state.ActiveSensor, QStringLiteral("QM5L"));
     QCOMPARE(menuRow(), dataSetRow);
@@ -825,13 +825,12 @@ void MainWindowTest::closeAnsweringYesEndsDataSet()
 {
     openDataSet(QStringLiteral("mnuQM5T"));
     m_state.DataSaved = false;
-    m_state.CloseCancelled = true;
     m_prompter->answer(PromptAnswer::Yes);
     trigger("mnuClose");
     QCOMPARE(m_prompter->asked.size(), 2); // the connect prompt, then the question
     // Newest first: the measurement window, then its hidden setup dialog.
     QCOMPARE(m_closed, QStringList({ "measurement", "setup" }));
-    QVERIFY(!m_state.CloseCancelled);
+    QVERIFY(!m_main->closeCancelled());
     QCOMPARE(menuRow(), QStringLiteral("enabled|disabled|disabled|disabled"));
     QVERIFY(m_state.ActiveSensor.isEmpty());
     QVERIFY(m_state.DataSaved);

@@ -751,7 +751,7 @@ void DriftTestTest::closeDuringOpeningZeroIsRefused()
     // stopped at it and said why.
     QVERIFY(test);
     QVERIFY(b.setup());
-    QVERIFY(b.state.CloseCancelled);
+    QVERIFY(b.window->closeCancelled());
     QVERIFY(b.state.MeterZeroed);
     QCOMPARE(b.controls(), Ready);
     QCOMPARE(b.menus(), DataState);
@@ -809,7 +809,7 @@ void DriftTestTest::closeDuringRun()
         b.window->CloseAllWindows();
     });
     QVERIFY(b.runToEnd());
-    QVERIFY(b.state.CloseCancelled);
+    QVERIFY(b.window->closeCancelled());
     QVERIFY(test && setup);
     QCOMPARE(b.measures(), 5);
     QCOMPARE(b.state.MeasurementCount, qint16(5));

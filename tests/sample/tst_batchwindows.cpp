@@ -499,7 +499,7 @@ void BatchWindowsTest::closeAsksAboutUnsavedData()
     b.deleteClosed();
     QVERIFY(m && m->isVisible());
     QVERIFY(setup);
-    QVERIFY(b.state.CloseCancelled);
+    QVERIFY(b.window->closeCancelled());
     QCOMPARE(b.menus(), DataState);
 
     // Escape is Close.

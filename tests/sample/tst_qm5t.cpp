@@ -639,7 +639,7 @@ void QM5TTest::closeAnsweringNoThenYes()
     b.deleteClosed();
     QVERIFY(m && m->isVisible());
     QVERIFY(setup);
-    QVERIFY(b.state.CloseCancelled);
+    QVERIFY(b.window->closeCancelled());
     QCOMPARE(b.menus(), DataState);
     QCOMPARE(b.state.ActiveSensor, QStringLiteral("QM5T"));
 
@@ -825,7 +825,7 @@ void QM5TTest::closeDuringMeterCommandIsRefused()
                                                "The data set cannot be closed until the meter "
                                                "has finished.");
         QCOMPARE(b.window->instructions(), refused);
-        QVERIFY(b.state.CloseCancelled);
+        QVERIFY(b.window->closeCancelled());
         b.window->menuItem(QStringLiteral("mnuClose"))->trigger();
         QCOMPARE(b.window->instructions(), refused);
         closedDuringZero = true;
