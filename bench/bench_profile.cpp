@@ -1,7 +1,12 @@
 // Profile window benchmark: 1500 readings through the real QM5L window, then one
 // correction pass over them all. It prints figures; it asserts nothing.
 //
-//   bench_profile            offscreen unless QT_QPA_PLATFORM says otherwise
+//   bench_profile                offscreen unless QT_QPA_PLATFORM says otherwise
+//   bench_profile --interval 2   readings 2 apart instead of the default 25
+//
+// The place axis ends 10 past the last place, so at the default interval every
+// reading widens it and the whole plot is drawn again; below 10 most readings
+// fall inside the axes and repaint their own dot alone.
 //
 // The meter answers at once and a fake clock moves a second per reading, so the
 // figures are the window's own cost. Per reading, three figures:
@@ -31,6 +36,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QStringList>
 #include <QTextStream>
 
 #include <algorithm>
@@ -133,6 +139,17 @@ int main(int argc, char **argv)
 
     AppState state;
     state.QM5LDriftLimit = 1000; // no drift message in the pass
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype intervalAt = arguments.indexOf(QStringLiteral("--interval"));
+    if (intervalAt > 0) {
+        bool ok = false;
+        const float interval = arguments.value(intervalAt + 1).toFloat(&ok);
+        if (!ok || !(interval > 0)) {
+            out << "usage: bench_profile [--interval <number above 0>]\n";
+            return 2;
+        }
+        state.QM5LInterval = interval;
+    }
     MemoryStore store;
     BenchClock clock;
     DefaultPrompter prompter;
@@ -188,7 +205,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    out << "profile window: 1500 readings, QM5L, meter answering at once, fake clock\n";
+    out << "profile window: 1500 readings, QM5L, interval " << state.QM5LInterval
+        << ", meter answering at once, fake clock\n";
     out << "  median ms per reading   readings 1-100   1401-1500   ratio\n";
     const auto row = [&out](const char *name, const std::vector<double> &v) {
         const double early = medianOf(v, 1, 100);

@@ -23,6 +23,8 @@ class ProfilePoints;
 // every dot, and a chart series recomputes (and strokes) its whole geometry on
 // each such change and on each point added: in a trial here, a redraw with 1500
 // points cost about 2.3 ms of CPU with a line series and 0.9 ms with the item.
+// A reading that widens no axis moves no other dot: the item then repaints the
+// dots that changed and nothing else.
 class ProfileChart : public QChartView {
     Q_OBJECT
 public:
@@ -39,7 +41,8 @@ public:
     // Redraws now if a change is pending (tests and the benchmark use it).
     void refreshNow();
 
-    // The points drawn at the last redraw, those that are not numbers left out.
+    // The points drawn at the last redraw (a copy taken then), those that are
+    // not numbers left out.
     QList<QPointF> shownPoints() const;
     ProfileMath::AxisLimits shownLimits() const;
     // The context menu's "Save Chart as Image..." item.
