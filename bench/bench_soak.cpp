@@ -282,11 +282,23 @@ int main(int argc, char *argv[])
         out << "the QM5L window's reset and zero did not end\n";
         return 1;
     }
-    // A correction pass every hundred readings, as over a long core.
+    // A correction pass every hundred readings, as over a long core. Each
+    // command returns at once; its meter job ends in the event loop.
+    const auto commandEnds
+        = [profile] { return waitFor([profile] { return !profile->commandsBlocked(); }, 60); };
     for (int i = 1; i <= readings; ++i) {
         profile->measure();
-        if (i % 100 == 0 || i == readings)
+        if (!commandEnds()) {
+            out << "a QM5L reading did not end\n";
+            return 1;
+        }
+        if (i % 100 == 0 || i == readings) {
             profile->applyCorrections();
+            if (!commandEnds()) {
+                out << "a QM5L correction pass did not end\n";
+                return 1;
+            }
+        }
     }
     const int taken = state.MeasurementCount;
     closeDataSet(window, state);

@@ -37,6 +37,7 @@
 #include <cmath>
 #include <limits>
 
+using ProfileCommand::Phase;
 using ProfileMath::RowMark;
 
 namespace {
@@ -75,6 +76,8 @@ ProfileWindow::ProfileWindow(MainWindow &window, const ProfileMembers &members)
     centreOnFirstShow(this);
     setWindowTitle(members.captionPrefix + state().BatchReference);
 }
+
+ProfileWindow::~ProfileWindow() = default;
 
 QList<QPointF> &ProfileWindow::chartData() const
 {
@@ -184,9 +187,16 @@ void ProfileWindow::buildWindow()
 
 void ProfileWindow::blockCommands(bool blocked)
 {
-    if (blocked == m_blocked)
+    setPhase(blocked ? Phase::Asking : Phase::Idle);
+}
+
+void ProfileWindow::setPhase(Phase phase)
+{
+    const bool wasBlocked = commandsBlocked();
+    m_phase = phase;
+    const bool blocked = commandsBlocked();
+    if (blocked == wasBlocked)
         return;
-    m_blocked = blocked;
     const std::initializer_list<QWidget *> controls { m_measureButton, m_applyButton, m_zeroButton,
         m_closeButton, m_range01, m_range10, m_placeBox, m_intervalBox };
     if (blocked) {
@@ -213,13 +223,13 @@ void ProfileWindow::blockCommands(bool blocked)
 void ProfileWindow::setMeasureAvailable(bool available)
 {
     m_measureAvailable = available;
-    m_measureButton->setEnabled(!m_blocked && available);
+    m_measureButton->setEnabled(!commandsBlocked() && available);
 }
 
 void ProfileWindow::setApplyAvailable(bool available)
 {
     m_applyAvailable = available;
-    m_applyButton->setEnabled(!m_blocked && available);
+    m_applyButton->setEnabled(!commandsBlocked() && available);
 }
 
 void ProfileWindow::updateApplyAvailable()
@@ -227,54 +237,54 @@ void ProfileWindow::updateApplyAvailable()
     setApplyAvailable(!uncorrectedRows().isEmpty());
 }
 
-bool ProfileWindow::runMeterCommand(const std::function<void()> &command)
+void ProfileWindow::runMeterJob(
+    Phase phase, MeterJob *job, std::function<void(const MeterResult &result)> then)
 {
-    QPointer<ProfileWindow> self(this);
-    blockCommands(true);
-    m_meterBusy = true;
-    command();
-    if (!self)
-        return false;
-    m_meterBusy = false;
-    return true;
+    if (!job) {
+        then(MeterResult {});
+        return;
+    }
+    setPhase(phase);
+    // A window deleted meanwhile is disconnected: nothing is called back.
+    connect(job, &MeterJob::finished, this, [this, then](const MeterResult &result) {
+        setPhase(Phase::Asking);
+        then(result);
+    });
+    job->start();
 }
 
-std::optional<double> ProfileWindow::readMeter(bool &alive)
+void ProfileWindow::readMeter(Phase phase, ReadingStep then)
 {
     Meter *meter = mainWindow().context().meter;
-    std::optional<double> reading;
-    alive = runMeterCommand([meter, &reading] {
-        if (!meter)
-            return;
-        // The window's readings are a run: the port may stay open between
-        // them until the data set ends.
+    // The window's readings are a run: the port may stay open between them
+    // until the data set ends.
+    if (meter)
         meter->beginRun();
-        reading = meter->MeasureMeter();
+    runMeterJob(phase, meter ? meter->startMeasure() : nullptr, [then](const MeterResult &result) {
+        then(result.ok ? result.reading : std::optional<double>());
     });
-    return reading;
 }
 
-ProfileWindow::ZeroResult ProfileWindow::zeroAndRestartBaseline(bool reset)
+void ProfileWindow::zeroAndRestartBaseline(
+    bool reset, Phase phase, std::function<void(bool zeroed)> then)
 {
     const AppContext &context = mainWindow().context();
-    Meter *meter = context.meter;
-    const Clock *clock = context.clock;
     AppState &s = state();
-    bool zeroed = false;
     const bool wasZeroed = s.MeterZeroed;
-    // Only the state is touched until the window is known to be there still.
-    if (!runMeterCommand([meter, clock, &s, reset, &zeroed] {
-            zeroed = meter && zeroWithBaseline(*meter, *clock, s, reset);
-        }))
-        return ZeroResult::WindowGone;
-    if (!zeroed)
-        return ZeroResult::Failed;
-    // A zero alone (Reset Zero, a range change) is not the reset and zero that
-    // Measure offers after a file was opened: the offer still comes.
-    if (!reset)
-        s.MeterZeroed = wasZeroed;
-    markAllCorrected();
-    return ZeroResult::Zeroed;
+    MeterJob *job
+        = context.meter ? startZeroWithBaseline(*context.meter, *context.clock, s, reset) : nullptr;
+    runMeterJob(phase, job, [this, reset, wasZeroed, then](const MeterResult &result) {
+        if (!result.ok) {
+            then(false);
+            return;
+        }
+        // A zero alone (Reset Zero, a range change) is not the reset and zero
+        // that Measure offers after a file was opened: the offer still comes.
+        if (!reset)
+            state().MeterZeroed = wasZeroed;
+        markAllCorrected();
+        then(true);
+    });
 }
 
 void ProfileWindow::markAllCorrected()
@@ -322,17 +332,17 @@ void ProfileWindow::openDataSet()
     // Everything but the data is shown before the meter is reset and zeroed,
     // which takes seconds.
     showSettings();
-    const bool fromFile = s.OpeningFile;
-    bool zeroFailed = false;
-    if (fromFile) {
+    if (s.OpeningFile) {
         openFromFile();
+        dataSetOpened(true, false);
     } else {
-        const ZeroResult zero = openNewDataSet();
-        if (zero == ZeroResult::WindowGone)
-            return;
-        zeroFailed = zero == ZeroResult::Failed;
+        openNewDataSet();
     }
+}
 
+void ProfileWindow::dataSetOpened(bool fromFile, bool zeroFailed)
+{
+    AppState &s = state();
     mainWindow().EnableDataMenus();
     // A failed opening zero leaves the meter's report on the status line.
     if (!zeroFailed)
@@ -370,7 +380,7 @@ void ProfileWindow::showSettings()
     m_range10->setText(constantToScreen(s, QStringLiteral("1.0")));
 }
 
-ProfileWindow::ZeroResult ProfileWindow::openNewDataSet()
+void ProfileWindow::openNewDataSet()
 {
     AppState &s = state();
     const AppContext &context = mainWindow().context();
@@ -381,18 +391,17 @@ ProfileWindow::ZeroResult ProfileWindow::openNewDataSet()
     m_table->setRows(8);
     m_placeBox->setText(QStringLiteral("0"));
     const double openedAt = context.clock->now();
-    const ZeroResult zero = zeroAndRestartBaseline(true);
-    if (zero == ZeroResult::WindowGone)
-        return zero;
-    if (zero == ZeroResult::Failed) {
-        // The meter has reported the failure. The data set opens all the same,
-        // as one read from a file does: the meter counts as not zeroed, so the
-        // first Measure offers the zero again, and the baseline is air 0 from
-        // the moment the window opened.
-        s.BaselineTime = openedAt;
-    }
-    blockCommands(false);
-    return zero;
+    zeroAndRestartBaseline(true, Phase::OpeningZero, [this, openedAt](bool zeroed) {
+        if (!zeroed) {
+            // The meter has reported the failure. The data set opens all the
+            // same, as one read from a file does: the meter counts as not
+            // zeroed, so the first Measure offers the zero again, and the
+            // baseline is air 0 from the moment the window opened.
+            state().BaselineTime = openedAt;
+        }
+        blockCommands(false);
+        dataSetOpened(false, !zeroed);
+    });
 }
 
 void ProfileWindow::openFromFile()
@@ -478,7 +487,7 @@ void ProfileWindow::setValueCell(int row, std::optional<double> value, RowMark m
 
 void ProfileWindow::measure()
 {
-    if (m_blocked || !m_measureAvailable)
+    if (commandsBlocked() || !m_measureAvailable)
         return;
     const AppContext &context = mainWindow().context();
     AppState &s = state();
@@ -497,18 +506,18 @@ void ProfileWindow::measure()
             const std::optional<bool> go = confirmZeroOver(!uncorrectedRows().isEmpty());
             if (!go || !*go)
                 return;
-            const ZeroResult zero = zeroAndRestartBaseline(true);
-            if (zero == ZeroResult::WindowGone)
-                return;
-            // Nothing is measured. After a failed zero the meter still counts
-            // as not zeroed, so the next Measure offers the zero again.
-            if (zero == ZeroResult::Zeroed) {
-                s.UncorrectedReadings = false;
-                updateApplyAvailable();
-                mainWindow().dataSetChanged();
-            }
-            blockCommands(false);
-            m_measureButton->setFocus();
+            zeroAndRestartBaseline(true, Phase::OfferedZero, [this](bool zeroed) {
+                // Nothing is measured. After a failed zero the meter still
+                // counts as not zeroed, so the next Measure offers the zero
+                // again.
+                if (zeroed) {
+                    state().UncorrectedReadings = false;
+                    updateApplyAvailable();
+                    mainWindow().dataSetChanged();
+                }
+                blockCommands(false);
+                m_measureButton->setFocus();
+            });
             return;
         }
         s.MeterZeroed = true;
@@ -543,8 +552,7 @@ void ProfileWindow::measure()
     }
     s.*m_members.interval = float(*interval);
 
-    std::optional<BusyGuard> busy;
-    busy.emplace(*context.busy);
+    m_measureBusy = std::make_unique<BusyGuard>(*context.busy);
     const QString placeKey = FromScreenText(s, placeText);
     int row = m_rowOfPlace.value(placeKey, 0);
     if (row > 0) {
@@ -557,6 +565,7 @@ void ProfileWindow::measure()
             return;
         if (*overwrite != PromptAnswer::Ok) {
             finishMeasure(true);
+            m_measureBusy.reset();
             return;
         }
     } else if (s.MeasurementCount >= MaxRows) {
@@ -566,19 +575,27 @@ void ProfileWindow::measure()
             return;
         mainWindow().setInstructions(QStringLiteral("Maximum number of samples reached"));
         finishMeasure(true);
+        m_measureBusy.reset();
         return;
     }
 
-    bool alive = false;
-    const std::optional<double> reading = readMeter(alive);
-    if (!alive)
-        return;
+    readMeter(Phase::Reading, [this, row, placeKey, place = *place](std::optional<double> reading) {
+        measured(row, placeKey, place, reading);
+    });
+}
+
+void ProfileWindow::measured(
+    int row, const QString &placeKey, double place, std::optional<double> reading)
+{
+    const AppContext &context = mainWindow().context();
+    AppState &s = state();
     if (!reading) {
         // The meter has reported the failure. Nothing is entered: a new place
         // gets no row, a place measured before keeps its reading, and the place
         // box still holds the place, so Measure tries it again.
         finishMeasure(false);
         m_measureButton->setFocus();
+        m_measureBusy.reset();
         return;
     }
     const double readAt = context.clock->now();
@@ -589,14 +606,14 @@ void ProfileWindow::measure()
     s.UncorrectedReadings = true;
     setValueCell(row, ProfileMath::asShown(*reading), RowMark::Uncorrected);
     m_placeBox->setText(
-        ToScreenText(s, ProfileMath::nextPlace(*place, s.*m_members.interval, s.LocaleSeparator)));
+        ToScreenText(s, ProfileMath::nextPlace(place, s.*m_members.interval, s.LocaleSeparator)));
     setApplyAvailable(true);
     // The recovery copy first: a row the log names is one a restore brings back.
     mainWindow().dataSetChanged();
     logRow(row, m_model->columnCount());
     finishMeasure(false);
     // The reading is done: no busy pointer over the message that may follow.
-    busy.reset();
+    m_measureBusy.reset();
 
     if (s.MeasurementCount >= MaxRows) {
         if (!ask(maximumReached()))
@@ -617,10 +634,8 @@ void ProfileWindow::finishMeasure(bool focusPlace)
 
 void ProfileWindow::applyCorrections()
 {
-    if (m_blocked || !m_applyAvailable)
+    if (commandsBlocked() || !m_applyAvailable)
         return;
-    const AppContext &context = mainWindow().context();
-    AppState &s = state();
     // The commands stay blocked while the instruction is up, so neither a key
     // nor a click starts a second pass inside this one.
     blockCommands(true);
@@ -632,62 +647,81 @@ void ProfileWindow::applyCorrections()
         blockCommands(false);
         return;
     }
+    readMeter(Phase::CorrectionAir, [this](std::optional<double> air) { correctionAirRead(air); });
+}
 
-    const std::optional<double> divisor
-        = m_members.rowCorrectionDivisor ? m_members.rowCorrectionDivisor(s) : std::nullopt;
-    const float limit = s.*m_members.driftLimit;
+std::optional<double> ProfileWindow::rowDivisor() const
+{
+    return m_members.rowCorrectionDivisor ? m_members.rowCorrectionDivisor(state()) : std::nullopt;
+}
+
+bool ProfileWindow::driftBeyondLimit(double air)
+{
+    AppState &s = state();
+    s.AirDrift = float(air - double(s.BaselineAir));
+    return DriftCorrection::limitExceeded(double(s.AirDrift), double(s.*m_members.driftLimit),
+        std::max(std::fabs(air), std::fabs(double(s.BaselineAir))));
+}
+
+Prompt ProfileWindow::driftMessage(const QString &lastLine) const
+{
+    const AppState &s = state();
+    return warning(QStringLiteral("Drift Limit exceeded (") + screenGeneral(s, s.AirDrift)
+        + QStringLiteral(")\n\n") + lastLine);
+}
+
+void ProfileWindow::correctionAirRead(std::optional<double> air)
+{
     // An air reading that failed has been reported by the meter; the pass stops
     // there and every row stays as it was, ready for another try.
-    bool alive = false;
-    std::optional<double> air = readMeter(alive);
-    if (!alive)
-        return;
     if (!air) {
         blockCommands(false);
         return;
     }
-    double airTime = context.clock->now();
-    const auto driftBeyondLimit = [&s, limit](double reading) {
-        s.AirDrift = float(reading - double(s.BaselineAir));
-        return DriftCorrection::limitExceeded(double(s.AirDrift), double(limit),
-            std::max(std::fabs(reading), std::fabs(double(s.BaselineAir))));
-    };
-    const auto driftMessage = [&s](const QString &lastLine) {
-        return warning(QStringLiteral("Drift Limit exceeded (") + screenGeneral(s, s.AirDrift)
-            + QStringLiteral(")\n\n") + lastLine);
-    };
+    const double airTime = mainWindow().context().clock->now();
     if (driftBeyondLimit(*air)) {
         const QString &lastLine
-            = divisor ? m_members.driftLastLineWithRowCorrection : m_members.driftLastLine;
+            = rowDivisor() ? m_members.driftLastLineWithRowCorrection : m_members.driftLastLine;
         const std::optional<PromptAnswer> first = ask(driftMessage(lastLine));
         if (!first)
             return;
         if (*first != PromptAnswer::Ok) {
             // Another air reading at once, without a further instruction.
-            air = readMeter(alive);
-            if (!alive)
-                return;
-            if (!air) {
-                blockCommands(false);
-                return;
-            }
-            airTime = context.clock->now();
-            if (driftBeyondLimit(*air)) {
-                const std::optional<PromptAnswer> second = ask(driftMessage(
-                    QStringLiteral("Select OK to continue, or Cancel to reject air reading and "
-                                   "stop applying corrections.")));
-                if (!second)
-                    return;
-                if (*second != PromptAnswer::Ok) {
-                    mainWindow().setInstructions(m_members.rejectedStatus);
-                    blockCommands(false);
-                    return;
-                }
-            }
+            readMeter(
+                Phase::AnotherAir, [this](std::optional<double> again) { anotherAirRead(again); });
+            return;
         }
     }
+    applyPass(*air, airTime);
+}
 
-    s.NewAir = float(*air);
+void ProfileWindow::anotherAirRead(std::optional<double> air)
+{
+    if (!air) {
+        blockCommands(false);
+        return;
+    }
+    const double airTime = mainWindow().context().clock->now();
+    if (driftBeyondLimit(*air)) {
+        const std::optional<PromptAnswer> second = ask(driftMessage(
+            QStringLiteral("Select OK to continue, or Cancel to reject air reading and "
+                           "stop applying corrections.")));
+        if (!second)
+            return;
+        if (*second != PromptAnswer::Ok) {
+            mainWindow().setInstructions(m_members.rejectedStatus);
+            blockCommands(false);
+            return;
+        }
+    }
+    applyPass(*air, airTime);
+}
+
+void ProfileWindow::applyPass(double air, double airTime)
+{
+    AppState &s = state();
+    const std::optional<double> divisor = rowDivisor();
+    s.NewAir = float(air);
     s.NewAirTime = airTime;
     s.DriftInterval = s.NewAirTime - s.BaselineTime;
     const ProfileMath::DriftLine line { double(s.BaselineAir), s.BaselineTime, double(s.AirDrift),
@@ -735,7 +769,7 @@ std::optional<bool> ProfileWindow::confirmZeroOver(bool uncorrected)
 
 void ProfileWindow::resetZero()
 {
-    if (m_blocked)
+    if (commandsBlocked())
         return;
     AppState &s = state();
     blockCommands(true);
@@ -749,20 +783,19 @@ void ProfileWindow::resetZero()
         blockCommands(false);
         return;
     }
-    const ZeroResult zero = zeroAndRestartBaseline(false);
-    if (zero == ZeroResult::WindowGone)
-        return;
-    // After a failed zero (reported by the meter) the rows, the baseline and
-    // Apply Corrections stay as they were.
-    if (zero == ZeroResult::Zeroed) {
-        mainWindow().setInstructions(QStringLiteral("QM5 meter has been set to zero"));
-        s.UncorrectedReadings = false;
-        setApplyAvailable(false);
-        mainWindow().dataSetChanged();
-    }
-    blockCommands(false);
-    if (m_measureAvailable)
-        m_measureButton->setFocus();
+    zeroAndRestartBaseline(false, Phase::ResetZero, [this](bool zeroed) {
+        // After a failed zero (reported by the meter) the rows, the baseline
+        // and Apply Corrections stay as they were.
+        if (zeroed) {
+            mainWindow().setInstructions(QStringLiteral("QM5 meter has been set to zero"));
+            state().UncorrectedReadings = false;
+            setApplyAvailable(false);
+            mainWindow().dataSetChanged();
+        }
+        blockCommands(false);
+        if (m_measureAvailable)
+            m_measureButton->setFocus();
+    });
 }
 
 QString ProfileWindow::rangeText(bool one) const
@@ -778,7 +811,7 @@ void ProfileWindow::rangeClicked(float range)
     const float previous = s.*m_members.range;
     if (range == previous)
         return;
-    if (m_blocked) {
+    if (commandsBlocked()) {
         selectRange(previous);
         return;
     }
@@ -809,29 +842,31 @@ void ProfileWindow::rangeClicked(float range)
         return;
     if (*ready == PromptAnswer::Ok) {
         s.*m_members.range = range;
-        const ZeroResult zero = zeroAndRestartBaseline(false);
-        if (zero == ZeroResult::WindowGone)
-            return;
-        mainWindow().dataSetChanged();
-        // The user has set the switch, so the range holds even when the zero
-        // failed; but nothing announces a zero the meter has not made, and the
-        // meter's report stays on the status line.
-        if (zero == ZeroResult::Zeroed) {
-            s.UncorrectedReadings = false;
-            updateApplyAvailable();
-            mainWindow().setInstructions(QStringLiteral("Range now set to ") + rangeText(toOne));
-        }
-    } else {
-        selectRange(previous);
-        mainWindow().setInstructions(QStringLiteral("Range still ") + rangeText(wasOne));
+        zeroAndRestartBaseline(false, Phase::RangeZero, [this, toOne](bool zeroed) {
+            mainWindow().dataSetChanged();
+            // The user has set the switch, so the range holds even when the
+            // zero failed; but nothing announces a zero the meter has not
+            // made, and the meter's report stays on the status line.
+            if (zeroed) {
+                state().UncorrectedReadings = false;
+                updateApplyAvailable();
+                mainWindow().setInstructions(
+                    QStringLiteral("Range now set to ") + rangeText(toOne));
+            }
+            blockCommands(false);
+            m_placeBox->setFocus();
+        });
+        return;
     }
+    selectRange(previous);
+    mainWindow().setInstructions(QStringLiteral("Range still ") + rangeText(wasOne));
     blockCommands(false);
     m_placeBox->setFocus();
 }
 
 void ProfileWindow::tableClicked(int row)
 {
-    if (m_blocked)
+    if (commandsBlocked())
         return;
     const int count = state().MeasurementCount;
     if (row > count) {
@@ -849,7 +884,7 @@ void ProfileWindow::tableClicked(int row)
 
 void ProfileWindow::saveChartImage()
 {
-    if (m_blocked)
+    if (commandsBlocked())
         return;
     MainWindow &main = mainWindow();
     const AppContext &context = main.context();
@@ -876,7 +911,7 @@ void ProfileWindow::saveChartImage()
 
 void ProfileWindow::closeCommand()
 {
-    if (m_meterBusy) {
+    if (commandRunning()) {
         mainWindow().refuseCloseDuringMeterCommand();
         return;
     }
@@ -885,13 +920,13 @@ void ProfileWindow::closeCommand()
 
 void ProfileWindow::reject()
 {
-    if (!m_blocked)
+    if (!commandsBlocked())
         closeCommand();
 }
 
 bool ProfileWindow::keepOpenForCommand()
 {
-    if (!m_meterBusy)
+    if (!commandRunning())
         return false;
     // A meter command is in progress: the window stays, and the close loop
     // stops here, saying why.

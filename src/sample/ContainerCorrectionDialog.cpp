@@ -1,13 +1,14 @@
 #include "sample/ContainerCorrectionDialog.h"
 
 #include "app/AppState.h"
+#include "app/KeyPreview.h"
 #include "app/NumberText.h"
 #include "app/StatusLine.h"
 #include "app/WindowKind.h"
+#include "meter/Meter.h"
 #include "platform/Prompter.h"
 #include "sample/AveragedMeasurementDialog.h"
 #include "sample/CorrectionInputs.h"
-#include "app/KeyPreview.h"
 #include "sample/MeterZero.h"
 
 #include <QCloseEvent>
@@ -107,8 +108,7 @@ void ContainerCorrectionDialog::startMeasurement()
 {
     if (m_busy || !m_measure->isEnabled())
         return;
-    // Every prompt and meter command runs an event loop that may delete the
-    // dialog.
+    // The prompt runs an event loop that may delete the dialog.
     const QPointer<ContainerCorrectionDialog> self(this);
     AppState &s = *m_context.state;
     setEnabled(false);
@@ -121,11 +121,20 @@ void ContainerCorrectionDialog::startMeasurement()
         setEnabled(true);
         return;
     }
+    // The reset and zero run as a job; its end carries the measurement on. A
+    // dialog deleted meanwhile is not called back.
     m_busy = true;
-    const bool zeroed = zeroWithBaseline(*m_context.meter, *m_context.clock, s, true);
-    if (!self)
-        return;
-    m_busy = false;
+    MeterJob *job = startZeroWithBaseline(*m_context.meter, *m_context.clock, s, true);
+    connect(job, &MeterJob::finished, this, [this](const MeterResult &result) {
+        m_busy = false;
+        measureContainer(result.ok);
+    });
+    job->start();
+}
+
+void ContainerCorrectionDialog::measureContainer(bool zeroed)
+{
+    AppState &s = *m_context.state;
     if (!zeroed) {
         // The meter has reported the failure; a container measured on a meter
         // that was not zeroed would correct every sample wrongly.

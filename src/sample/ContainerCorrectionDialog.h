@@ -59,6 +59,9 @@ protected:
 
 private:
     void status(const QString &text);
+    // Start Measurement once the meter's reset and zero have ended: the
+    // averaged measurement of the empty container, on a meter that was zeroed.
+    void measureContainer(bool zeroed);
 
     AppContext m_context;
     ContainerSensor m_sensor;

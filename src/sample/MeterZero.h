@@ -2,6 +2,7 @@
 
 class Clock;
 class Meter;
+class MeterJob;
 struct AppState;
 
 // Resets the meter (when `reset`) and zeroes it. Only when both worked is the
@@ -13,3 +14,10 @@ struct AppState;
 // Touches nothing but the state: a window calling it checks that it still
 // exists (the meter's waits handle events) before it touches its own members.
 bool zeroWithBaseline(Meter &meter, const Clock &clock, AppState &state, bool reset);
+
+// The same steps as one job, not started yet: the reset job (when `reset`),
+// then the zero job, each started when the one before has finished, and the
+// baseline set as zeroWithBaseline sets it before finished() (ok when both
+// worked). Nothing waits in a nested event loop. The job deletes itself after
+// finished(); `meter`, `clock` and `state` must outlive it.
+MeterJob *startZeroWithBaseline(Meter &meter, const Clock &clock, AppState &state, bool reset);

@@ -94,7 +94,10 @@ void ProfileEndToEndTest::coreLoggedThroughSimulatedMeter()
     in<QPushButton>(setup, "Command5")->click();
     QPointer<ProfileWindow> profile = window.findChild<ProfileWindow *>();
     QVERIFY(profile);
-    QVERIFY(!profile->commandsBlocked());
+    // The reset and zero run from the event loop: the click has returned with
+    // the meter still at work.
+    QVERIFY(profile->commandRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!profile->commandsBlocked(), 10000);
     QVERIFY(state.MeterZeroed);
     QCOMPARE(window.portOut(), QStringLiteral("closed"));
 
@@ -104,7 +107,8 @@ void ProfileEndToEndTest::coreLoggedThroughSimulatedMeter()
     for (int i = 0; i < Readings; ++i) {
         QTest::qWait(PauseMs);
         QTest::keyClick(depth, Qt::Key_F9);
-        QVERIFY(!profile->commandsBlocked());
+        QVERIFY(profile->commandRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!profile->commandsBlocked(), 25000);
         raw << profile->table()->text(i + 1, 1);
         QCOMPARE(window.instructions(),
             QStringLiteral("Measurement completed (Meter value ") + raw.last() + QLatin1Char(')'));
@@ -125,6 +129,8 @@ void ProfileEndToEndTest::coreLoggedThroughSimulatedMeter()
         QCOMPARE(p.text, QStringLiteral("Remove core from sensor and click OK."));
     });
     QTest::keyClick(depth, Qt::Key_F10);
+    QVERIFY(profile->commandRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!profile->commandsBlocked(), 25000);
     QCOMPARE(window.instructions(),
         QStringLiteral("Air reading completed, drift and diameter correction applied"));
     const double air = double(state.NewAir);

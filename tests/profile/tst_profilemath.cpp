@@ -1,4 +1,5 @@
 #include "profile/ProfileMath.h"
+#include "profile/ProfilePhase.h"
 
 #include <QTest>
 
@@ -9,6 +10,7 @@ using namespace ProfileMath;
 
 Q_DECLARE_METATYPE(ProfileMath::AxisLimits)
 Q_DECLARE_METATYPE(ProfileMath::DriftLine)
+Q_DECLARE_METATYPE(ProfileCommand::Phase)
 
 namespace {
 
@@ -28,6 +30,8 @@ QString limitsText(const AxisLimits &l)
 class ProfileMathTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void phaseControls_data();
+    void phaseControls();
     void roundedMod10_data();
     void roundedMod10();
     void widening_data();
@@ -280,6 +284,35 @@ void ProfileMathTest::passLeavesFinalRowsAlone()
     QCOMPARE(*rows[3].value, 4.5);
     QVERIFY(correctRows(rows, line, k).empty());
     QCOMPARE(*rows[3].value, 4.5);
+}
+
+void ProfileMathTest::phaseControls_data()
+{
+    using ProfileCommand::Phase;
+    QTest::addColumn<Phase>("phase");
+    // Commands enabled, meter busy (Close refused).
+    QTest::addColumn<QString>("controls");
+    QTest::newRow("Idle") << Phase::Idle << "10";
+    QTest::newRow("Asking") << Phase::Asking << "00";
+    QTest::newRow("OpeningZero") << Phase::OpeningZero << "01";
+    QTest::newRow("OfferedZero") << Phase::OfferedZero << "01";
+    QTest::newRow("Reading") << Phase::Reading << "01";
+    QTest::newRow("ResetZero") << Phase::ResetZero << "01";
+    QTest::newRow("RangeZero") << Phase::RangeZero << "01";
+    QTest::newRow("CorrectionAir") << Phase::CorrectionAir << "01";
+    QTest::newRow("AnotherAir") << Phase::AnotherAir << "01";
+}
+
+void ProfileMathTest::phaseControls()
+{
+    QFETCH(ProfileCommand::Phase, phase);
+    QFETCH(QString, controls);
+    const ProfileCommand::Controls c = ProfileCommand::controlsFor(phase);
+    QString shown;
+    for (bool on : { c.commandsEnabled, c.meterBusy })
+        shown += on ? QLatin1Char('1') : QLatin1Char('0');
+    QCOMPARE(shown, controls);
+    QCOMPARE(ProfileCommand::phaseName(phase), QString::fromLatin1(QTest::currentDataTag()));
 }
 
 QTEST_APPLESS_MAIN(ProfileMathTest)

@@ -187,6 +187,10 @@ private Q_SLOTS:
     void deletedDuringPrompt_data();
     void deletedDuringPrompt();
     void chartSavedAsImage();
+    void commandsRunAsJobs_data();
+    void commandsRunAsJobs();
+    void windowGoesWhileJobRuns_data();
+    void windowGoesWhileJobRuns();
 };
 
 void ProfileWindowTest::windowOpensWithMembers_data()
@@ -1259,6 +1263,142 @@ void ProfileWindowTest::chartSavedAsImage()
     QVERIFY(!QFile::exists(nowhere));
     b.prompter.answer(PromptAnswer::Yes);
     b.trigger("mnuClose");
+}
+
+void ProfileWindowTest::commandsRunAsJobs_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("phases");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QString>("marks");
+    QTest::newRow("opening reset and zero")
+        << "open" << QStringList { "OpeningZero", "OpeningZero" } << QStringList { "reset", "zero" }
+        << "";
+    QTest::newRow("Measure") << "Command2" << QStringList { "Reading" } << QStringList { "measure" }
+                             << "uu";
+    QTest::newRow("zero offered by Measure")
+        << "offer" << QStringList { "OfferedZero", "OfferedZero" }
+        << QStringList { "reset", "zero" } << "c";
+    QTest::newRow("Reset Zero") << "Command1" << QStringList { "ResetZero" }
+                                << QStringList { "zero" } << "c";
+    QTest::newRow("range change") << "OptionR1" << QStringList { "RangeZero" }
+                                  << QStringList { "zero" } << "c";
+    QTest::newRow("correction pass")
+        << "Command4" << QStringList { "CorrectionAir" } << QStringList { "measure" } << "c";
+    QTest::newRow("air taken again after a drift message")
+        << "again" << QStringList { "CorrectionAir", "AnotherAir" }
+        << QStringList { "measure", "measure" } << "c";
+}
+
+void ProfileWindowTest::commandsRunAsJobs()
+{
+    // Each meter command starts a job and returns at once: the command has
+    // returned while the meter has not answered yet (a blocking call would
+    // have answered inside it, and the bench's meter refuses blocking calls).
+    // Meanwhile the window is in the command's phase with its controls
+    // disabled and Close refused; the job's end carries the command on.
+    QFETCH(QString, command);
+    QFETCH(QStringList, phases);
+    QFETCH(QStringList, calls);
+    QFETCH(QString, marks);
+    Bench b;
+    b.state.QM5LRange = 1.0f;
+    ProfileWindow *w = nullptr;
+    if (command == QLatin1String("open")) {
+        b.meter.holdJobs = true;
+        w = b.open();
+    } else {
+        w = b.open();
+        b.state.*(w->members().driftLimit) = 1;
+        b.measure(std::nullopt, 0.5, 1100);
+        b.meter.calls.clear();
+        b.meter.holdJobs = true;
+        if (command == QLatin1String("Command2")) {
+            b.meter.queue(0.7, 1200);
+        } else if (command == QLatin1String("offer")) {
+            b.state.MeterZeroed = false;
+            b.prompter.answer(PromptAnswer::Ok); // zero first
+            b.prompter.answer(PromptAnswer::Ok); // readings awaiting correction
+            command = QStringLiteral("Command2");
+        } else if (command == QLatin1String("Command1") || command == QLatin1String("OptionR1")) {
+            b.prompter.answer(PromptAnswer::Ok); // readings awaiting correction
+            b.prompter.answer(PromptAnswer::Ok); // the instruction
+        } else if (command == QLatin1String("Command4")) {
+            b.prompter.answer(PromptAnswer::Ok); // the instruction
+            b.meter.queue(0.2, 1200);
+        } else {
+            b.prompter.answer(PromptAnswer::Ok); // the instruction
+            b.meter.queue(5.0, 1200);
+            b.prompter.answer(PromptAnswer::Cancel); // the drift: another air
+            b.meter.queue(0.2, 1300);
+            command = QStringLiteral("Command4");
+        }
+        b.in<QAbstractButton>(w, qPrintable(command))->click();
+    }
+    QVERIFY(w);
+    QVERIFY(b.meter.calls.isEmpty());
+    QStringList seen;
+    while (b.meter.heldJobs() > 0) {
+        seen << ProfileCommand::phaseName(w->phase());
+        QVERIFY(w->commandRunning());
+        QVERIFY(w->commandsBlocked());
+        QCOMPARE(b.controls(), ControlsBlocked);
+        QVERIFY(!b.button("Command2")->isEnabled() && !b.button("Command4")->isEnabled());
+        QCloseEvent frameClose;
+        QCoreApplication::sendEvent(w, &frameClose);
+        QVERIFY(!frameClose.isAccepted());
+        b.meter.finishJob();
+    }
+    QCOMPARE(seen, phases);
+    QCOMPARE(b.meter.calls, calls);
+    QCOMPARE(w->phase(), ProfileCommand::Phase::Idle);
+    QVERIFY(!w->commandRunning() && !w->commandsBlocked());
+    QCOMPARE(b.controls(), ControlsOpen);
+    QCOMPARE(b.marks(), marks);
+    QCOMPARE(b.menus(), DataState);
+    QVERIFY(b.state.MeterZeroed);
+}
+
+void ProfileWindowTest::windowGoesWhileJobRuns_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("opening reset and zero") << "open";
+    QTest::newRow("Measure") << "Command2";
+    QTest::newRow("Reset Zero") << "Command1";
+    QTest::newRow("correction pass") << "Command4";
+}
+
+void ProfileWindowTest::windowGoesWhileJobRuns()
+{
+    // A window deleted while its meter job waits is never called back when the
+    // job ends (the sanitizer build sees a touch), and its busy pointer goes
+    // with it.
+    QFETCH(QString, command);
+    Bench b;
+    QPointer<ProfileWindow> w;
+    if (command == QLatin1String("open")) {
+        b.meter.holdJobs = true;
+        w = b.open();
+    } else {
+        w = b.open();
+        b.measure(std::nullopt, 0.5, 1100);
+        b.meter.calls.clear();
+        b.meter.holdJobs = true;
+        if (command == QLatin1String("Command1"))
+            b.prompter.answer(PromptAnswer::Ok); // readings awaiting correction
+        if (command != QLatin1String("Command2"))
+            b.prompter.answer(PromptAnswer::Ok); // the instruction
+        if (command != QLatin1String("Command1"))
+            b.meter.queue(0.2, 1200);
+        b.button(qPrintable(command))->click();
+    }
+    QVERIFY(w && w->commandRunning());
+    QCOMPARE(b.meter.heldJobs(), 1);
+    delete w.data();
+    QVERIFY(!b.window->dataSetWindow());
+    while (b.meter.heldJobs() > 0)
+        b.meter.finishJob();
+    QCOMPARE(b.meter.calls.size(), command == QLatin1String("open") ? 2 : 1);
 }
 
 QTEST_MAIN(ProfileWindowTest)

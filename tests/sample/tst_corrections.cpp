@@ -36,6 +36,9 @@ struct Bench : FakePlatform {
     {
         state.AvgConfirm = false;
         owner.show();
+        // The dialogs run their meter commands as jobs, never in a nested
+        // event loop.
+        meter.jobsOnly = true;
     }
     ~Bench() { QCOMPARE(prompter.pending(), 0); }
 
@@ -90,6 +93,8 @@ private Q_SLOTS:
     void containerMeasurement();
     void containerMeasurementStartedByKeys();
     void failedZeroMeasuresNoContainer();
+    void containerZeroRunsAsJob_data();
+    void containerZeroRunsAsJob();
 };
 
 void CorrectionsTest::volumeDialogOpens_data()
@@ -584,6 +589,49 @@ void CorrectionsTest::failedZeroMeasuresNoContainer()
         QCOMPARE(b.state.BaselineTime, 50.0);
         QVERIFY(d.isEnabled());
         QVERIFY(b.in<QPushButton>(&d, "Command2")->isEnabled());
+    }
+}
+
+void CorrectionsTest::containerZeroRunsAsJob_data()
+{
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("the zero ends") << false;
+    QTest::newRow("the dialog goes first") << true;
+}
+
+void CorrectionsTest::containerZeroRunsAsJob()
+{
+    // Start Measurement starts the reset and zero and returns; meanwhile the
+    // dialog takes no input and OK stores nothing. A dialog deleted before the
+    // zero ends is not called back (the sanitizer build sees a touch).
+    QFETCH(bool, deleted);
+    Bench b;
+    b.meter.holdJobs = true;
+    auto d = std::make_unique<QM5DContainerDialog>(b.context(), &b.owner);
+    d->show();
+    bool measured = false;
+    d->setAverageDialogHook([&](AveragedMeasurementDialog &a) {
+        measured = true;
+        QTimer::singleShot(0, &a, [&a] { a.cancelMeasurement(); });
+    });
+    b.prompter.answer(PromptAnswer::Ok);
+    b.in<QPushButton>(d.get(), "Command2")->click();
+    QVERIFY(b.meter.calls.isEmpty());
+    QCOMPARE(b.meter.heldJobs(), 1);
+    QVERIFY(!d->isEnabled());
+    d->confirm();
+    QVERIFY(d->isVisible());
+    if (deleted)
+        d.reset();
+    b.meter.finishJob(); // the reset
+    QCOMPARE(b.meter.heldJobs(), 1);
+    b.meter.finishJob(); // the zero
+    QCOMPARE(b.meter.calls, (QStringList { "reset", "zero" }));
+    QVERIFY(b.state.MeterZeroed);
+    QCOMPARE(measured, !deleted);
+    if (!deleted) {
+        QVERIFY(d->isEnabled());
+        QCOMPARE(b.status.instructions(), QStringLiteral("Container measurement cancelled"));
     }
 }
 

@@ -3,13 +3,18 @@
 #include "sample/AvgMeasureHeading.h"
 #include "sample/CorrectionInputs.h"
 #include "sample/DriftCorrection.h"
+#include "sample/MeterZero.h"
 #include "sample/SampleCorrections.h"
 #include "sample/SampleStatistics.h"
 #include "sample/SampleTable.h"
+#include "support/FakeMeter.h"
+#include "support/Fakes.h"
 
+#include <QPointer>
 #include <QTest>
 
 #include <cmath>
+#include <memory>
 
 // The arithmetic of the air–sample–air measurement, called with numbers.
 class SampleMathTest : public QObject {
@@ -42,6 +47,9 @@ private Q_SLOTS:
     void correctionEntries();
     void sampleEntries_data();
     void sampleEntries();
+    void zeroJob_data();
+    void zeroJob();
+    void zeroJobGoesWithItsMeter();
 };
 
 void SampleMathTest::driftCorrection_data()
@@ -652,6 +660,86 @@ void SampleMathTest::sampleEntries()
     // The height read is handed back whenever the text is a number.
     if (const auto number = screenToNumber(state, typed))
         QCOMPARE(height, *number);
+}
+
+void SampleMathTest::zeroJob_data()
+{
+    QTest::addColumn<bool>("reset");
+    QTest::addColumn<bool>("resetFails");
+    QTest::addColumn<bool>("zeroFails");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<bool>("zeroed");
+    QTest::newRow("zero") << false << false << false << QStringList { "zero" } << true;
+    QTest::newRow("reset and zero")
+        << true << false << false << QStringList { "reset", "zero" } << true;
+    QTest::newRow("failed reset: no zero")
+        << true << true << false << QStringList { "reset" } << false;
+    QTest::newRow("failed zero") << false << false << true << QStringList { "zero" } << false;
+    QTest::newRow("reset, failed zero")
+        << true << false << true << QStringList { "reset", "zero" } << false;
+}
+
+void SampleMathTest::zeroJob()
+{
+    // The reset and the zero run one after the other as jobs, each started
+    // when the one before has ended; the baseline is set (or MeterZeroed
+    // cleared) before the one finished().
+    QFETCH(bool, reset);
+    QFETCH(bool, resetFails);
+    QFETCH(bool, zeroFails);
+    QFETCH(QStringList, calls);
+    QFETCH(bool, zeroed);
+    FakeClock clock;
+    clock.set(500);
+    FakeMeter meter(&clock);
+    meter.jobsOnly = true;
+    meter.holdJobs = true;
+    meter.secondsPerCall = 10;
+    meter.resetFails = resetFails;
+    meter.zeroFails = zeroFails;
+    AppState state;
+    state.BaselineAir = 3;
+    state.BaselineTime = 100;
+    state.MeterZeroed = !zeroed;
+    QList<MeterResult> results;
+    QPointer<MeterJob> job = startZeroWithBaseline(meter, clock, state, reset);
+    QObject::connect(job, &MeterJob::finished,
+        [&results](const MeterResult &result) { results.append(result); });
+    job->start();
+    for (int step = 0; step < calls.size(); ++step) {
+        QCOMPARE(meter.calls.size(), step);
+        QCOMPARE(meter.heldJobs(), 1);
+        QVERIFY(results.isEmpty());
+        meter.finishJob();
+    }
+    QCOMPARE(meter.heldJobs(), 0);
+    QCOMPARE(meter.calls, calls);
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results.first().ok, zeroed);
+    QCOMPARE(state.MeterZeroed, zeroed);
+    QCOMPARE(state.BaselineAir, zeroed ? 0.0f : 3.0f);
+    // The baseline starts when the zero completed.
+    QCOMPARE(state.BaselineTime, zeroed ? 500.0 + 10 * calls.size() : 100.0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!job);
+}
+
+void SampleMathTest::zeroJobGoesWithItsMeter()
+{
+    // A meter that goes away with the reset under way takes the whole job with
+    // it: nothing finishes, and nothing is left behind.
+    FakeClock clock;
+    auto meter = std::make_unique<FakeMeter>(&clock);
+    meter->holdJobs = true;
+    AppState state;
+    bool finished = false;
+    QPointer<MeterJob> job = startZeroWithBaseline(*meter, clock, state, true);
+    QObject::connect(job, &MeterJob::finished, [&finished] { finished = true; });
+    job->start();
+    QCOMPARE(meter->heldJobs(), 1);
+    meter.reset();
+    QVERIFY(!job);
+    QVERIFY(!finished);
 }
 
 QTEST_GUILESS_MAIN(SampleMathTest)

@@ -17,20 +17,30 @@ void FakeMeter::record(const QString &call, std::optional<double> at)
         m_clock->advance(secondsPerCall);
 }
 
+void FakeMeter::checkBlockingCall(const char *call) const
+{
+    if (jobsOnly && !m_inJob)
+        QTest::qFail(qPrintable(QStringLiteral("blocking meter call: ") + QLatin1String(call)),
+            __FILE__, __LINE__);
+}
+
 bool FakeMeter::ResetMeter()
 {
+    checkBlockingCall("ResetMeter");
     record(QStringLiteral("reset"));
     return !resetFails;
 }
 
 bool FakeMeter::ZeroMeter()
 {
+    checkBlockingCall("ZeroMeter");
     record(QStringLiteral("zero"));
     return !zeroFails;
 }
 
 std::optional<double> FakeMeter::MeasureMeter()
 {
+    checkBlockingCall("MeasureMeter");
     if (m_readings.isEmpty()) {
         record(QStringLiteral("measure"));
         if (!defaultReading)
@@ -68,7 +78,10 @@ public:
     }
     void answer()
     {
+        const bool outer = m_meter.m_inJob;
+        m_meter.m_inJob = true;
         const MeterResult result = m_call();
+        m_meter.m_inJob = outer;
         Q_EMIT finished(result);
         deleteLater();
     }

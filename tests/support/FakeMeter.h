@@ -38,6 +38,10 @@ public:
     MeterJob *startMeasure() override;
 
     bool holdJobs = false;
+    // Set for a window whose meter commands must all run as jobs: a blocking
+    // call (which would wait in a nested event loop on the real meter) then
+    // fails the running test.
+    bool jobsOnly = false;
     // Jobs started and held, oldest first.
     int heldJobs() const;
     // Answers the oldest held job (recording its call and moving the clock).
@@ -66,8 +70,13 @@ private:
         std::optional<double> at;
     };
     void record(const QString &call, std::optional<double> at = std::nullopt);
+    // Fails the running test for a blocking call made outside a job when
+    // jobsOnly is set.
+    void checkBlockingCall(const char *call) const;
 
     FakeClock *m_clock;
     QQueue<Scripted> m_readings;
     QList<QPointer<Job>> m_held;
+    // True while a job answers through the blocking calls.
+    bool m_inJob = false;
 };

@@ -22,6 +22,9 @@ void ProfileBench::makeWindow()
     installDataFileCommands(*window, [] { return SavedAt; });
     installPrintCommands(*window, [] { return SavedAt; });
     window->setMeter(&meter);
+    // The profile window runs every meter command as a job, never in a nested
+    // event loop.
+    meter.jobsOnly = true;
 }
 
 ProfileSetupDialog *ProfileBench::setup() const
