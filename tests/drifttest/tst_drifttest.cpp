@@ -86,6 +86,9 @@ struct Bench : DriftTestBench {
         state.Com = 3;
         clock.set(36000);
         meter.secondsPerCall = 0.03;
+        // The windows run the meter's commands as jobs, never waiting for one
+        // in a nested event loop.
+        meter.blockingCallsFail = true;
     }
     ~Bench()
     {

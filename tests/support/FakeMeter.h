@@ -58,9 +58,17 @@ public:
     // Runs inside every command, as the real meter runs pending events while it
     // waits; tests use it to click or close things in the middle of a command.
     std::function<void(const QString &call)> duringCall;
+    // Set to fail the running test when a blocking call is made: a window that
+    // makes one waits for the meter in a nested event loop instead of running
+    // the command as a job.
+    bool blockingCallsFail = false;
 
 private:
     class Job;
+    bool reset();
+    bool zero();
+    std::optional<double> measure();
+    void refuseBlocking(const char *call);
     struct Scripted {
         std::optional<double> reading;
         std::optional<double> at;
