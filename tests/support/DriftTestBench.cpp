@@ -61,10 +61,11 @@ DriftTestWindow *DriftTestBench::openTest(const char *entry)
     click(dialog, "Command5");
     QPointer<DriftTestWindow> opened = test();
     // The opening's reset and zero run from the event loop (at once on the
-    // scripted meter): the test goes on once they have ended.
+    // scripted meter): the test goes on once they have ended, unless it holds
+    // the scripted meter's jobs to answer them itself.
     const auto opening
         = [&opened] { return opened && opened->phase() == DriftTest::Phase::Zeroing; };
-    if (opening() && !QTest::qWaitFor([&] { return !opening(); }, 120000))
+    if (!meter.holdJobs && opening() && !QTest::qWaitFor([&] { return !opening(); }, 120000))
         return nullptr;
     if (auto *run = opened ? opened->findChild<DriftTestRun *>() : nullptr)
         QObject::connect(run, &DriftTestRun::readingTaken, opened,
