@@ -14,16 +14,17 @@
 //                 status text and the meter trace, some eight lines a reading),
 //                 to show what the log costs
 //   --window-only a stand-in meter instead of the meter link: each reading
-//                 waits 20 ms in the event loop (where the window repaints, as
-//                 during a real reading) and gives a number; what remains of
-//                 the cost per reading is the window's own
+//                 ends 20 ms after it starts, on a precise timer of the event
+//                 loop (where the window repaints, as during a real reading),
+//                 with a number; what remains of the cost per reading is the
+//                 window's own
 //
 // Figures: the run's wall time against the ideal of one 20 ms pause plus the
 // reply delay per reading (goal: at most 1.10 times), the process's CPU time,
 // and the cost per reading early and late in the run (goal: readings
 // 1401–1500 no more than 1.2 times readings 1–100): the interval from one
 // reading's start to the next, the part of it spent in the meter link's
-// MeasureMeter (the pause, the reply and the port's opening and closing), the
+// measure job (the pause, the reply and the port's work), the
 // window's own work between the end of one reading and the start of the next,
 // and the CPU time per reading (painting included).
 //
@@ -91,22 +92,38 @@ public:
     QMap<QString, QString> values;
 };
 
-// A meter without a port: each reading waits its 20 ms in the event loop and
-// gives a number, so the window's own costs can be told from the link's.
+// A meter without a port: each reading ends 20 ms after its start, from the
+// event loop, with a number, so the window's own costs can be told from the
+// link's.
 class PacedMeter : public Meter {
 public:
     bool ResetMeter() override { return true; }
     bool ZeroMeter() override { return true; }
-    std::optional<double> MeasureMeter() override
+    std::optional<double> MeasureMeter() override { return next(); }
+    MeterJob *startMeasure() override { return new Job(next()); }
+
+private:
+    class Job : public MeterJob {
+    public:
+        explicit Job(double value)
+            : m_value(value)
+        { }
+        void start() override
+        {
+            QTimer::singleShot(20, Qt::PreciseTimer, this, [this] {
+                Q_EMIT finished(MeterResult { true, m_value });
+                deleteLater();
+            });
+        }
+
+    private:
+        double m_value;
+    };
+    double next()
     {
-        QEventLoop loop;
-        QTimer::singleShot(20, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-        loop.exec();
         ++m_count;
         return 0.1 * double(m_count % 17) - 0.8;
     }
-
-private:
     int m_count = 0;
 };
 
@@ -120,19 +137,26 @@ public:
     }
     bool ResetMeter() override { return m_inner.ResetMeter(); }
     bool ZeroMeter() override { return m_inner.ZeroMeter(); }
+    std::optional<double> MeasureMeter() override { return m_inner.MeasureMeter(); }
+    MeterJob *startReset() override { return m_inner.startReset(); }
+    MeterJob *startZero() override { return m_inner.startZero(); }
     void beginRun() override { m_inner.beginRun(); }
     void endRun() override { m_inner.endRun(); }
-    std::optional<double> MeasureMeter() override
+    // The window starts the job as soon as it has it; the end is noted before
+    // the window hears of it (this connection comes first).
+    MeterJob *startMeasure() override
     {
+        MeterJob *job = m_inner.startMeasure();
         starts.push_back(timer.nsecsElapsed() / 1e6);
         cpuAtStart.push_back(processCpuSeconds() * 1000.0);
-        const std::optional<double> reading = m_inner.MeasureMeter();
-        ends.push_back(timer.nsecsElapsed() / 1e6);
-        if (!reading) {
-            ++failed;
-            failedMs += ends.back() - starts.back();
-        }
-        return reading;
+        QObject::connect(job, &MeterJob::finished, job, [this](const MeterResult &result) {
+            ends.push_back(timer.nsecsElapsed() / 1e6);
+            if (!result.ok) {
+                ++failed;
+                failedMs += ends.back() - starts.back();
+            }
+        });
+        return job;
     }
 
     QElapsedTimer timer;
@@ -244,6 +268,9 @@ int main(int argc, char *argv[])
         out << "the drift test window did not open\n";
         return 1;
     }
+    // The opening's reset and zero run from the event loop.
+    while (test->phase() == DriftTest::Phase::Zeroing)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     meter.starts.clear();
     meter.ends.clear();
     meter.cpuAtStart.clear();
@@ -318,7 +345,7 @@ int main(int argc, char *argv[])
         };
         auto inMeter = [&](int i) { return meter.ends[i - 1] - meter.starts[i - 1]; };
         line("interval between reading starts", interval);
-        line("time inside MeasureMeter       ", inMeter);
+        line("time inside the measure job    ", inMeter);
         line("window's work between readings ", between);
         line("CPU time per reading           ", cpuPer);
     }

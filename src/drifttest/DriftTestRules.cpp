@@ -12,25 +12,32 @@ namespace DriftTest {
 Controls controlsFor(Phase phase)
 {
     switch (phase) {
+    case Phase::Zeroing:
+        // The whole window waits for the meter; the main window's menus stay
+        // as they were (the setup's at the opening, the data set's later), and
+        // their Close is refused like the window's.
+        return { false, false, false, false, true, false, std::nullopt };
     case Phase::Ready:
-        return { true, false, true, true, false, true };
+        return { true, true, false, true, true, false, true };
     case Phase::Running:
-        return { false, true, false, false, true, false };
+        return { true, false, true, false, false, true, false };
     case Phase::Stopping:
-        return { false, false, false, true, true, false };
+        return { true, false, false, false, true, true, false };
     case Phase::Stopped:
-        return { true, false, true, true, false, true };
+        return { true, true, false, true, true, false, true };
     case Phase::Completed:
         // The end of a run leaves Stop and the table as the run had them: Stop
         // still enabled and the table locked until Stop is pressed.
-        return { true, true, true, false, false, true };
+        return { true, true, true, true, false, false, true };
     }
-    return { true, false, true, true, false, true };
+    return { true, true, false, true, true, false, true };
 }
 
 QString phaseName(Phase phase)
 {
     switch (phase) {
+    case Phase::Zeroing:
+        return QStringLiteral("Zeroing");
     case Phase::Ready:
         return QStringLiteral("Ready");
     case Phase::Running:

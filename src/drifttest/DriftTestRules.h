@@ -22,6 +22,7 @@ constexpr double TimeAxisStep = 10;
 
 // The phases of the test window.
 enum class Phase {
+    Zeroing, // the meter resets and zeroes (at the opening, or after the zero offer)
     Ready, // opened, no run yet
     Running, // a run in progress
     Stopping, // Stop pressed: the reading under way finishes
@@ -32,13 +33,17 @@ enum class Phase {
 // What each phase enables. A locked table takes no clicks; the no-drop pointer
 // shows over it while it is locked for a run.
 struct Controls {
+    // The window takes input at all. While it does not, the meter is at work
+    // on a command of the window's own, and a close is refused (saying why).
+    bool window;
     bool start;
     bool stop;
     bool close;
     bool tableTakesInput;
     bool noDropPointer;
-    // Save, Save As..., Print Data, Print Plot and Close in the main window.
-    bool dataMenus;
+    // Save, Save As..., Print Data, Print Plot and Close in the main window;
+    // none when the phase leaves them as they were.
+    std::optional<bool> dataMenus;
 };
 Controls controlsFor(Phase phase);
 QString phaseName(Phase phase);

@@ -5,7 +5,6 @@
 #include "meter/Meter.h"
 #include "platform/Clock.h"
 
-#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -24,7 +23,7 @@ DriftTestRun::DriftTestRun(AppState &state, Meter &meter, const Clock &clock, QO
 
 void DriftTestRun::start()
 {
-    if (m_inProgress || m_readingUnderWay)
+    if (m_inProgress || m_reading)
         return;
     m_state.MeasurementCount = 0;
     m_state.BatchReference = QStringLiteral("Standard Drift Test");
@@ -58,7 +57,7 @@ void DriftTestRun::scheduleNext()
 
 void DriftTestRun::takeReading()
 {
-    if (!m_inProgress || m_readingUnderWay)
+    if (!m_inProgress || m_reading)
         return;
     if (!m_running) {
         finish(End::Stopped);
@@ -67,23 +66,32 @@ void DriftTestRun::takeReading()
     const int number = m_taken + 1;
     Q_EMIT readingBegun(number, m_clock.now() - m_startTime);
 
-    // The meter's wait handles events: Stop, the closing (and deletion) of the
-    // window that owns this run, even the end of the application.
-    QPointer<DriftTestRun> self(this);
-    m_readingUnderWay = true;
-    const std::optional<double> value = m_meter.MeasureMeter();
-    if (!self)
-        return;
-    m_readingUnderWay = false;
+    MeterJob *job = m_meter.startMeasure();
+    m_reading = job;
+    // Connected to the run: once it is deleted (with its window) the reading
+    // still ends in the meter, but nothing here is called back.
+    connect(job, &MeterJob::finished, this,
+        [this, number](const MeterResult &result) { readingEnded(number, result); });
+    // The job may end before start() returns (a meter that answers at once, a
+    // port that does not open), and what follows its end may even delete the
+    // run: nothing may touch the run after this call.
+    job->start();
+}
+
+void DriftTestRun::readingEnded(int number, const MeterResult &result)
+{
+    m_reading = nullptr;
+    // Abandoned meanwhile: the reading is not recorded.
     if (!m_inProgress)
         return;
 
+    const std::optional<double> value = result.ok ? result.reading : std::nullopt;
     m_taken = number;
     m_failuresInRow = value ? 0 : m_failuresInRow + 1;
     m_state.MeasurementCount = qint16(number);
     m_state.DataSaved = false;
     Q_EMIT readingTaken(number, value);
-    if (!self || !m_inProgress)
+    if (!m_inProgress)
         return;
 
     if (number >= DriftTest::MaxReadings)

@@ -1,19 +1,24 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <optional>
 
 class Clock;
 class Meter;
+class MeterJob;
 struct AppState;
+struct MeterResult;
 
 // One run of the drift test: up to DriftTest::MaxReadings readings of the meter,
 // back to back, against the time elapsed since the start. The run is driven by
-// the event loop rather than by a loop of its own: each reading is started from a
-// zero-delay timer once the previous one has been recorded, so Stop, the closing
-// of the window and repaints are handled between readings (and during each
-// reading, whose meter wait handles events), and the call stack stays flat.
+// the event loop rather than by a loop of its own, and never waits in one: each
+// reading is a meter job, started from a zero-delay timer once the previous one
+// has been recorded and carried on when the job has finished. Stop, the closing
+// of the window and repaints are handled between readings and while a reading
+// waits for the meter, and the call stack stays flat. A run deleted while a
+// reading is under way is not called back.
 class DriftTestRun : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +58,7 @@ Q_SIGNALS:
 
 private:
     void takeReading();
+    void readingEnded(int number, const MeterResult &result);
     void scheduleNext();
     void finish(End end);
 
@@ -64,5 +70,6 @@ private:
     int m_failuresInRow = 0;
     bool m_running = false;
     bool m_inProgress = false;
-    bool m_readingUnderWay = false;
+    // The reading under way, from its start until its end is recorded.
+    QPointer<MeterJob> m_reading;
 };

@@ -199,32 +199,46 @@ void DriftTestWindow::applyPhase(Phase phase)
 {
     m_phase = phase;
     const DriftTest::Controls controls = DriftTest::controlsFor(phase);
+    setEnabled(controls.window);
     m_startButton->setEnabled(controls.start);
     m_stopButton->setEnabled(controls.stop);
     m_closeButton->setEnabled(controls.close);
     setTableLocked(!controls.tableTakesInput, controls.noDropPointer);
-    mainWindow().holdDataSetForRun(!controls.dataMenus);
+    if (controls.dataMenus)
+        mainWindow().holdDataSetForRun(!*controls.dataMenus);
 }
 
-bool DriftTestWindow::resetAndZero()
+void DriftTestWindow::resetAndZero()
 {
+    if (m_phase != Phase::Zeroing)
+        m_phaseBeforeZero = m_phase;
+    applyPhase(Phase::Zeroing);
     Meter *meter = mainWindow().context().meter;
-    QPointer<DriftTestWindow> self(this);
-    setEnabled(false);
-    m_meterBusy = true;
-    meter->ResetMeter();
-    if (!self || m_closed)
-        return false;
-    // Zeroed even after a failed reset (which has told the user): the zero is
-    // what the readings are measured from.
-    const bool zeroed = meter->ZeroMeter();
-    if (!self || m_closed)
-        return false;
-    m_meterBusy = false;
-    setEnabled(true);
+    MeterJob *reset = meter->startReset();
+    // Connected to the window: one deleted meanwhile is not called back.
+    connect(reset, &MeterJob::finished, this, [this, meter] {
+        // Zeroed even after a failed reset (which has told the user): the zero
+        // is what the readings are measured from.
+        MeterJob *zero = meter->startZero();
+        connect(zero, &MeterJob::finished, this,
+            [this](const MeterResult &result) { zeroEnded(result.ok); });
+        zero->start();
+    });
+    // Either job may end before start() returns: nothing follows the call.
+    reset->start();
+}
+
+void DriftTestWindow::zeroEnded(bool zeroed)
+{
     // A zero that failed leaves the meter unzeroed: the next Start offers it.
     state().MeterZeroed = zeroed;
-    return true;
+    if (m_opening) {
+        m_opening = false;
+        finishOpening();
+        return;
+    }
+    // Zeroed, not started: the user presses Start again.
+    applyPhase(m_phaseBeforeZero);
 }
 
 void DriftTestWindow::resetTable()
@@ -248,9 +262,17 @@ void DriftTestWindow::openDataSet()
         s.MeasurementCount = 0;
         resetTable();
         s.BatchReference = QStringLiteral("Standard Drift Test");
-        if (!resetAndZero())
-            return;
+        // The opening ends once the meter is reset and zeroed.
+        m_opening = true;
+        m_phaseBeforeZero = Phase::Ready;
+        resetAndZero();
+        return;
     }
+    finishOpening();
+}
+
+void DriftTestWindow::finishOpening()
+{
     mainWindow().EnableDataMenus();
     mainWindow().setInstructions(QString());
     applyPhase(Phase::Ready);
@@ -316,7 +338,9 @@ void DriftTestWindow::markMissingReading(int row)
 
 void DriftTestWindow::startRun()
 {
-    if (!m_startButton->isEnabled() || m_meterBusy || m_run->inProgress())
+    // A held Enter repeats: while a command or the zero offer is under way,
+    // Start does nothing.
+    if (!DriftTest::controlsFor(m_phase).start || m_offerShown || m_run->inProgress())
         return;
     AppState &s = state();
     if (!s.MeterZeroed) {
@@ -325,11 +349,15 @@ void DriftTestWindow::startRun()
                            "measurements.\r\rPlease remove any sample and select OK to zero the "
                            "meter\r\ror Cancel to continue without resetting zero."),
             PromptButtons::OkCancel, PromptAnswer::Ok };
+        // The message box runs an event loop, which may close and delete the
+        // window.
         QPointer<DriftTestWindow> self(this);
+        m_offerShown = true;
         const PromptAnswer answer = mainWindow().context().prompter->ask(offer);
         s.MeterZeroed = true;
         if (!self || m_closed)
             return;
+        m_offerShown = false;
         if (answer == PromptAnswer::Ok) {
             // Zeroed, not started: the user presses Start again.
             resetAndZero();
@@ -470,7 +498,7 @@ QList<QPointF> DriftTestWindow::plottedPoints() const
 
 void DriftTestWindow::closeCommand()
 {
-    if (!m_closeButton->isEnabled() || m_meterBusy)
+    if (!DriftTest::controlsFor(m_phase).close)
         return;
     mainWindow().CloseAllWindows(this);
 }
@@ -483,7 +511,7 @@ void DriftTestWindow::reject()
 
 bool DriftTestWindow::keepOpenForCommand()
 {
-    if (!m_meterBusy)
+    if (DriftTest::controlsFor(m_phase).window)
         return false;
     // A reset or zero is in progress: the window stays, and the close loop
     // stops here (saying why, while the meter works). A run is different: it

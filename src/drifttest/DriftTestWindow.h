@@ -75,9 +75,13 @@ private:
     void buildWindow();
     void applyPhase(DriftTest::Phase phase);
     void setTableLocked(bool locked, bool noDropPointer);
-    // Runs reset and zero with the window disabled; false when the window closed
-    // or went away meanwhile.
-    bool resetAndZero();
+    // Starts the reset and then the zero, in the phase Zeroing; the zero's end
+    // goes on in zeroEnded. Returns at once: the meter's commands run as jobs
+    // from the event loop, and a window deleted meanwhile is not called back.
+    void resetAndZero();
+    void zeroEnded(bool zeroed);
+    // The end of the opening once the meter is reset and zeroed.
+    void finishOpening();
     void resetTable();
     void fillFromLoadedData();
     // Writes a number cell from its number form (LocaleSeparator), shown with
@@ -101,7 +105,13 @@ private:
 
     DriftTestRun *m_run = nullptr;
     DriftTest::Phase m_phase = DriftTest::Phase::Ready;
-    bool m_meterBusy = false;
+    // The phase the window returns to when the zero asked for by Start ends.
+    DriftTest::Phase m_phaseBeforeZero = DriftTest::Phase::Ready;
+    // The reset and zero under way are those of the opening.
+    bool m_opening = false;
+    // The zero offer's message box is up: an Enter that reaches Start through
+    // its event loop does nothing.
+    bool m_offerShown = false;
     bool m_closed = false;
     bool m_tableLocked = false;
 

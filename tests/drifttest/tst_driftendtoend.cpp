@@ -98,6 +98,8 @@ void DriftEndToEndTest::runThroughSimulatedMeter()
     in<QPushButton>(setup, "Command5")->click();
     QPointer<DriftTestWindow> test = window.findChild<DriftTestWindow *>();
     QVERIFY(test);
+    // The opening reset and zero run from the event loop, 2.2 s each.
+    QTRY_VERIFY_WITH_TIMEOUT(test->phase() != DriftTest::Phase::Zeroing, 20000);
     QVERIFY(test->isEnabled());
     QCOMPARE(test->phase(), DriftTest::Phase::Ready);
 

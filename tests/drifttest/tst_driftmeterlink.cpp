@@ -1,13 +1,13 @@
 // The drift-test windows on the real meter protocol, talking to a scripted
 // serial port on a fake timeline: the meter settings a drift test uses whatever
 // sensor was chosen, how a reading that fails shows, and Stop clicked while a
-// reading pauses between its two commands.
+// reading pauses between its two commands. The commands run as jobs from the
+// event loop, on the timeline's alarms.
 
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "drifttest/DriftTestWindow.h"
 #include "meter/MeterProtocol.h"
-#include "platform/Waiter.h"
 #include "sample/DataGrid.h"
 #include "support/DriftTestBench.h"
 #include "support/FakeTimeline.h"
@@ -17,7 +17,6 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -26,38 +25,8 @@ namespace {
 
 const QList<ScriptedSerialPort::Chunk> Reply { { 0.3, QByteArrayLiteral("  12.3\r\n") } };
 
-// The fake timeline, whose pauses can also run as the application's own: in a
-// real event loop (QtWaiter) that lasts until the fake clock reaches the end of
-// the pause, which it does after `duringPause` has run inside it.
-class PausingTimeline : public FakeTimeline {
-public:
-    explicit PausingTimeline(FakeClock &clock)
-        : FakeTimeline(clock)
-        , m_real(clock)
-    { }
-    bool realPauses = false;
-    std::function<void()> duringPause;
-
-    void pauseUntil(double deadline) override
-    {
-        if (!realPauses) {
-            FakeTimeline::pauseUntil(deadline);
-            return;
-        }
-        QTimer::singleShot(0, [this, deadline] {
-            if (duringPause)
-                duringPause();
-            FakeTimeline::pauseUntil(deadline);
-        });
-        m_real.pauseUntil(deadline);
-    }
-
-private:
-    QtWaiter m_real;
-};
-
 struct Bench : DriftTestBench {
-    PausingTimeline timeline { clock };
+    FakeTimeline timeline { clock };
     ScriptedSerialPort port { timeline };
     std::unique_ptr<MeterProtocol> protocol;
     // Readings (by number) the meter does not answer.
@@ -68,11 +37,21 @@ struct Bench : DriftTestBench {
         state.Com = 3;
         state.ComDevice3 = QStringLiteral("/dev/ttyTEST3");
         makeWindow();
-        protocol = std::make_unique<MeterProtocol>(window->context(), port, timeline);
+        // The meter's commands run as jobs on the timeline's alarms, from the
+        // event loop; the blocking calls, which would wait through the
+        // timeline as a Waiter, are never made (noNestedWaits).
+        protocol = std::make_unique<MeterProtocol>(window->context(), port, timeline, &timeline);
+        timeline.runInEventLoop(true);
         window->setMeter(protocol.get());
         port.replyTo("MR", Reply);
     }
-    ~Bench() { QCOMPARE(prompter.pending(), 0); }
+    ~Bench()
+    {
+        QCOMPARE(prompter.pending(), 0);
+        // No command waited through the Waiter, that is in an event loop of
+        // its own.
+        QCOMPARE(timeline.calls.size(), 0);
+    }
 
     // Scripts the meter for each reading as its row begins.
     void scriptReadings()
@@ -174,7 +153,8 @@ void DriftMeterLinkTest::failedReadingsShowOneMessageEach()
 }
 
 // A meter that answers at once leaves most of each reading to the pause between
-// "T" and "MR": a click on Stop made then is taken once the pause is over.
+// "T" and "MR": a click on Stop made then is taken at once, and the reading
+// under way still ends with its "MR" and its value.
 void DriftMeterLinkTest::stopClickedDuringPauseStopsTheRun()
 {
     Bench b;
@@ -182,22 +162,21 @@ void DriftMeterLinkTest::stopClickedDuringPauseStopsTheRun()
     DriftTestWindow *test = b.openTest("mnuDriftQM5T");
     QVERIFY(test);
     auto *stop = test->findChild<QPushButton *>(QStringLiteral("Command1"));
-    b.timeline.realPauses = true;
     bool clicked = false;
-    b.timeline.duringPause = [&] {
-        if (clicked || b.table()->text(3, 0) != QLatin1String("3"))
+    b.timeline.onUserEvents = [&] {
+        if (clicked || b.table()->text(3, 0) != QLatin1String("3") || b.port.writes.last() != "T")
             return;
         QVERIFY(stop->isEnabled());
         QTest::mouseClick(stop, Qt::LeftButton);
-        QCoreApplication::processEvents();
-        // Not during the pause.
-        QCOMPARE(test->phase(), DriftTest::Phase::Running);
+        QCOMPARE(test->phase(), DriftTest::Phase::Stopping);
         clicked = true;
     };
     QVERIFY(b.runToEnd());
     QVERIFY(clicked);
     QCOMPARE(b.state.MeasurementCount, qint16(3));
     QCOMPARE(b.writes("MR"), 3);
+    QCOMPARE(b.table()->text(3, 2), b.table()->text(2, 2));
+    QVERIFY(!b.table()->text(3, 2).isEmpty());
     QCOMPARE(test->phase(), DriftTest::Phase::Stopped);
 }
 

@@ -12,11 +12,13 @@ using namespace DriftTest;
 namespace {
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
+// The data menus as "-" when the phase leaves them as they were.
 QString controlsText(const Controls &c)
 {
     QString s;
-    for (bool on : { c.start, c.stop, c.close, c.tableTakesInput, c.noDropPointer, c.dataMenus })
+    for (bool on : { c.window, c.start, c.stop, c.close, c.tableTakesInput, c.noDropPointer })
         s += on ? QLatin1Char('1') : QLatin1Char('0');
+    s += !c.dataMenus ? QLatin1Char('-') : *c.dataMenus ? QLatin1Char('1') : QLatin1Char('0');
     return s;
 }
 } // namespace
@@ -39,15 +41,18 @@ private Q_SLOTS:
 void DriftRulesTest::controlsOfEachPhase_data()
 {
     QTest::addColumn<int>("phase");
-    // Start, Stop, Close, table takes input, no-drop pointer, main window's data
-    // menus and Close.
+    // The window, Start, Stop, Close, table takes input, no-drop pointer, main
+    // window's data menus and Close.
     QTest::addColumn<QString>("controls");
-    QTest::newRow("Ready") << int(Phase::Ready) << "101101";
-    QTest::newRow("Running") << int(Phase::Running) << "010010";
-    QTest::newRow("Stopping") << int(Phase::Stopping) << "000110";
-    QTest::newRow("Stopped") << int(Phase::Stopped) << "101101";
+    // The meter resets and zeroes: nothing of the window takes input (and a
+    // close is refused), the main window's menus stay as they were.
+    QTest::newRow("Zeroing") << int(Phase::Zeroing) << "000010-";
+    QTest::newRow("Ready") << int(Phase::Ready) << "1101101";
+    QTest::newRow("Running") << int(Phase::Running) << "1010010";
+    QTest::newRow("Stopping") << int(Phase::Stopping) << "1000110";
+    QTest::newRow("Stopped") << int(Phase::Stopped) << "1101101";
     // The end of a run leaves Stop enabled and the table locked.
-    QTest::newRow("Completed") << int(Phase::Completed) << "111001";
+    QTest::newRow("Completed") << int(Phase::Completed) << "1111001";
 }
 
 void DriftRulesTest::controlsOfEachPhase()

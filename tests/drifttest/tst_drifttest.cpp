@@ -86,6 +86,9 @@ struct Bench : DriftTestBench {
         state.Com = 3;
         clock.set(36000);
         meter.secondsPerCall = 0.03;
+        // The windows run the meter's commands as jobs, never waiting for one
+        // in a nested event loop.
+        meter.blockingCallsFail = true;
     }
     ~Bench()
     {
@@ -143,6 +146,9 @@ private Q_SLOTS:
     void closeDuringOpeningZeroIsRefused();
     void closeDuringRun();
     void deletedDuringReading();
+    void heldEnterStartsOneCommand();
+    void goneWhileCommandInFlight_data();
+    void goneWhileCommandInFlight();
 };
 
 void DriftTestTest::checkDriftEntries_data()
@@ -850,6 +856,135 @@ void DriftTestTest::deletedDuringReading()
     QTest::qWait(50);
     QCOMPARE(b.measures(), 3);
     QVERIFY(!b.window->dataSetWindow());
+}
+
+// Enter held down repeats; it reaches Start (the default button) while the
+// meter is at work. Each command waits here until the test answers it.
+void DriftTestTest::heldEnterStartsOneCommand()
+{
+    Bench b;
+    b.meter.holdJobs = true;
+    b.meter.defaultReading = 2.0;
+    b.makeWindow();
+    QPointer<DriftTestWindow> test = b.openTest();
+    QVERIFY(test);
+    const auto holdEnter = [&] {
+        for (int i = 0; i < 3; ++i)
+            QTest::sendKeyEvent(QTest::KeyAction::Press, test, Qt::Key_Return, '\r',
+                Qt::NoModifier, -1);
+        QTest::keyRelease(test, Qt::Key_Return);
+        // As if a key press had gone past the window's disabling.
+        test->startRun();
+    };
+
+    // The opening's reset, then its zero: the window takes nothing meanwhile.
+    for (const char *call : { "reset", "zero" }) {
+        QCOMPARE(test->phase(), DriftTest::Phase::Zeroing);
+        QVERIFY(!test->isEnabled());
+        holdEnter();
+        QCOMPARE(b.meter.heldJobs(), 1);
+        b.meter.finishJob();
+        QCOMPARE(b.meter.calls.last(), QString::fromLatin1(call));
+    }
+    QCOMPARE(b.meter.calls, (QStringList { "reset", "zero" }));
+    QCOMPARE(test->phase(), DriftTest::Phase::Ready);
+    QVERIFY(test->isEnabled());
+
+    // Enter starts the run, whose first reading starts from the event loop;
+    // the repeats while it waits start nothing.
+    QTest::keyClick(test, Qt::Key_Return);
+    QCOMPARE(test->phase(), DriftTest::Phase::Running);
+    QTRY_COMPARE(b.meter.heldJobs(), 1);
+    holdEnter();
+    QCOMPARE(b.meter.heldJobs(), 1);
+    QCOMPARE(test->phase(), DriftTest::Phase::Running);
+    b.meter.finishJob();
+    QCOMPARE(b.reported.size(), 1);
+    // The next reading starts from the event loop.
+    QTRY_COMPARE(b.meter.heldJobs(), 1);
+    holdEnter();
+    QCOMPARE(b.meter.heldJobs(), 1);
+    b.click(test, "Command1");
+    QCOMPARE(test->phase(), DriftTest::Phase::Stopping);
+    b.meter.finishJob();
+    QCOMPARE(test->phase(), DriftTest::Phase::Stopped);
+    QCOMPARE(b.measures(), 2);
+    QCOMPARE(b.state.MeasurementCount, qint16(2));
+    QCOMPARE(b.meter.heldJobs(), 0);
+    QTest::qWait(20);
+    QCOMPARE(b.meter.heldJobs(), 0);
+}
+
+void DriftTestTest::goneWhileCommandInFlight_data()
+{
+    // "zero": the opening's zero is under way; "reading": the run's second
+    // reading is.
+    QTest::addColumn<QString>("during");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("reading, data set closed") << "reading"
+                                              << "close";
+    QTest::newRow("reading, window deleted") << "reading"
+                                             << "delete";
+    QTest::newRow("reading, Exit") << "reading"
+                                   << "exit";
+    QTest::newRow("zero, window deleted") << "zero"
+                                          << "delete";
+    QTest::newRow("zero, Exit") << "zero"
+                                << "exit";
+}
+
+// The command in flight ends after its window has gone: it calls nothing back
+// (under the address sanitizer a call into the deleted window or run would
+// show), and nothing more is asked of the meter.
+void DriftTestTest::goneWhileCommandInFlight()
+{
+    QFETCH(QString, during);
+    QFETCH(QString, end);
+    Bench b;
+    b.meter.holdJobs = true;
+    b.meter.defaultReading = 2.0;
+    b.makeWindow();
+    QPointer<DriftTestWindow> test = b.openTest();
+    QVERIFY(test);
+    b.meter.finishJob(); // the reset
+    if (during == QLatin1String("reading")) {
+        b.meter.finishJob(); // the zero
+        b.click(test, "Command2");
+        QTRY_COMPARE(b.meter.heldJobs(), 1);
+        b.meter.finishJob(); // the first reading
+        QTRY_COMPARE(b.meter.heldJobs(), 1);
+    }
+    QCOMPARE(b.meter.heldJobs(), 1);
+    bool ended = false;
+    connect(test, &DriftTestWindow::runEnded, this, [&] { ended = true; });
+
+    if (end == QLatin1String("close")) {
+        b.prompter.answer(PromptAnswer::Yes);
+        b.window->CloseAllWindows();
+        b.deleteClosed();
+    } else if (end == QLatin1String("delete")) {
+        delete test.data();
+    } else {
+        if (!b.state.DataSaved)
+            b.prompter.answer(PromptAnswer::Yes);
+        b.trigger("mnuExit");
+        // The application's event loop ends and the main window goes with it.
+        b.window.reset();
+    }
+    QVERIFY(!test);
+    const QStringList callsBefore = b.meter.calls;
+    b.meter.finishJob();
+    QTest::qWait(20);
+    QCOMPARE(b.meter.calls.size(), callsBefore.size() + 1);
+    QCOMPARE(b.meter.heldJobs(), 0);
+    QVERIFY(!ended);
+    if (b.window)
+        QVERIFY(!b.window->dataSetWindow());
+    if (end == QLatin1String("close")) {
+        QCOMPARE(b.menus(), StartState);
+        QVERIFY(b.state.DriftChartData.isEmpty());
+        QCOMPARE(b.state.MeasurementCount, qint16(1));
+    }
 }
 
 QTEST_MAIN(DriftTestTest)

@@ -38,7 +38,7 @@ struct Bench : FakePlatform {
         owner.show();
         // The dialogs run their meter commands as jobs, never in a nested
         // event loop.
-        meter.jobsOnly = true;
+        meter.blockingCallsFail = true;
     }
     ~Bench() { QCOMPARE(prompter.pending(), 0); }
 

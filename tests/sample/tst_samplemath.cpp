@@ -692,7 +692,7 @@ void SampleMathTest::zeroJob()
     FakeClock clock;
     clock.set(500);
     FakeMeter meter(&clock);
-    meter.jobsOnly = true;
+    meter.blockingCallsFail = true;
     meter.holdJobs = true;
     meter.secondsPerCall = 10;
     meter.resetFails = resetFails;

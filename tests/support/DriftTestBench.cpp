@@ -8,6 +8,7 @@
 #include "sample/DataGrid.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -58,7 +59,14 @@ DriftTestWindow *DriftTestBench::openTest(const char *entry)
         return nullptr;
     prompter.answer(PromptAnswer::Ok); // remove any sample
     click(dialog, "Command5");
-    DriftTestWindow *opened = test();
+    QPointer<DriftTestWindow> opened = test();
+    // The opening's reset and zero run from the event loop (at once on the
+    // scripted meter): the test goes on once they have ended, unless it holds
+    // the scripted meter's jobs to answer them itself.
+    const auto opening
+        = [&opened] { return opened && opened->phase() == DriftTest::Phase::Zeroing; };
+    if (!meter.holdJobs && opening() && !QTest::qWaitFor([&] { return !opening(); }, 120000))
+        return nullptr;
     if (auto *run = opened ? opened->findChild<DriftTestRun *>() : nullptr)
         QObject::connect(run, &DriftTestRun::readingTaken, opened,
             [this](int, std::optional<double> value) { reported.append(value); });

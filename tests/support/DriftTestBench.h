@@ -40,7 +40,8 @@ struct DriftTestBench : MainWindowBench {
 
     // Check Drift, `entry` (mnuDriftQM5D ...), through the connect prompt and
     // the setup dialog's OK and its warning to an open test window, whose
-    // readings are then kept in `reported`.
+    // readings are then kept in `reported`. The window has reset and zeroed the
+    // meter, unless the scripted meter holds its jobs.
     DriftTestWindow *openTest(const char *entry = "mnuDriftQM5D");
     // Presses Start and waits until the run has ended; false if it did not end.
     bool runToEnd();

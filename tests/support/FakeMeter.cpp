@@ -17,30 +17,47 @@ void FakeMeter::record(const QString &call, std::optional<double> at)
         m_clock->advance(secondsPerCall);
 }
 
-void FakeMeter::checkBlockingCall(const char *call) const
+void FakeMeter::refuseBlocking(const char *call)
 {
-    if (jobsOnly && !m_inJob)
-        QTest::qFail(qPrintable(QStringLiteral("blocking meter call: ") + QLatin1String(call)),
+    if (blockingCallsFail)
+        QTest::qFail(qPrintable(QStringLiteral("blocking meter call %1: it waits in a nested "
+                                               "event loop")
+                                    .arg(QLatin1String(call))),
             __FILE__, __LINE__);
 }
 
 bool FakeMeter::ResetMeter()
 {
-    checkBlockingCall("ResetMeter");
-    record(QStringLiteral("reset"));
-    return !resetFails;
+    refuseBlocking("ResetMeter");
+    return reset();
 }
 
 bool FakeMeter::ZeroMeter()
 {
-    checkBlockingCall("ZeroMeter");
-    record(QStringLiteral("zero"));
-    return !zeroFails;
+    refuseBlocking("ZeroMeter");
+    return zero();
 }
 
 std::optional<double> FakeMeter::MeasureMeter()
 {
-    checkBlockingCall("MeasureMeter");
+    refuseBlocking("MeasureMeter");
+    return measure();
+}
+
+bool FakeMeter::reset()
+{
+    record(QStringLiteral("reset"));
+    return !resetFails;
+}
+
+bool FakeMeter::zero()
+{
+    record(QStringLiteral("zero"));
+    return !zeroFails;
+}
+
+std::optional<double> FakeMeter::measure()
+{
     if (m_readings.isEmpty()) {
         record(QStringLiteral("measure"));
         if (!defaultReading)
@@ -62,7 +79,7 @@ void FakeMeter::queueFailure(std::optional<double> at)
     m_readings.enqueue({ std::nullopt, at });
 }
 
-// A job that runs one of the blocking calls when it is answered.
+// A job that gives the answer of one of the calls when it is answered.
 class FakeMeter::Job : public MeterJob {
 public:
     Job(FakeMeter &meter, std::function<MeterResult()> call)
@@ -78,10 +95,7 @@ public:
     }
     void answer()
     {
-        const bool outer = m_meter.m_inJob;
-        m_meter.m_inJob = true;
         const MeterResult result = m_call();
-        m_meter.m_inJob = outer;
         Q_EMIT finished(result);
         deleteLater();
     }
@@ -99,18 +113,18 @@ FakeMeter::~FakeMeter()
 
 MeterJob *FakeMeter::startReset()
 {
-    return new Job(*this, [this] { return MeterResult { ResetMeter(), std::nullopt }; });
+    return new Job(*this, [this] { return MeterResult { reset(), std::nullopt }; });
 }
 
 MeterJob *FakeMeter::startZero()
 {
-    return new Job(*this, [this] { return MeterResult { ZeroMeter(), std::nullopt }; });
+    return new Job(*this, [this] { return MeterResult { zero(), std::nullopt }; });
 }
 
 MeterJob *FakeMeter::startMeasure()
 {
     return new Job(*this, [this] {
-        const std::optional<double> reading = MeasureMeter();
+        const std::optional<double> reading = measure();
         return MeterResult { reading.has_value(), reading };
     });
 }

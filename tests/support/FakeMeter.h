@@ -38,10 +38,6 @@ public:
     MeterJob *startMeasure() override;
 
     bool holdJobs = false;
-    // Set for a window whose meter commands must all run as jobs: a blocking
-    // call (which would wait in a nested event loop on the real meter) then
-    // fails the running test.
-    bool jobsOnly = false;
     // Jobs started and held, oldest first.
     int heldJobs() const;
     // Answers the oldest held job (recording its call and moving the clock).
@@ -62,21 +58,24 @@ public:
     // Runs inside every command, as the real meter runs pending events while it
     // waits; tests use it to click or close things in the middle of a command.
     std::function<void(const QString &call)> duringCall;
+    // Set to fail the running test when a blocking call is made: a window that
+    // makes one waits for the meter in a nested event loop instead of running
+    // the command as a job.
+    bool blockingCallsFail = false;
 
 private:
     class Job;
+    bool reset();
+    bool zero();
+    std::optional<double> measure();
+    void refuseBlocking(const char *call);
     struct Scripted {
         std::optional<double> reading;
         std::optional<double> at;
     };
     void record(const QString &call, std::optional<double> at = std::nullopt);
-    // Fails the running test for a blocking call made outside a job when
-    // jobsOnly is set.
-    void checkBlockingCall(const char *call) const;
 
     FakeClock *m_clock;
     QQueue<Scripted> m_readings;
     QList<QPointer<Job>> m_held;
-    // True while a job answers through the blocking calls.
-    bool m_inJob = false;
 };

@@ -1,5 +1,6 @@
 #include "support/FakeTimeline.h"
 
+#include <QTimer>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -8,6 +9,44 @@
 void FakeTimeline::schedule(double at, std::function<void()> action)
 {
     m_schedule.emplace(at, std::move(action));
+    if (m_inEventLoop)
+        armTurn();
+}
+
+void FakeTimeline::runInEventLoop(bool on)
+{
+    m_inEventLoop = on;
+    if (on && !m_schedule.empty())
+        armTurn();
+}
+
+void FakeTimeline::armTurn()
+{
+    if (m_turnPending)
+        return;
+    m_turnPending = true;
+    QTimer::singleShot(0, &m_turns, [this] {
+        m_turnPending = false;
+        turn();
+    });
+}
+
+void FakeTimeline::turn()
+{
+    if (!m_inEventLoop)
+        return;
+    if (onUserEvents)
+        onUserEvents();
+    auto next = m_schedule.begin();
+    if (next == m_schedule.end())
+        return;
+    if (next->first > m_clock.now())
+        m_clock.set(next->first);
+    std::function<void()> action = std::move(next->second);
+    m_schedule.erase(next);
+    action();
+    if (!m_schedule.empty())
+        armTurn();
 }
 
 void FakeTimeline::advance(double deadline, bool wakeable)

@@ -5,6 +5,7 @@
 #include "support/Fakes.h"
 
 #include <QList>
+#include <QObject>
 
 #include <functional>
 #include <map>
@@ -30,6 +31,12 @@ public:
 
     std::unique_ptr<Alarm> makeAlarm() override;
     void runUntil(double deadline);
+    // With `on`, what is scheduled also runs from the application's own event
+    // loop, as meter jobs run there: one action a turn, the earliest first,
+    // the clock jumping to its time; each turn first runs onUserEvents, as the
+    // user acts between the turns. Any real wait of a test (QSignalSpy::wait,
+    // QTest::qWaitFor) then lets the fake time pass.
+    void runInEventLoop(bool on);
 
     double now() const { return m_clock.now(); }
     // Runs `action` once the clock reaches `at`, inside a wait or a pause.
@@ -48,9 +55,15 @@ public:
 
 private:
     void advance(double deadline, bool wakeable);
+    void armTurn();
+    void turn();
 
     FakeClock &m_clock;
     std::multimap<double, std::function<void()>> m_schedule;
     bool m_woken = false;
     int m_idleTurns = 0;
+    bool m_inEventLoop = false;
+    bool m_turnPending = false;
+    // The context of the queued turns, which go with the timeline.
+    QObject m_turns;
 };

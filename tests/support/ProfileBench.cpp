@@ -24,7 +24,7 @@ void ProfileBench::makeWindow()
     window->setMeter(&meter);
     // The profile window runs every meter command as a job, never in a nested
     // event loop.
-    meter.jobsOnly = true;
+    meter.blockingCallsFail = true;
 }
 
 ProfileSetupDialog *ProfileBench::setup() const
