@@ -279,6 +279,8 @@ private Q_SLOTS:
     void loggedRowsAreInTheCopy();
     void unwritableCopyNeverStopsMeasuring_data();
     void unwritableCopyNeverStopsMeasuring();
+    void restoredSavedAndClosed_data();
+    void restoredSavedAndClosed();
 };
 
 void RecoveryWorkflowTest::restoredAfterCrash_data()
@@ -780,6 +782,50 @@ void RecoveryWorkflowTest::unwritableCopyNeverStopsMeasuring()
     run.window->dataSetChanged();
     QCOMPARE(run.window->instructions(), completed);
     QCOMPARE(run.keeper->file().read(run.state).content.rows.size(), size_t(4));
+}
+
+// A restored data set saved under a name and then closed: the copy goes, and
+// the log says so, as the torture's count of expected rows relies on.
+void RecoveryWorkflowTest::restoredSavedAndClosed_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("QM5T") << "QM5T";
+    QTest::newRow("QM5L") << "QM5L";
+    QTest::newRow("drift test") << "DriftTest - QM5D";
+}
+
+void RecoveryWorkflowTest::restoredSavedAndClosed()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir home;
+    const QString folder = home.filePath(QStringLiteral("Ferrodex"));
+    {
+        Run run(folder);
+        takeReadings(run, kind);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(run.keeper->file().exists());
+    }
+    ActivityLog log(home.filePath(QStringLiteral("ferrodex.log")));
+    Run next(folder, &log);
+    next.prompter.answer(PromptAnswer::Yes);
+    if (kind == QLatin1String("QM5L"))
+        next.prompter.answer(PromptAnswer::Ok);
+    next.keeper->offerRestore();
+    QVERIFY(next.window->dataSetWindow());
+    const QString saved = home.filePath(QStringLiteral("saved.sus"));
+    next.files.saveAnswers.enqueue(saved);
+    next.trigger("mnuSave");
+    QVERIFY(next.state.DataSaved);
+    QVERIFY(QFileInfo::exists(saved));
+    QVERIFY2(next.keeper->file().exists(), "the copy stays until the data set closes");
+    next.trigger("mnuClose");
+    QVERIFY(!next.window->dataSetWindow());
+    QVERIFY(!next.keeper->file().exists());
+    QFile file(log.path());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY2(text.contains(" removed: the data set was closed"), text.constData());
 }
 
 #include "tst_recoveryworkflow.moc"
