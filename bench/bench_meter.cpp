@@ -235,9 +235,8 @@ int benchMeasure(QTextStream &out, int count, int busyLoops)
         sum += v;
     out << QStringLiteral("measure: %1 measures against a meter answering at once, %2\n")
                .arg(count)
-               .arg(busy.running() > 0
-                       ? QStringLiteral("%1 busy loops running").arg(busy.running())
-                       : QStringLiteral("no busy loops"));
+               .arg(busy.running() > 0 ? QStringLiteral("%1 busy loops running").arg(busy.running())
+                                       : QStringLiteral("no busy loops"));
     out << QStringLiteral("  time beyond the 20 ms pause: median %1 ms, mean %2 ms, 90 % %3 ms, "
                           "max %4 ms (goal < 2 ms)\n")
                .arg(at(0.5), 0, 'f', 3)
@@ -250,7 +249,8 @@ int benchMeasure(QTextStream &out, int count, int busyLoops)
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    out << QStringLiteral("  medians: start (port open or held) to \"T\" sent %1 ms; pause %2 ms; \"MR\" to reply read "
+    out << QStringLiteral("  medians: start (port open or held) to \"T\" sent %1 ms; pause %2 ms; "
+                          "\"MR\" to reply read "
                           "%3 ms; reply to the end %4 ms\n")
                .arg(median(toT), 0, 'f', 3)
                .arg(median(pause), 0, 'f', 3)

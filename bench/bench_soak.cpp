@@ -188,8 +188,8 @@ int main(int argc, char *argv[])
     window.setQuitFunction([] {});
     wireApplication(window);
     // The recovery copy is written at every change, as in the application.
-    new RecoveryKeeper(window.session(), window.context(),
-        dir.filePath(QStringLiteral("recovery")), {}, &window);
+    new RecoveryKeeper(
+        window.session(), window.context(), dir.filePath(QStringLiteral("recovery")), {}, &window);
     window.show();
 
     out << QStringLiteral("soak: %1 drift tests of %2 readings and a QM5L log of %2, "

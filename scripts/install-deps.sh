@@ -11,6 +11,8 @@ packages=(
   # the printing test's own CUPS scheduler and PDF queue (tests/printing/cups-fixture.sh)
   cups printer-driver-cups-pdf
   clang libclang-rt-14-dev llvm-14
+  # the layout check of the sources (scripts/check-format.sh)
+  clang-format
 )
 
 # --list prints the packages, one a line (scripts/check-packages.sh reads them).

@@ -20,8 +20,8 @@ QPixmap MainArtwork::strip()
     // A column of rock strata in earth colours.
     QPixmap pix(90, 400);
     QPainter p(&pix);
-    const QColor bands[] = {QColor(120, 86, 60), QColor(160, 120, 80), QColor(90, 70, 55),
-                            QColor(190, 150, 100), QColor(70, 60, 50), QColor(140, 100, 70)};
+    const QColor bands[] = { QColor(120, 86, 60), QColor(160, 120, 80), QColor(90, 70, 55),
+        QColor(190, 150, 100), QColor(70, 60, 50), QColor(140, 100, 70) };
     int y = 0;
     for (int i = 0; y < pix.height(); ++i) {
         const int h = 22 + (i * 37) % 31;
@@ -103,7 +103,8 @@ QString aboutVersionLine()
         + platform;
 }
 
-AboutBox::AboutBox(QWidget *parent) : QDialog(parent)
+AboutBox::AboutBox(QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About Ferrodex"));
@@ -125,7 +126,7 @@ AboutBox::AboutBox(QWidget *parent) : QDialog(parent)
                                             "Fax +44 1632 960 419\n"
                                             "E-mail support@kestrand.example\n"
                                             "Web www.kestrand.example"),
-                             this);
+        this);
     maker->setObjectName(QStringLiteral("lblMaker"));
     auto *picture = new QLabel(this);
     picture->setPixmap(MainArtwork::product());

@@ -101,8 +101,8 @@ struct AppState {
     bool MeterZeroed = false;
     bool OpeningFile = false;
     // Rows 0..MaxRows, columns 0..4, as number texts with LocaleSeparator.
-    std::vector<std::array<QString, 5>> LoadedData =
-        std::vector<std::array<QString, 5>>(MaxRows + 1);
+    std::vector<std::array<QString, 5>> LoadedData
+        = std::vector<std::array<QString, 5>>(MaxRows + 1);
     qint16 MeasurementCount = 0;
     bool ContainerMode = false;
     float FillHeight = 0;
@@ -115,8 +115,8 @@ struct AppState {
     float AirDrift = 0;
     double DriftInterval = 0;
     // Rows 0..MaxRows, columns 0..3: reading times on the monotonic clock.
-    std::vector<std::array<double, 4>> ReadingTimes =
-        std::vector<std::array<double, 4>>(MaxRows + 1);
+    std::vector<std::array<double, 4>> ReadingTimes
+        = std::vector<std::array<double, 4>>(MaxRows + 1);
     bool UncorrectedReadings = false;
 
     // Decimal separator of the operating system's number form, found at start-up.

@@ -32,11 +32,26 @@ enum class Command {
 
 // Every command, in menu order.
 inline constexpr Command AllCommands[] = {
-    Command::NewDataFile, Command::Close, Command::Open, Command::Save, Command::SaveAs,
-    Command::ExportCsv, Command::PrintData, Command::PrintPlot, Command::ExportDataPdf,
-    Command::ExportPlotPdf, Command::BatchPlot, Command::Exit, Command::SerialPort,
-    Command::SerialSetup, Command::SerialTest, Command::CheckDrift, Command::NumberFormat,
-    Command::Help, Command::Guide, Command::About,
+    Command::NewDataFile,
+    Command::Close,
+    Command::Open,
+    Command::Save,
+    Command::SaveAs,
+    Command::ExportCsv,
+    Command::PrintData,
+    Command::PrintPlot,
+    Command::ExportDataPdf,
+    Command::ExportPlotPdf,
+    Command::BatchPlot,
+    Command::Exit,
+    Command::SerialPort,
+    Command::SerialSetup,
+    Command::SerialTest,
+    Command::CheckDrift,
+    Command::NumberFormat,
+    Command::Help,
+    Command::Guide,
+    Command::About,
 };
 
 // The object name of a command's menu item.

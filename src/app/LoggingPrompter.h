@@ -8,7 +8,10 @@ class ActivityLog;
 // log: title, text and buttons when it is shown, the answer when it is given.
 class LoggingPrompter : public Prompter {
 public:
-    LoggingPrompter(Prompter &inner, ActivityLog *log) : m_inner(inner), m_log(log) {}
+    LoggingPrompter(Prompter &inner, ActivityLog *log)
+        : m_inner(inner)
+        , m_log(log)
+    { }
     PromptAnswer ask(const Prompt &prompt) override;
 
 private:

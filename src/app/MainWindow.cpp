@@ -29,14 +29,19 @@ struct SensorItem {
     const char *caption;
 };
 const SensorItem SensorItems[] = {
-    {"QM5D", "QM5D Dual Frequency Sensor..."}, {"QM5L", "QM5L Core Logging Sensor..."},
-    {"QM5S", "QM5S Surface Scanning Sensor..."}, {"QM5T", "QM5T Single Sample Sensor..."},
-    {"QM5F", "QM5F Single Frequency Sensor..."}, {"QM5W", "QM5W Down-hole Probe..."},
+    { "QM5D", "QM5D Dual Frequency Sensor..." },
+    { "QM5L", "QM5L Core Logging Sensor..." },
+    { "QM5S", "QM5S Surface Scanning Sensor..." },
+    { "QM5T", "QM5T Single Sample Sensor..." },
+    { "QM5F", "QM5F Single Frequency Sensor..." },
+    { "QM5W", "QM5W Down-hole Probe..." },
 };
 } // namespace
 
 MainWindow::MainWindow(const AppContext &context, QWidget *parent)
-    : QMainWindow(parent), m_context(context), m_session(*context.state)
+    : QMainWindow(parent)
+    , m_context(context)
+    , m_session(*context.state)
 {
     m_session.setWindowsOpener([this](const QString &code) { return openDataSetWindows(code); });
     // exit(), not quit(): a widgets application's quit() first tries to close
@@ -48,7 +53,7 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     setWindowTitle(QStringLiteral("Kestrand Instruments Ferrodex"));
     // Can be minimised, not maximised.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     buildMenus();
     buildContents();
     centreOnFirstShow(this);
@@ -64,8 +69,8 @@ MainWindow::~MainWindow()
     m_windows.clear();
 }
 
-QAction *MainWindow::addItem(QMenu *menu, const QString &name, const QString &caption,
-                             const QKeySequence &shortcut)
+QAction *MainWindow::addItem(
+    QMenu *menu, const QString &name, const QString &caption, const QKeySequence &shortcut)
 {
     QAction *action = menu->addAction(caption);
     action->setObjectName(name);
@@ -75,16 +80,16 @@ QAction *MainWindow::addItem(QMenu *menu, const QString &name, const QString &ca
     return action;
 }
 
-QAction *MainWindow::addItem(QMenu *menu, Command command, const QString &caption,
-                             const QKeySequence &shortcut)
+QAction *MainWindow::addItem(
+    QMenu *menu, Command command, const QString &caption, const QKeySequence &shortcut)
 {
     QAction *action = addItem(menu, commandName(command), caption, shortcut);
     m_actions[command] = action;
     return action;
 }
 
-QAction *MainWindow::addExternalItem(QMenu *menu, Command command, const QString &caption,
-                                     const QKeySequence &shortcut)
+QAction *MainWindow::addExternalItem(
+    QMenu *menu, Command command, const QString &caption, const QKeySequence &shortcut)
 {
     QAction *action = addItem(menu, command, caption, shortcut);
     connect(action, &QAction::triggered, this, [this, command] { runCommand(command); });
@@ -107,20 +112,23 @@ void MainWindow::buildMenus()
     addMenuAction(m_newMenu, Command::NewDataFile);
     for (const SensorItem &item : SensorItems) {
         const QString code = QString::fromLatin1(item.code);
-        QAction *a = addItem(m_newMenu, QStringLiteral("mnu") + code, QString::fromLatin1(item.caption));
+        QAction *a
+            = addItem(m_newMenu, QStringLiteral("mnu") + code, QString::fromLatin1(item.caption));
         connect(a, &QAction::triggered, this, [this, code] { newDataFile(code); });
     }
-    QAction *close = addItem(file, Command::Close, QStringLiteral("&Close"),
-                             QKeySequence(Qt::CTRL | Qt::Key_W));
+    QAction *close = addItem(
+        file, Command::Close, QStringLiteral("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(close, &QAction::triggered, this, [this] { CloseAllWindows(); });
-    addExternalItem(file, Command::Open, QStringLiteral("Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    addExternalItem(
+        file, Command::Open, QStringLiteral("Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
     file->addSeparator();
-    QAction *save = addExternalItem(file, Command::Save, QStringLiteral("&Save"),
-                                    QKeySequence(Qt::CTRL | Qt::Key_S));
+    QAction *save = addExternalItem(
+        file, Command::Save, QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
     addExternalItem(file, Command::SaveAs, QStringLiteral("Save As..."));
     // The export writes the data set's table, so it is available exactly when
     // saving is.
-    QAction *exportCsv = addExternalItem(file, Command::ExportCsv, QStringLiteral("Export as CSV..."));
+    QAction *exportCsv
+        = addExternalItem(file, Command::ExportCsv, QStringLiteral("Export as CSV..."));
     connect(save, &QAction::enabledChanged, exportCsv, &QAction::setEnabled);
     file->addSeparator();
     QAction *print = addExternalItem(file, Command::PrintData, QStringLiteral("&Print Data"));
@@ -135,24 +143,26 @@ void MainWindow::buildMenus()
     connect(printPlot, &QAction::enabledChanged, exportPlotPdf, &QAction::setEnabled);
     // The laboratory batches have no printed plot; they have a window with one.
     addExternalItem(file, Command::BatchPlot, QStringLiteral("Show Batch Plot..."),
-                    QKeySequence(Qt::CTRL | Qt::Key_B));
+        QKeySequence(Qt::CTRL | Qt::Key_B));
     file->addSeparator();
-    QAction *exit = addItem(file, Command::Exit, QStringLiteral("E&xit"),
-                            QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QAction *exit
+        = addItem(file, Command::Exit, QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(exit, &QAction::triggered, this, &MainWindow::exitApplication);
 
     m_serialMenu = menuBar()->addMenu(QStringLiteral("Serial Port"));
     addMenuAction(m_serialMenu, Command::SerialPort);
-    addExternalItem(m_serialMenu, Command::SerialSetup, QStringLiteral("Setup Baud Rate and Port..."));
-    QAction *test = addItem(m_serialMenu, Command::SerialTest, QStringLiteral("Test Communications..."));
+    addExternalItem(
+        m_serialMenu, Command::SerialSetup, QStringLiteral("Setup Baud Rate and Port..."));
+    QAction *test
+        = addItem(m_serialMenu, Command::SerialTest, QStringLiteral("Test Communications..."));
     connect(test, &QAction::triggered, this, &MainWindow::serialTest);
 
     m_checkMenu = menuBar()->addMenu(QStringLiteral("Check Drift"));
     addMenuAction(m_checkMenu, Command::CheckDrift);
     for (const SensorItem &item : SensorItems) {
         const QString code = QString::fromLatin1(item.code);
-        QAction *a = addItem(m_checkMenu, QStringLiteral("mnuDrift") + code,
-                             QString::fromLatin1(item.caption));
+        QAction *a = addItem(
+            m_checkMenu, QStringLiteral("mnuDrift") + code, QString::fromLatin1(item.caption));
         connect(a, &QAction::triggered, this, [this, code] { checkDrift(code); });
     }
 
@@ -166,8 +176,8 @@ void MainWindow::buildMenus()
     addMenuAction(help, Command::Help);
     // The user's guide, at the page of the window F1 is pressed in (GuideOpener).
     auto *guideOpener = new GuideOpener(this);
-    QAction *guide = addItem(help, Command::Guide, QStringLiteral("Ferrodex Guide"),
-                             QKeySequence(Qt::Key_F1));
+    QAction *guide
+        = addItem(help, Command::Guide, QStringLiteral("Ferrodex Guide"), QKeySequence(Qt::Key_F1));
     guide->setAutoRepeat(false);
     connect(guide, &QAction::triggered, guideOpener, &GuideOpener::openForActiveWindow);
     QAction *about = addItem(help, Command::About, QStringLiteral("About Ferrodex..."));
@@ -282,12 +292,11 @@ void MainWindow::applyDataSetMenus(MenuGroups groups)
 {
     const DataSetMenus menus = dataSetMenusFor(
         m_menusLocked, m_dataShown, m_context.state->ActiveSensor, m_runHoldsDataSet);
-    const auto set = [this](Command command, bool enabled) {
-        m_actions.at(command)->setEnabled(enabled);
-    };
+    const auto set
+        = [this](Command command, bool enabled) { m_actions.at(command)->setEnabled(enabled); };
     if (groups & SetupItems) {
         for (Command command :
-             { Command::Open, Command::NewDataFile, Command::SerialPort, Command::CheckDrift })
+            { Command::Open, Command::NewDataFile, Command::SerialPort, Command::CheckDrift })
             set(command, menus.startItems);
     }
     if (groups & (SetupItems | RunItems))
@@ -375,7 +384,7 @@ void MainWindow::registerWindow(QWidget *window)
     for (const RegisteredWindow &entry : m_windows)
         if (entry.window == window)
             return;
-    m_windows.append({window, window->testAttribute(Qt::WA_DeleteOnClose)});
+    m_windows.append({ window, window->testAttribute(Qt::WA_DeleteOnClose) });
 }
 
 QList<QWidget *> MainWindow::openWindows() const
@@ -449,8 +458,8 @@ bool MainWindow::isOpenWindow(QWidget *window) const
 void MainWindow::forgetClosedWindows()
 {
     m_windows.erase(std::remove_if(m_windows.begin(), m_windows.end(),
-                                   [](const RegisteredWindow &e) { return !e.window; }),
-                    m_windows.end());
+                        [](const RegisteredWindow &e) { return !e.window; }),
+        m_windows.end());
 }
 
 void MainWindow::setSetupOpener(const QString &sensorCode, WindowOpener opener)
@@ -518,8 +527,8 @@ QString MainWindow::connectPromptText(bool finalPeriod) const
 
 void MainWindow::newDataFile(const QString &sensorCode)
 {
-    Prompt prompt{QStringLiteral("Warning"), connectPromptText(true), PromptButtons::OkCancel,
-                  PromptAnswer::Ok};
+    Prompt prompt { QStringLiteral("Warning"), connectPromptText(true), PromptButtons::OkCancel,
+        PromptAnswer::Ok };
     if (m_context.prompter->ask(prompt) != PromptAnswer::Ok)
         return;
     if (auto opener = m_setupOpeners.value(sensorCode))
@@ -528,8 +537,8 @@ void MainWindow::newDataFile(const QString &sensorCode)
 
 void MainWindow::checkDrift(const QString &sensorCode)
 {
-    Prompt prompt{QStringLiteral("Communications"), connectPromptText(true),
-                  PromptButtons::OkCancel, PromptAnswer::Ok};
+    Prompt prompt { QStringLiteral("Communications"), connectPromptText(true),
+        PromptButtons::OkCancel, PromptAnswer::Ok };
     if (m_context.prompter->ask(prompt) != PromptAnswer::Ok)
         return;
     m_context.state->ActiveSensor = SensorCode::DriftTestPrefix + sensorCode;
@@ -539,8 +548,8 @@ void MainWindow::checkDrift(const QString &sensorCode)
 
 void MainWindow::serialTest()
 {
-    Prompt prompt{QStringLiteral("Communications Test"), connectPromptText(false),
-                  PromptButtons::OkCancel, PromptAnswer::Ok};
+    Prompt prompt { QStringLiteral("Communications Test"), connectPromptText(false),
+        PromptButtons::OkCancel, PromptAnswer::Ok };
     if (m_context.prompter->ask(prompt) != PromptAnswer::Ok)
         return;
     runCommand(Command::SerialTest);

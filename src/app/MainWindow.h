@@ -127,7 +127,10 @@ public:
     void setQuitFunction(std::function<void()> quit) { m_quit = std::move(quit); }
 
     // Replaces the Change Number Format and About dialogs (tests script them).
-    void setNumberFormatOpener(std::function<void()> opener) { m_numberFormatOpener = std::move(opener); }
+    void setNumberFormatOpener(std::function<void()> opener)
+    {
+        m_numberFormatOpener = std::move(opener);
+    }
     void setAboutOpener(std::function<void()> opener) { m_aboutOpener = std::move(opener); }
 
 protected:
@@ -146,12 +149,12 @@ private:
     void applyDataSetMenus(MenuGroups groups);
     void buildContents();
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption,
-                     const QKeySequence &shortcut = {});
-    QAction *addItem(QMenu *menu, Command command, const QString &caption,
-                     const QKeySequence &shortcut = {});
+        const QKeySequence &shortcut = {});
+    QAction *addItem(
+        QMenu *menu, Command command, const QString &caption, const QKeySequence &shortcut = {});
     // An item whose command another subsystem sets (setCommand).
-    QAction *addExternalItem(QMenu *menu, Command command, const QString &caption,
-                             const QKeySequence &shortcut = {});
+    QAction *addExternalItem(
+        QMenu *menu, Command command, const QString &caption, const QKeySequence &shortcut = {});
     void addMenuAction(QMenu *menu, Command command);
     void newDataFile(const QString &sensorCode);
     void checkDrift(const QString &sensorCode);

@@ -8,8 +8,7 @@ bool sensorHasPlot(const QString &sensorCode)
         && sensorCode != SensorCode::QM5F;
 }
 
-DataSetMenus dataSetMenusFor(bool locked, bool dataShown, const QString &sensorCode,
-                             bool runHolds)
+DataSetMenus dataSetMenusFor(bool locked, bool dataShown, const QString &sensorCode, bool runHolds)
 {
     DataSetMenus menus;
     menus.startItems = !locked;

@@ -26,5 +26,5 @@ struct DataSetMenus {
 // tests.
 bool sensorHasPlot(const QString &sensorCode);
 
-DataSetMenus dataSetMenusFor(bool locked, bool dataShown, const QString &sensorCode,
-                             bool runHolds = false);
+DataSetMenus dataSetMenusFor(
+    bool locked, bool dataShown, const QString &sensorCode, bool runHolds = false);

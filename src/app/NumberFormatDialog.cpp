@@ -4,8 +4,8 @@
 #include "app/WindowKind.h"
 
 #include <QButtonGroup>
-#include <QGridLayout>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -17,7 +17,7 @@ namespace {
 // heading. The frame lies under the caption and the options in the same grid
 // row, so the options line up with the headings of the dialog.
 QButtonGroup *addRow(QDialog *dialog, QGridLayout *grid, int row, const QString &name,
-                     const QString &caption, const QString &current)
+    const QString &caption, const QString &current)
 {
     auto *frame = new QFrame(dialog);
     frame->setObjectName(name + QStringLiteral("Frame"));
@@ -45,7 +45,8 @@ QButtonGroup *addRow(QDialog *dialog, QGridLayout *grid, int row, const QString 
 } // namespace
 
 NumberFormatDialog::NumberFormatDialog(AppState &state, QWidget *parent)
-    : QDialog(parent), m_state(state)
+    : QDialog(parent)
+    , m_state(state)
 {
     setObjectName(QStringLiteral("frmNumberFormat"));
     setWindowTitle(QStringLiteral("Change Number Format"));
@@ -55,7 +56,7 @@ NumberFormatDialog::NumberFormatDialog(AppState &state, QWidget *parent)
     auto *intro = new QLabel(QStringLiteral("Select the decimal separator for screen "
                                             "input/output, print output, file reading and "
                                             "file writing."),
-                             this);
+        this);
     intro->setWordWrap(true);
 
     auto *grid = new QGridLayout;
@@ -67,13 +68,13 @@ NumberFormatDialog::NumberFormatDialog(AppState &state, QWidget *parent)
     grid->addWidget(new QLabel(QStringLiteral("Period (.)"), this), 0, 1, Qt::AlignHCenter);
     grid->addWidget(new QLabel(QStringLiteral("Comma (,)"), this), 0, 2, Qt::AlignHCenter);
     m_screen = addRow(this, grid, 1, QStringLiteral("radScreen"),
-                      QStringLiteral("Screen input/output"), state.DecimalSeparatorScreen);
+        QStringLiteral("Screen input/output"), state.DecimalSeparatorScreen);
     m_print = addRow(this, grid, 2, QStringLiteral("radPrint"), QStringLiteral("Print output"),
-                     state.DecimalSeparatorPrint);
+        state.DecimalSeparatorPrint);
     m_fileRead = addRow(this, grid, 3, QStringLiteral("radFileRead"),
-                        QStringLiteral("File reading"), state.DecimalSeparatorFileRead);
+        QStringLiteral("File reading"), state.DecimalSeparatorFileRead);
     m_fileWrite = addRow(this, grid, 4, QStringLiteral("radFileWrite"),
-                         QStringLiteral("File writing"), state.DecimalSeparatorFileWrite);
+        QStringLiteral("File writing"), state.DecimalSeparatorFileWrite);
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("btnOK"));

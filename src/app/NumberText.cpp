@@ -61,8 +61,7 @@ QString roundDecimalText(const QString &plain, int decimals)
     return result;
 }
 
-template<typename T>
-QString shortestFixed(T value)
+template <typename T> QString shortestFixed(T value)
 {
     char buffer[400];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
@@ -100,8 +99,7 @@ QString plainSignificant(double value, int significant)
     return result;
 }
 
-template<typename T>
-QString formatValue(T value, NumberFormat fmt, const QString &separator)
+template <typename T> QString formatValue(T value, NumberFormat fmt, const QString &separator)
 {
     if (!std::isfinite(value))
         return QString::number(double(value));
@@ -162,8 +160,8 @@ QString NumberText::general(double value, const QString &separator)
 std::optional<double> NumberText::toNumber(const QString &text, const QString &localeSeparator)
 {
     QString t = text.trimmed();
-    const QString other = localeSeparator == QLatin1String(",") ? QStringLiteral(".")
-                                                                 : QStringLiteral(",");
+    const QString other
+        = localeSeparator == QLatin1String(",") ? QStringLiteral(".") : QStringLiteral(",");
     if (t.isEmpty() || t.contains(other))
         return std::nullopt;
     t.replace(localeSeparator, QStringLiteral("."));

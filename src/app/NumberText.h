@@ -13,13 +13,13 @@ struct NumberFormat {
     int decimals;
 };
 
-constexpr NumberFormat ReadingFormat{1};
-constexpr NumberFormat FrequencyDependenceFormat{2};
-constexpr NumberFormat MassFormat{2};
-constexpr NumberFormat FillHeightFormat{1};
-constexpr NumberFormat FillFactorFormat{3};
-constexpr NumberFormat VolumeFormat{2};
-constexpr NumberFormat ElapsedTimeFormat{1};
+constexpr NumberFormat ReadingFormat { 1 };
+constexpr NumberFormat FrequencyDependenceFormat { 2 };
+constexpr NumberFormat MassFormat { 2 };
+constexpr NumberFormat FillHeightFormat { 1 };
+constexpr NumberFormat FillFactorFormat { 3 };
+constexpr NumberFormat VolumeFormat { 2 };
+constexpr NumberFormat ElapsedTimeFormat { 1 };
 
 namespace NumberText {
 

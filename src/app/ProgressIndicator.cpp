@@ -2,7 +2,8 @@
 
 #include <QPainter>
 
-ProgressIndicator::ProgressIndicator(QWidget *parent) : QWidget(parent)
+ProgressIndicator::ProgressIndicator(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("ProgressIndicator"));
     setFixedSize(sizeHint());
@@ -10,7 +11,7 @@ ProgressIndicator::ProgressIndicator(QWidget *parent) : QWidget(parent)
 
 QSize ProgressIndicator::sizeHint() const
 {
-    return {179, 15};
+    return { 179, 15 };
 }
 
 int ProgressIndicator::blocksForLevel(int level)
@@ -44,7 +45,7 @@ void ProgressIndicator::paintEvent(QPaintEvent *)
     const int blockWidth = (inner - 10 * gap) / 11;
     for (int i = 0; i < blocks; ++i) {
         QRect block(frame.left() + gap + 1 + i * (blockWidth + gap), frame.top() + gap + 1,
-                    blockWidth, frame.height() - 2 * gap - 1);
+            blockWidth, frame.height() - 2 * gap - 1);
         painter.fillRect(block, QColor(200, 0, 0));
     }
 }

@@ -8,14 +8,13 @@
 
 namespace {
 // Overload helper for std::visit.
-template<class... Ts>
-struct Overloaded : Ts... {
+template <class... Ts> struct Overloaded : Ts... {
     using Ts::operator()...;
 };
-template<class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 } // namespace
 
+// clang-format off
 const std::vector<SettingKey> &settingKeys()
 {
     static const std::vector<SettingKey> keys = {
@@ -73,22 +72,23 @@ const std::vector<SettingKey> &settingKeys()
     };
     return keys;
 }
+// clang-format on
 
 const std::vector<SettingKey> &portDeviceKeys()
 {
 #ifdef Q_OS_WIN
     static const std::vector<SettingKey> keys = {
-        {"ComDevice1", &AppState::ComDevice1, "COM1"},
-        {"ComDevice2", &AppState::ComDevice2, "COM2"},
-        {"ComDevice3", &AppState::ComDevice3, "COM3"},
-        {"ComDevice4", &AppState::ComDevice4, "COM4"},
+        { "ComDevice1", &AppState::ComDevice1, "COM1" },
+        { "ComDevice2", &AppState::ComDevice2, "COM2" },
+        { "ComDevice3", &AppState::ComDevice3, "COM3" },
+        { "ComDevice4", &AppState::ComDevice4, "COM4" },
     };
 #else
     static const std::vector<SettingKey> keys = {
-        {"ComDevice1", &AppState::ComDevice1, "/dev/ttyS0"},
-        {"ComDevice2", &AppState::ComDevice2, "/dev/ttyS1"},
-        {"ComDevice3", &AppState::ComDevice3, "/dev/ttyS2"},
-        {"ComDevice4", &AppState::ComDevice4, "/dev/ttyS3"},
+        { "ComDevice1", &AppState::ComDevice1, "/dev/ttyS0" },
+        { "ComDevice2", &AppState::ComDevice2, "/dev/ttyS1" },
+        { "ComDevice3", &AppState::ComDevice3, "/dev/ttyS2" },
+        { "ComDevice4", &AppState::ComDevice4, "/dev/ttyS3" },
     };
 #endif
     return keys;
@@ -110,11 +110,9 @@ QString portName(const AppState &state)
 QString settingText(const AppState &state, const SettingKey &key)
 {
     return std::visit(
-        Overloaded{
+        Overloaded {
             [&](QString AppState::*f) { return state.*f; },
-            [&](float AppState::*f) {
-                return NumberText::general(state.*f, QStringLiteral("."));
-            },
+            [&](float AppState::*f) { return NumberText::general(state.*f, QStringLiteral(".")); },
             [&](qint16 AppState::*f) { return QString::number(state.*f); },
             [&](bool AppState::*f) {
                 return state.*f ? QStringLiteral("True") : QStringLiteral("False");
@@ -125,7 +123,7 @@ QString settingText(const AppState &state, const SettingKey &key)
 
 void setSettingFromText(AppState &state, const SettingKey &key, const QString &text)
 {
-    std::visit(Overloaded{
+    std::visit(Overloaded {
                    [&](QString AppState::*f) {
                        const bool separator
                            = text == QLatin1String(".") || text == QLatin1String(",");
@@ -156,16 +154,15 @@ void setSettingFromText(AppState &state, const SettingKey &key, const QString &t
                            state.*f = NumberText::leadingNumber(t) != 0.0;
                    },
                },
-               key.field);
+        key.field);
 }
 
 void LoadAllSettings(AppState &state, const SettingsStore &store)
 {
-    for (const auto *table : {&settingKeys(), &portDeviceKeys()}) {
+    for (const auto *table : { &settingKeys(), &portDeviceKeys() }) {
         for (const SettingKey &key : *table) {
             const QString name = QString::fromLatin1(key.key);
-            setSettingFromText(state, key,
-                               store.read(name, QString::fromLatin1(key.defaultText)));
+            setSettingFromText(state, key, store.read(name, QString::fromLatin1(key.defaultText)));
         }
     }
 }

@@ -15,7 +15,7 @@ class BusyPointer;
 // period), flag ("0"/"1"), the one boolean ("True"/"False") or text.
 struct SettingKey {
     using Field = std::variant<QString AppState::*, float AppState::*, qint16 AppState::*,
-                               bool AppState::*>;
+        bool AppState::*>;
     // The texts a text setting may hold. A decimal separator is "." or ","; any
     // other text (an empty or hand-edited value) reads as the default, since
     // every number shown, printed or written would otherwise be corrupted

@@ -16,8 +16,8 @@ class DataSetSession;
 class DataFileCommands {
 public:
     // `now` gives the date and time written into line 3 of a saved file.
-    DataFileCommands(DataSetSession &session, const AppContext &context,
-        std::function<QDateTime()> now = {});
+    DataFileCommands(
+        DataSetSession &session, const AppContext &context, std::function<QDateTime()> now = {});
 
     // mnuOpen: asks for a file and opens it.
     void open();

@@ -6,8 +6,7 @@
 DataSetSession::DataSetSession(AppState &state, QObject *parent)
     : QObject(parent)
     , m_state(state)
-{
-}
+{ }
 
 const DataSetModel *DataSetSession::model() const
 {

@@ -311,8 +311,7 @@ void MeterProtocol::holdPort()
 {
     m_held = true;
     m_heldFor = m_preparedFor;
-    m_idleAlarm->ringAt(
-        m_context.clock->now() + HeldPortIdle, [this] { releasePort(); });
+    m_idleAlarm->ringAt(m_context.clock->now() + HeldPortIdle, [this] { releasePort(); });
 }
 
 void MeterProtocol::releasePort()
@@ -403,8 +402,8 @@ MeterProtocol::Step MeterProtocol::timedWaitStep()
             if (failed())
                 return m_waitFailed();
             StatusLine &status = *m_context.status;
-            const int now = MeterRules::progressPercent(
-                m_context.clock->now(), m_waitStart, m_waitLength);
+            const int now
+                = MeterRules::progressPercent(m_context.clock->now(), m_waitStart, m_waitLength);
             const int level = MeterRules::progressLevel(now, status.progressLevel());
             if (level != status.progressLevel())
                 status.setProgressLevel(level);
@@ -447,8 +446,8 @@ MeterProtocol::Step MeterProtocol::resetSteps()
         [this] { return reportResetFailure(); });
 }
 
-MeterProtocol::Step MeterProtocol::openAndSend(const QString &signal, const QByteArray &command,
-    const Next &then)
+MeterProtocol::Step MeterProtocol::openAndSend(
+    const QString &signal, const QByteArray &command, const Next &then)
 {
     setStatus(QStringLiteral("Sending '") + signal + QStringLiteral("' signal to QM5 meter"));
     preparePort();
@@ -624,7 +623,8 @@ void MeterProtocol::showSlowReply(int secondsLeft)
     // (why Close does nothing now) stays.
     const QString shown = m_context.status->instructions();
     const qsizetype lineEnd = shown.indexOf(QLatin1Char('\n'));
-    setStatus(MeterRules::slowReplyText(secondsLeft) + (lineEnd >= 0 ? shown.mid(lineEnd) : QString()));
+    setStatus(
+        MeterRules::slowReplyText(secondsLeft) + (lineEnd >= 0 ? shown.mid(lineEnd) : QString()));
 }
 
 std::optional<MeterProtocol::Step> MeterProtocol::abandonIfStopping()

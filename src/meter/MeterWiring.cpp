@@ -34,8 +34,8 @@ void installMeter(MainWindow &window)
     window.setMeter(&link->protocol());
     // The end of a data set ends the run of its readings: the port is closed
     // now rather than after its idle time.
-    QObject::connect(&window.session(), &DataSetSession::closed, link,
-        [link] { link->protocol().endRun(); });
+    QObject::connect(
+        &window.session(), &DataSetSession::closed, link, [link] { link->protocol().endRun(); });
     window.setCommand(Command::SerialSetup, [&window] {
         SerialSetupDialog dialog(window.context(), availablePortChoices(), &window);
         dialog.exec();

@@ -20,7 +20,11 @@ private:
 // Shows the busy pointer for the lifetime of the guard.
 class BusyGuard {
 public:
-    explicit BusyGuard(BusyPointer &pointer) : m_pointer(pointer) { m_pointer.setBusy(true); }
+    explicit BusyGuard(BusyPointer &pointer)
+        : m_pointer(pointer)
+    {
+        m_pointer.setBusy(true);
+    }
     ~BusyGuard() { m_pointer.setBusy(false); }
     BusyGuard(const BusyGuard &) = delete;
     BusyGuard &operator=(const BusyGuard &) = delete;

@@ -10,7 +10,9 @@ long long steadyNs()
 }
 } // namespace
 
-SteadyClock::SteadyClock() : m_originNs(steadyNs()) {}
+SteadyClock::SteadyClock()
+    : m_originNs(steadyNs())
+{ }
 
 double SteadyClock::now() const
 {

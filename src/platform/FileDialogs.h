@@ -10,17 +10,19 @@
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
-    virtual std::optional<QString> openFileName(const QString &title, const QString &filter,
-                                                int filterIndex) = 0;
+    virtual std::optional<QString> openFileName(
+        const QString &title, const QString &filter, int filterIndex)
+        = 0;
     // Asks for confirmation when the chosen file exists; adds no extension.
-    virtual std::optional<QString> saveFileName(const QString &title, const QString &filter,
-                                                int filterIndex) = 0;
+    virtual std::optional<QString> saveFileName(
+        const QString &title, const QString &filter, int filterIndex)
+        = 0;
     // A save dialog for an export (a PDF, a CSV or an image file): a name typed
     // without an extension gets `suffix` ("pdf"), and the existing-file question
     // asks about the name that will be written. Dialogs that cannot add it
     // behave as saveFileName.
-    virtual std::optional<QString> exportFileName(const QString &title, const QString &filter,
-                                                  const QString & /*suffix*/)
+    virtual std::optional<QString> exportFileName(
+        const QString &title, const QString &filter, const QString & /*suffix*/)
     {
         return saveFileName(title, filter, 0);
     }

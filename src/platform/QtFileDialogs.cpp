@@ -107,8 +107,7 @@ void sizeDialog(QFileDialog &dialog)
 } // namespace
 
 std::optional<QString> QtFileDialogs::run(int acceptMode, const QString &title,
-                                          const QString &filter, int filterIndex,
-                                          const QString &defaultSuffix)
+    const QString &filter, int filterIndex, const QString &defaultSuffix)
 {
     // Declared first: the dialog's file list may use it until the dialog goes.
     NameOnlyIconProvider icons;
@@ -131,9 +130,8 @@ std::optional<QString> QtFileDialogs::run(int acceptMode, const QString &title,
     return dialog.selectedFiles().constFirst();
 }
 
-std::optional<QString> QtFileDialogs::exportFileName(const QString &title,
-                                                     const QString &filter,
-                                                     const QString &suffix)
+std::optional<QString> QtFileDialogs::exportFileName(
+    const QString &title, const QString &filter, const QString &suffix)
 {
     return run(QFileDialog::AcceptSave, title, filter, 0, suffix);
 }
@@ -143,14 +141,14 @@ void QtFileDialogs::rememberFolder(const QString &path)
     m_lastFolder = QFileInfo(path).absolutePath();
 }
 
-std::optional<QString> QtFileDialogs::openFileName(const QString &title, const QString &filter,
-                                                   int filterIndex)
+std::optional<QString> QtFileDialogs::openFileName(
+    const QString &title, const QString &filter, int filterIndex)
 {
     return run(QFileDialog::AcceptOpen, title, filter, filterIndex);
 }
 
-std::optional<QString> QtFileDialogs::saveFileName(const QString &title, const QString &filter,
-                                                   int filterIndex)
+std::optional<QString> QtFileDialogs::saveFileName(
+    const QString &title, const QString &filter, int filterIndex)
 {
     return run(QFileDialog::AcceptSave, title, filter, filterIndex);
 }

@@ -20,12 +20,12 @@ public:
     using Runner = std::function<int(QFileDialog &)>;
     explicit QtFileDialogs(Runner run = {});
 
-    std::optional<QString> openFileName(const QString &title, const QString &filter,
-                                        int filterIndex) override;
-    std::optional<QString> saveFileName(const QString &title, const QString &filter,
-                                        int filterIndex) override;
-    std::optional<QString> exportFileName(const QString &title, const QString &filter,
-                                          const QString &suffix) override;
+    std::optional<QString> openFileName(
+        const QString &title, const QString &filter, int filterIndex) override;
+    std::optional<QString> saveFileName(
+        const QString &title, const QString &filter, int filterIndex) override;
+    std::optional<QString> exportFileName(
+        const QString &title, const QString &filter, const QString &suffix) override;
     void rememberFolder(const QString &path) override;
 
     // The folder the next dialog opens in: the folder last remembered while it
@@ -39,7 +39,7 @@ public:
 
 private:
     std::optional<QString> run(int acceptMode, const QString &title, const QString &filter,
-                               int filterIndex, const QString &defaultSuffix = QString());
+        int filterIndex, const QString &defaultSuffix = QString());
 
     Runner m_run;
     QString m_lastFolder;

@@ -7,10 +7,14 @@ namespace {
 QMessageBox::StandardButton toStandard(PromptAnswer answer)
 {
     switch (answer) {
-    case PromptAnswer::Ok: return QMessageBox::Ok;
-    case PromptAnswer::Cancel: return QMessageBox::Cancel;
-    case PromptAnswer::Yes: return QMessageBox::Yes;
-    case PromptAnswer::No: return QMessageBox::No;
+    case PromptAnswer::Ok:
+        return QMessageBox::Ok;
+    case PromptAnswer::Cancel:
+        return QMessageBox::Cancel;
+    case PromptAnswer::Yes:
+        return QMessageBox::Yes;
+    case PromptAnswer::No:
+        return QMessageBox::No;
     }
     return QMessageBox::Ok;
 }
@@ -32,8 +36,8 @@ PromptAnswer QtPrompter::ask(const Prompt &prompt)
     QWidget *parent = QApplication::activeModalWidget();
     if (!parent)
         parent = QApplication::activeWindow();
-    QMessageBox box(iconFor(prompt.title), prompt.title, prompt.text, QMessageBox::NoButton,
-                    parent);
+    QMessageBox box(
+        iconFor(prompt.title), prompt.title, prompt.text, QMessageBox::NoButton, parent);
     switch (prompt.buttons) {
     case PromptButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
@@ -55,15 +59,19 @@ PromptAnswer QtPrompter::ask(const Prompt &prompt)
     if (busy)
         QApplication::restoreOverrideCursor();
     switch (result) {
-    case QMessageBox::Ok: return PromptAnswer::Ok;
-    case QMessageBox::Cancel: return PromptAnswer::Cancel;
-    case QMessageBox::Yes: return PromptAnswer::Yes;
-    case QMessageBox::No: return PromptAnswer::No;
+    case QMessageBox::Ok:
+        return PromptAnswer::Ok;
+    case QMessageBox::Cancel:
+        return PromptAnswer::Cancel;
+    case QMessageBox::Yes:
+        return PromptAnswer::Yes;
+    case QMessageBox::No:
+        return PromptAnswer::No;
     default:
         break;
     }
     // Closed by its frame or Escape without a matching button.
-    return prompt.buttons == PromptButtons::YesNo ? PromptAnswer::No
+    return prompt.buttons == PromptButtons::YesNo   ? PromptAnswer::No
         : prompt.buttons == PromptButtons::OkCancel ? PromptAnswer::Cancel
                                                     : PromptAnswer::Ok;
 }

@@ -17,14 +17,12 @@ std::unique_ptr<QSettings> makeUserSettings()
 
 QtSettingsStore::QtSettingsStore()
     : m_settings(makeUserSettings())
-{
-}
+{ }
 
 QtSettingsStore::QtSettingsStore(const QString &iniPath)
     : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
     , m_iniPath(iniPath)
-{
-}
+{ }
 
 QtSettingsStore::~QtSettingsStore() = default;
 

@@ -15,7 +15,6 @@
 #include <QScatterSeries>
 #include <QValueAxis>
 
-
 namespace {
 
 // Page layout lengths are given in twips, 15 to the pixel.

@@ -140,8 +140,7 @@ void PrintCommands::printData()
 
 std::unique_ptr<PlotPageForm> PrintCommands::buildPlotPage(std::optional<QString> *failure)
 {
-    const std::optional<PlotPageContent> content
-        = plotPageContent(*m_context.state, m_now());
+    const std::optional<PlotPageContent> content = plotPageContent(*m_context.state, m_now());
     if (!content) {
         *failure = QStringLiteral("This data set has no plot");
         return nullptr;

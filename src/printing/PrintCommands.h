@@ -21,8 +21,8 @@ struct PlotPageContent;
 class PrintCommands {
 public:
     // `now` gives the date and time printed in the footers.
-    PrintCommands(DataSetSession &session, const AppContext &context,
-        std::function<QDateTime()> now = {});
+    PrintCommands(
+        DataSetSession &session, const AppContext &context, std::function<QDateTime()> now = {});
 
     // mnuPrint: the data listing, once per copy, each copy its own job.
     void printData();

@@ -890,9 +890,9 @@ void ProfileWindow::saveChartImage()
     const AppContext &context = main.context();
     // The file dialog runs an event loop: the window is looked at again after it.
     QPointer<ProfileWindow> self(this);
-    const std::optional<QString> path = context.files->exportFileName(
-        QStringLiteral("Save Chart as Image"), QStringLiteral("PNG Images (*.png)|*.png"),
-        QStringLiteral("png"));
+    const std::optional<QString> path
+        = context.files->exportFileName(QStringLiteral("Save Chart as Image"),
+            QStringLiteral("PNG Images (*.png)|*.png"), QStringLiteral("png"));
     if (!path || !self)
         return;
     QByteArray bytes;

@@ -1,6 +1,7 @@
 #include "sample/AveragedMeasurementDialog.h"
 
 #include "app/AppState.h"
+#include "app/KeyPreview.h"
 #include "app/NumberText.h"
 #include "app/Settings.h"
 #include "app/StatusLine.h"
@@ -8,13 +9,12 @@
 #include "app/WindowKind.h"
 #include "app/WindowPlacement.h"
 #include "meter/Meter.h"
-#include "sample/AvgMeasurePhase.h"
 #include "platform/BusyPointer.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
+#include "sample/AvgMeasurePhase.h"
 #include "sample/DataGrid.h"
 #include "sample/DriftCorrection.h"
-#include "app/KeyPreview.h"
 #include "sample/SampleCorrections.h"
 #include "sample/SampleStatistics.h"
 #include "sample/SampleTable.h"
@@ -283,8 +283,8 @@ void AveragedMeasurementDialog::setPhase(AvgMeasure::Phase phase)
         m_busyPointer.reset();
 }
 
-void AveragedMeasurementDialog::runJob(AvgMeasure::Phase phase, MeterJob *job,
-    std::function<void(const MeterResult &result)> then)
+void AveragedMeasurementDialog::runJob(
+    AvgMeasure::Phase phase, MeterJob *job, std::function<void(const MeterResult &result)> then)
 {
     setPhase(phase);
     // A dialog deleted meanwhile is disconnected: nothing is called back.

@@ -31,8 +31,8 @@ DataGrid::DataGrid(DataSetModel &model, int visibleRows, QWidget *parent)
     // QTableView connects this by name.
     disconnect(verticalHeader(), SIGNAL(sectionCountChanged(int, int)), this,
         SLOT(rowCountChanged(int, int)));
-    connect(verticalHeader(), &QHeaderView::sectionCountChanged, this,
-        &DataGrid::onRowCountChanged);
+    connect(
+        verticalHeader(), &QHeaderView::sectionCountChanged, this, &DataGrid::onRowCountChanged);
     fitHeight();
 }
 

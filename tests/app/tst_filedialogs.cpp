@@ -119,10 +119,10 @@ void FileDialogsTest::exportsAddTheirExtensionDataFilesDoNot()
     m_choice = folder.filePath(QStringLiteral("lake7"));
     QCOMPARE(dialogs.saveFileName(QStringLiteral("Save As"), Filter, 0), m_choice);
     QCOMPARE(dialogs.exportFileName(QStringLiteral("Export"), pdfFilter, QStringLiteral("pdf")),
-             folder.filePath(QStringLiteral("lake7.pdf")));
+        folder.filePath(QStringLiteral("lake7.pdf")));
     m_choice = folder.filePath(QStringLiteral("lake7.txt"));
     QCOMPARE(dialogs.exportFileName(QStringLiteral("Export"), pdfFilter, QStringLiteral("pdf")),
-             m_choice);
+        m_choice);
 }
 
 // Qt's own list reads the start of each file to name its type, in the window's

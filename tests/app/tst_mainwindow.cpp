@@ -608,21 +608,26 @@ void MainWindowTest::dataSetMenuRules_data()
     QTest::addColumn<bool>("runHolds");
     QTest::addColumn<DataSetMenus>("expected");
     // start items, Close, Save/Print, Print Plot, Show Batch Plot
-    const auto menus = [](bool start, bool close, bool saveAndPrint, bool printPlot,
-                           bool batchPlot) {
-        return DataSetMenus { start, close, saveAndPrint, printPlot, batchPlot };
-    };
-    QTest::newRow("no data set")
-        << false << false << QString() << false << menus(true, false, false, false, false);
-    QTest::newRow("QM5L setup") << true << false << "QM5L" << false << menus(false, true, false, false, false);
-    QTest::newRow("QM5L shown") << true << true << "QM5L" << false << menus(false, true, true, true, false);
-    QTest::newRow("QM5W shown") << true << true << "QM5W" << false << menus(false, true, true, true, false);
+    const auto menus
+        = [](bool start, bool close, bool saveAndPrint, bool printPlot, bool batchPlot) {
+              return DataSetMenus { start, close, saveAndPrint, printPlot, batchPlot };
+          };
+    QTest::newRow("no data set") << false << false << QString() << false
+                                 << menus(true, false, false, false, false);
+    QTest::newRow("QM5L setup") << true << false << "QM5L" << false
+                                << menus(false, true, false, false, false);
+    QTest::newRow("QM5L shown") << true << true << "QM5L" << false
+                                << menus(false, true, true, true, false);
+    QTest::newRow("QM5W shown") << true << true << "QM5W" << false
+                                << menus(false, true, true, true, false);
     QTest::newRow("drift test shown")
         << true << true << "DriftTest - QM5T" << false << menus(false, true, true, true, false);
     for (const char *batch : { "QM5T", "QM5D", "QM5F" })
         QTest::newRow(qPrintable(QStringLiteral("%1 shown").arg(QLatin1String(batch))))
-            << true << true << QString::fromLatin1(batch) << false << menus(false, true, true, false, true);
-    QTest::newRow("QM5D setup") << true << false << "QM5D" << false << menus(false, true, false, false, false);
+            << true << true << QString::fromLatin1(batch) << false
+            << menus(false, true, true, false, true);
+    QTest::newRow("QM5D setup") << true << false << "QM5D" << false
+                                << menus(false, true, false, false, false);
     QTest::newRow("closed, setup not ended")
         << true << false << "QM5S" << false << menus(false, true, false, false, false);
     // A drift-test run holds its data set: nothing closes, saves or prints it.
@@ -747,8 +752,8 @@ void MainWindowTest::commandsWithoutPromptRunAtOnce_data()
 {
     QTest::addColumn<Command>("command");
     for (Command command : { Command::Open, Command::Save, Command::SaveAs, Command::ExportCsv,
-             Command::PrintData, Command::PrintPlot, Command::ExportDataPdf,
-             Command::ExportPlotPdf, Command::BatchPlot, Command::SerialSetup })
+             Command::PrintData, Command::PrintPlot, Command::ExportDataPdf, Command::ExportPlotPdf,
+             Command::BatchPlot, Command::SerialSetup })
         QTest::newRow(qPrintable(commandName(command))) << command;
 }
 

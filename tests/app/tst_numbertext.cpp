@@ -25,6 +25,7 @@ private Q_SLOTS:
     void builtInConstant();
 };
 
+// clang-format off
 void NumberTextTest::leadingNumber_data()
 {
     QTest::addColumn<QString>("text");
@@ -45,6 +46,7 @@ void NumberTextTest::leadingNumber_data()
     QTest::newRow("second point stops") << "1.2.3" << 1.2;
     QTest::newRow("blank inside stops") << "1 2" << 1.0;
 }
+// clang-format on
 
 void NumberTextTest::leadingNumber()
 {
@@ -53,6 +55,7 @@ void NumberTextTest::leadingNumber()
     QCOMPARE(NumberText::leadingNumber(text), expected);
 }
 
+// clang-format off
 void NumberTextTest::formatHalvesAwayFromZero_data()
 {
     QTest::addColumn<double>("value");
@@ -75,6 +78,7 @@ void NumberTextTest::formatHalvesAwayFromZero_data()
     QTest::newRow("large no grouping") << 1234567.25 << 1 << "." << "1234567.3";
     QTest::newRow("tiny") << 0.00004 << 1 << "." << "0.0";
 }
+// clang-format on
 
 void NumberTextTest::formatHalvesAwayFromZero()
 {
@@ -82,20 +86,21 @@ void NumberTextTest::formatHalvesAwayFromZero()
     QFETCH(int, decimals);
     QFETCH(QString, separator);
     QFETCH(QString, expected);
-    QCOMPARE(NumberText::format(value, NumberFormat{decimals}, separator), expected);
+    QCOMPARE(NumberText::format(value, NumberFormat { decimals }, separator), expected);
 }
 
 void NumberTextTest::formatFloatUsesItsOwnDecimalValue()
 {
     // 2.675f is 2.67499995... as a double, but its own shortest text is 2.675.
-    QCOMPARE(NumberText::format(2.675f, NumberFormat{2}, QStringLiteral(".")),
-             QStringLiteral("2.68"));
-    QCOMPARE(NumberText::format(12.34f, ReadingFormat, QStringLiteral(".")),
-             QStringLiteral("12.3"));
-    QCOMPARE(NumberText::format(-0.05f, ReadingFormat, QStringLiteral(".")),
-             QStringLiteral("-0.1"));
+    QCOMPARE(NumberText::format(2.675f, NumberFormat { 2 }, QStringLiteral(".")),
+        QStringLiteral("2.68"));
+    QCOMPARE(
+        NumberText::format(12.34f, ReadingFormat, QStringLiteral(".")), QStringLiteral("12.3"));
+    QCOMPARE(
+        NumberText::format(-0.05f, ReadingFormat, QStringLiteral(".")), QStringLiteral("-0.1"));
 }
 
+// clang-format off
 void NumberTextTest::general_data()
 {
     QTest::addColumn<float>("value");
@@ -117,6 +122,7 @@ void NumberTextTest::general_data()
     QTest::newRow("ten million") << 1.0e7f << "." << "10000000";
     QTest::newRow("eight digits rounds") << 12345678.0f << "." << "12345680";
 }
+// clang-format on
 
 void NumberTextTest::general()
 {
@@ -126,6 +132,7 @@ void NumberTextTest::general()
     QCOMPARE(NumberText::general(value, separator), expected);
 }
 
+// clang-format off
 void NumberTextTest::toNumber_data()
 {
     QTest::addColumn<QString>("text");
@@ -145,6 +152,7 @@ void NumberTextTest::toNumber_data()
     QTest::newRow("inf") << "inf" << "." << false << 0.0;
     QTest::newRow("nan") << "nan" << "." << false << 0.0;
 }
+// clang-format on
 
 void NumberTextTest::toNumber()
 {
@@ -158,6 +166,7 @@ void NumberTextTest::toNumber()
         QCOMPARE(*result, expected);
 }
 
+// clang-format off
 void NumberTextTest::typedNumbers_data()
 {
     QTest::addColumn<QString>("typed");
@@ -176,6 +185,7 @@ void NumberTextTest::typedNumbers_data()
     QTest::newRow("huge") << "1e300" << "." << false << 0.0;
     QTest::newRow("exponent, comma on screen") << "1,5e2" << "," << false << 0.0;
 }
+// clang-format on
 
 // A number typed into a box, as the windows read it.
 void NumberTextTest::typedNumbers()
@@ -193,6 +203,7 @@ void NumberTextTest::typedNumbers()
         QCOMPARE(*result, expected);
 }
 
+// clang-format off
 void NumberTextTest::conversions_data()
 {
     QTest::addColumn<QString>("locale");
@@ -214,6 +225,7 @@ void NumberTextTest::conversions_data()
     QTest::newRow("comma locale, period screen")
         << "," << "." << "." << "." << "." << "12.3" << "1,5" << "12.3" << "12.3" << "1,5";
 }
+// clang-format on
 
 void NumberTextTest::conversions()
 {
@@ -252,6 +264,7 @@ void NumberTextTest::equalSeparatorsLeaveTextUnchanged()
     QCOMPARE(screenNumber(state, 12.3, ReadingFormat), QStringLiteral("12,3"));
 }
 
+// clang-format off
 void NumberTextTest::detectLocaleSeparator_data()
 {
     QTest::addColumn<QString>("locale");
@@ -262,6 +275,7 @@ void NumberTextTest::detectLocaleSeparator_data()
     QTest::newRow("fr_FR") << "fr_FR" << ",";
     QTest::newRow("C") << "C" << ".";
 }
+// clang-format on
 
 void NumberTextTest::detectLocaleSeparator()
 {

@@ -71,6 +71,7 @@ void SettingsTest::firstStartGivesDefaults()
     QVERIFY(state.AvgConfirm);
 }
 
+// clang-format off
 void SettingsTest::defaultsAreWrittenInTextForm_data()
 {
     QTest::addColumn<QString>("key");
@@ -87,6 +88,7 @@ void SettingsTest::defaultsAreWrittenInTextForm_data()
     QTest::newRow("alignment") << "Alignment" << "Strata";
     QTest::newRow("boolean") << "AvgConfirm" << "True";
 }
+// clang-format on
 
 void SettingsTest::defaultsAreWrittenInTextForm()
 {
@@ -152,6 +154,7 @@ void SettingsTest::roundTripInCommaLocale()
     QCOMPARE(reloaded.QM5DRange, 0.1f);
 }
 
+// clang-format off
 void SettingsTest::leadingNumberRule_data()
 {
     QTest::addColumn<QString>("key");
@@ -173,6 +176,7 @@ void SettingsTest::leadingNumberRule_data()
         << "-340282366920938463463374607431768211456"
         << "-0.6908";
 }
+// clang-format on
 
 void SettingsTest::leadingNumberRule()
 {
@@ -192,6 +196,7 @@ void SettingsTest::leadingNumberRule()
     QCOMPARE(settingText(state, *k), loaded);
 }
 
+// clang-format off
 void SettingsTest::avgConfirmReadsBack_data()
 {
     QTest::addColumn<QString>("stored");
@@ -200,6 +205,7 @@ void SettingsTest::avgConfirmReadsBack_data()
     QTest::newRow("False") << "False" << false;
     QTest::newRow("lower case") << "false" << false;
 }
+// clang-format on
 
 void SettingsTest::avgConfirmReadsBack()
 {
@@ -213,7 +219,7 @@ void SettingsTest::avgConfirmReadsBack()
     MemorySettingsStore out;
     SaveAllSettings(state, out);
     QCOMPARE(out.values.value(QStringLiteral("AvgConfirm")),
-             value ? QStringLiteral("True") : QStringLiteral("False"));
+        value ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 void SettingsTest::iniFileHoldsStartupSection()
@@ -273,6 +279,7 @@ void SettingsTest::handWrittenIniIsReadAsText()
     QCOMPARE(state.ContainerMSSIG, -0.6908f);
 }
 
+// clang-format off
 void SettingsTest::separatorIsPointOrComma_data()
 {
     // The value as the INI file holds it, and the separator it gives.
@@ -290,6 +297,7 @@ void SettingsTest::separatorIsPointOrComma_data()
     QTest::newRow("comma after a blank") << QByteArray("\" ,\"") << ".";
     QTest::newRow("digit") << QByteArray("1") << ".";
 }
+// clang-format on
 
 void SettingsTest::separatorIsPointOrComma()
 {
@@ -315,6 +323,7 @@ void SettingsTest::separatorIsPointOrComma()
     QCOMPARE(state.DecimalSeparatorFileWrite, separator);
 }
 
+// clang-format off
 void SettingsTest::valueThatCannotReadBackIsNotSaved_data()
 {
     QTest::addColumn<float>("value");
@@ -323,6 +332,7 @@ void SettingsTest::valueThatCannotReadBackIsNotSaved_data()
     QTest::newRow("minus infinity") << -std::numeric_limits<float>::infinity();
     QTest::newRow("not a number") << std::numeric_limits<float>::quiet_NaN();
 }
+// clang-format on
 
 void SettingsTest::valueThatCannotReadBackIsNotSaved()
 {

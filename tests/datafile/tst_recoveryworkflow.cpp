@@ -647,8 +647,8 @@ void RecoveryWorkflowTest::loggedRowsAreInTheCopy()
     };
     Run *current = nullptr;
     Run run(folder, &log, [&](MainWindow &window) {
-        QObject::connect(
-            &window.session(), &DataSetSession::changed, &window, [&] { checkCopy(current->state); });
+        QObject::connect(&window.session(), &DataSetSession::changed, &window,
+            [&] { checkCopy(current->state); });
     });
     current = &run;
     takeReadings(run, kind);

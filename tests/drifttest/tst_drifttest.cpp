@@ -870,8 +870,8 @@ void DriftTestTest::heldEnterStartsOneCommand()
     QVERIFY(test);
     const auto holdEnter = [&] {
         for (int i = 0; i < 3; ++i)
-            QTest::sendKeyEvent(QTest::KeyAction::Press, test, Qt::Key_Return, '\r',
-                Qt::NoModifier, -1);
+            QTest::sendKeyEvent(
+                QTest::KeyAction::Press, test, Qt::Key_Return, '\r', Qt::NoModifier, -1);
         QTest::keyRelease(test, Qt::Key_Return);
         // As if a key press had gone past the window's disabling.
         test->startRun();

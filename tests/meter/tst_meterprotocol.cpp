@@ -305,7 +305,8 @@ void MeterProtocolTest::measureTimesOutAfter20Seconds()
         countDown.append(QStringLiteral("No reply from QM5 meter yet: waiting up to %1 s more%2")
                              .arg(left)
                              .arg(left < 15 ? QStringLiteral("\nClose refused") : QString()));
-    countDown.insert(6, QStringLiteral("No reply from QM5 meter yet: waiting up to 15 s more\nClose refused"));
+    countDown.insert(
+        6, QStringLiteral("No reply from QM5 meter yet: waiting up to 15 s more\nClose refused"));
     QCOMPARE(rig.status.history.mid(0, countDown.size()), countDown);
     QVERIFY(rig.status.levels.size() >= 3);
     QCOMPARE(rig.status.levels.first(), 1);
@@ -747,7 +748,7 @@ void MeterProtocolTest::jobsDoWhatTheBlockingCallsDo()
         rig.state.QM5DRange = 0.1f;
         rig.clock.set(100);
         const QByteArray command = operation == QLatin1String("measure") ? "MR"
-            : operation == QLatin1String("zero")                        ? "ZR"
+            : operation == QLatin1String("zero")                         ? "ZR"
                                                                          : "TR";
         if (script == QLatin1String("reply"))
             rig.port.replyTo(command, { { 0.3, "  12.3\r\n" } });
@@ -756,8 +757,7 @@ void MeterProtocolTest::jobsDoWhatTheBlockingCallsDo()
         else if (script == QLatin1String("stale")) {
             rig.port.receiveAfterOpen("  99.9\r\n", { "  88.8\r\n" });
             rig.answer("  12.3\r\n");
-        }
-        else if (script == QLatin1String("slow"))
+        } else if (script == QLatin1String("slow"))
             rig.answer("  12.3\r\n", 7.5);
         else if (script == QLatin1String("open"))
             rig.port.failOpen(2, QStringLiteral("Permission denied"));
@@ -770,8 +770,8 @@ void MeterProtocolTest::jobsDoWhatTheBlockingCallsDo()
 
         if (asJob) {
             MeterJob *job = operation == QLatin1String("measure") ? rig.meter->startMeasure()
-                : operation == QLatin1String("zero")               ? rig.meter->startZero()
-                                                                   : rig.meter->startReset();
+                : operation == QLatin1String("zero")              ? rig.meter->startZero()
+                                                                  : rig.meter->startReset();
             QSignalSpy finished(job, &MeterJob::finished);
             job->start();
             // Only a port that does not open ends the command at once.
@@ -833,12 +833,14 @@ void MeterProtocolTest::secondJobIsRefused()
     first->start();
     MeterJob *second = rig.meter->startMeasure();
     QSignalSpy secondDone(second, &MeterJob::finished);
-    QTest::ignoreMessage(QtWarningMsg, "Meter command refused: another command is still in progress");
+    QTest::ignoreMessage(
+        QtWarningMsg, "Meter command refused: another command is still in progress");
     second->start();
     QCOMPARE(secondDone.count(), 1);
     QVERIFY(!secondDone.first().first().value<MeterResult>().ok);
     // The blocking calls are refused as well while the job runs.
-    QTest::ignoreMessage(QtWarningMsg, "Meter command refused: another command is still in progress");
+    QTest::ignoreMessage(
+        QtWarningMsg, "Meter command refused: another command is still in progress");
     QCOMPARE(rig.meter->MeasureMeter(), std::nullopt);
     rig.timeline.runUntil(rig.clock.now() + 5);
     QCOMPARE(firstDone.count(), 1);

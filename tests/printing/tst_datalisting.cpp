@@ -328,11 +328,11 @@ void DataListingTest::printForms_data()
                                    << "25"
                                    << "25";
     QTest::newRow("formatted whatever the screen separator") << "formatted"
-                                                 << "."
-                                                 << ","
-                                                 << "."
-                                                 << "12.34"
-                                                 << "12.3";
+                                                             << "."
+                                                             << ","
+                                                             << "."
+                                                             << "12.34"
+                                                             << "12.3";
     QTest::newRow("formatted locale comma") << "formatted"
                                             << ","
                                             << "."
@@ -503,8 +503,7 @@ void DataListingTest::openedTable()
     const OpenedTable table = ::openedTable(s);
     QCOMPARE(int(table.rows.size()), shown.size());
     for (int r = 0; r < shown.size(); ++r) {
-        for (int c = 0; c < 5; ++c)
-        {
+        for (int c = 0; c < 5; ++c) {
             QCOMPARE(table.shownText(r + 1, c), shown.at(r).value(c));
             QCOMPARE(table.numberForm(r + 1, c), loaded.at(r).value(c));
         }
@@ -612,13 +611,12 @@ void DataListingTest::plotAxesHoldEveryPoint()
 {
     // Each axis: the limits it must hold, a margin of 3 % of them on each side,
     // and a round tick step.
-    const auto check
-        = [](const AxisScale &axis, double low, double high, double step) {
-              const double margin = (high - low) * 0.03;
-              QCOMPARE(axis.min, low - margin);
-              QCOMPARE(axis.max, high + margin);
-              QCOMPARE(axis.tickInterval, step);
-          };
+    const auto check = [](const AxisScale &axis, double low, double high, double step) {
+        const double margin = (high - low) * 0.03;
+        QCOMPARE(axis.min, low - margin);
+        QCOMPARE(axis.max, high + margin);
+        QCOMPARE(axis.tickInterval, step);
+    };
     AppState s;
     s.ActiveSensor = QStringLiteral("QM5L");
     s.QM5LChartData = { { 0, 10.5 }, { 12.5, 11.0 }, { 25, -3.2 } };

@@ -205,8 +205,8 @@ void PrintCommandsTest::machineWithoutPrinterPointsToExports()
     const PrintChoice choice = dialog.choosePrinter();
     QVERIFY(choice.cancelled());
     QVERIFY2(choice.error.startsWith(QStringLiteral("No printer is installed. "))
-                 && choice.error.contains(QStringLiteral("Export Data as PDF...")),
-             qPrintable(choice.error));
+            && choice.error.contains(QStringLiteral("Export Data as PDF...")),
+        qPrintable(choice.error));
 }
 
 void PrintCommandsTest::printerThatCannotStart()

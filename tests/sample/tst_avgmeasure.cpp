@@ -746,8 +746,8 @@ void AvgMeasureTest::frameCloseDuringReadingIsAnswered()
     };
     b.meter.queue(0.5);
     b.firstAir();
-    QCOMPARE(shown,
-        QStringLiteral("The measurement cannot be cancelled until the meter has finished."));
+    QCOMPARE(
+        shown, QStringLiteral("The measurement cannot be cancelled until the meter has finished."));
     QVERIFY(d.isVisible());
     QCOMPARE(b.label("LabelV1"), QStringLiteral("0.5"));
 }

@@ -558,7 +558,8 @@ void BatchWindowsTest::fullFileMeasuresOnlyKnownReferences()
         QCOMPARE(p.text, b.s.maximumText);
     });
     const int calls = b.meter.calls.size();
-    b.onAverageDialog([](AveragedMeasurementDialog &) { QFAIL("no row is left for a new sample"); });
+    b.onAverageDialog(
+        [](AveragedMeasurementDialog &) { QFAIL("no row is left for a new sample"); });
     b.start(QStringLiteral("New"));
     QCOMPARE(b.meter.calls.size(), calls);
     QCOMPARE(b.state.MeasurementCount, qint16(MaxRows));

@@ -199,8 +199,8 @@ void HeldKeysTest::profileApplyCorrections()
     QVERIFY(b.in<QPushButton>(w, "Command4")->isEnabled());
     const int promptsBefore = int(b.prompter.asked.size());
     // The instruction is cancelled: each pass that starts asks once more.
-    b.prompter.answer(PromptAnswer::Cancel,
-        [&](const Prompt &) { interfere(second, w, Qt::Key_F10); });
+    b.prompter.answer(
+        PromptAnswer::Cancel, [&](const Prompt &) { interfere(second, w, Qt::Key_F10); });
     press(w, Qt::Key_F10);
     holdOn(second, w, Qt::Key_F10);
     QCOMPARE(int(b.prompter.asked.size()) - promptsBefore, 1);
@@ -301,8 +301,8 @@ void HeldKeysTest::containerMeasurement()
     QM5DContainerDialog dialog(context, &owner);
     dialog.show();
     // The zero prompt is cancelled: each measurement that starts asks once more.
-    p.prompter.answer(PromptAnswer::Cancel,
-        [&](const Prompt &) { interfere(second, &dialog, Qt::Key_F9); });
+    p.prompter.answer(
+        PromptAnswer::Cancel, [&](const Prompt &) { interfere(second, &dialog, Qt::Key_F9); });
     press(&dialog, Qt::Key_F9);
     holdOn(second, &dialog, Qt::Key_F9);
     QCOMPARE(p.prompter.asked.size(), 1);

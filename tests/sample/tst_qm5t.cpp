@@ -465,7 +465,8 @@ void QM5TTest::overwriteQuestion()
         QCOMPARE(p.defaultButton, PromptAnswer::Cancel);
     };
     b.prompter.answer(PromptAnswer::Cancel, overwriteA);
-    b.measure()->setAverageDialogHook([](AveragedMeasurementDialog &) { QFAIL("no measurement expected"); });
+    b.measure()->setAverageDialogHook(
+        [](AveragedMeasurementDialog &) { QFAIL("no measurement expected"); });
     b.in<QLineEdit>(b.measure(), "Reference")->setText(QStringLiteral("A"));
     b.in<QPushButton>(b.measure(), "Command2")->click();
     QCOMPARE(b.table()->text(1, 1), QStringLiteral("1.0"));

@@ -5,11 +5,11 @@
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "app/StatusLine.h"
-#include "sample/DataGrid.h"
-#include "sample/SampleWiring.h"
 #include "sample/AveragedMeasurementDialog.h"
+#include "sample/DataGrid.h"
 #include "sample/QM5TMeasureWindow.h"
 #include "sample/QM5TSetupDialog.h"
+#include "sample/SampleWiring.h"
 #include "support/FakeMeter.h"
 #include "support/FakePlatform.h"
 #include "support/Fakes.h"
@@ -175,7 +175,8 @@ void SampleEdgesTest::newReferenceWhenEveryRowIsTaken()
     QCOMPARE(app.state.MeasurementCount, qint16(MaxRows));
     QCOMPARE(app.window->instructions(), QStringLiteral("No measurement made"));
 
-    m->setAverageDialogHook([](AveragedMeasurementDialog &) { QFAIL("no row is left for a new sample"); });
+    m->setAverageDialogHook(
+        [](AveragedMeasurementDialog &) { QFAIL("no row is left for a new sample"); });
     app.prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
         QCOMPARE(p.title, QStringLiteral("Warning"));
         QCOMPARE(p.text,

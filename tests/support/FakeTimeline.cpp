@@ -120,8 +120,8 @@ public:
     {
         const int setting = ++*m_setting;
         std::weak_ptr<int> current = m_setting;
-        m_timeline.schedule(std::max(deadline, m_timeline.now()),
-            [current, setting, ring = std::move(ring)] {
+        m_timeline.schedule(
+            std::max(deadline, m_timeline.now()), [current, setting, ring = std::move(ring)] {
                 const std::shared_ptr<int> now = current.lock();
                 if (now && *now == setting)
                     ring();

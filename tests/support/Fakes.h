@@ -31,11 +31,11 @@ public:
     PromptAnswer ask(const Prompt &prompt) override;
 
     // Queues the answer to the next prompt.
-    void answer(PromptAnswer answer) { m_answers.enqueue({answer, {}}); }
+    void answer(PromptAnswer answer) { m_answers.enqueue({ answer, {} }); }
     // Queues an answer together with a check of the prompt it answers.
     void answer(PromptAnswer answer, std::function<void(const Prompt &)> check)
     {
-        m_answers.enqueue({answer, std::move(check)});
+        m_answers.enqueue({ answer, std::move(check) });
     }
     // Answers still queued.
     int pending() const { return int(m_answers.size()); }
@@ -71,10 +71,10 @@ public:
 // File dialogs answered from queues; an empty optional is a cancellation.
 class FakeFileDialogs : public FileDialogs {
 public:
-    std::optional<QString> openFileName(const QString &title, const QString &filter,
-                                        int filterIndex) override;
-    std::optional<QString> saveFileName(const QString &title, const QString &filter,
-                                        int filterIndex) override;
+    std::optional<QString> openFileName(
+        const QString &title, const QString &filter, int filterIndex) override;
+    std::optional<QString> saveFileName(
+        const QString &title, const QString &filter, int filterIndex) override;
     void rememberFolder(const QString &path) override { remembered.append(path); }
 
     QQueue<std::optional<QString>> openAnswers;

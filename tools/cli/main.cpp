@@ -11,10 +11,11 @@
 #include <memory>
 
 namespace {
-const char *const Usage = "usage: ferrodex-cli meter reset|zero|measure [options]\n"
-                          "       ferrodex-cli meter ports|device ...\n"
-                          "       ferrodex-cli sus check|csv|convert|print|plot|stats ... [options]\n"
-                          "ferrodex-cli meter --help and ferrodex-cli sus --help tell more.\n";
+const char *const Usage
+    = "usage: ferrodex-cli meter reset|zero|measure [options]\n"
+      "       ferrodex-cli meter ports|device ...\n"
+      "       ferrodex-cli sus check|csv|convert|print|plot|stats ... [options]\n"
+      "ferrodex-cli meter --help and ferrodex-cli sus --help tell more.\n";
 
 int usage()
 {

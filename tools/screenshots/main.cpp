@@ -398,8 +398,8 @@ void restoreAfterCrash(Camera &camera)
     }
     QtPrompter boxes;
     Scene after(&boxes);
-    auto *keeper = new RecoveryKeeper(after.window->session(), after.window->context(), folder,
-        lastChange, &*after.window);
+    auto *keeper = new RecoveryKeeper(
+        after.window->session(), after.window->context(), folder, lastChange, &*after.window);
     const QStringList names { QStringLiteral("restore-question"),
         QStringLiteral("restore-uncorrected") };
     int shot = 0;
