@@ -16,6 +16,9 @@
 # the next restore
 # the rows named as not drift-corrected must be those logged since the last
 # correction pass; the saved data set must hold what the recovery file held.
+# Close removes the recovery file before it logs so: a round killed between the
+# two, after the Save of the restored data set, finds its rows in the saved
+# file, and they are compared there (scripts/lib/torture-accounting.sh).
 #
 #   bash scripts/torture-recovery.sh [--rounds N] [--seed N] [--display D] [--keep DIR]
 #
@@ -28,7 +31,8 @@
 #             are kept (default: a folder of its own under /tmp, printed)
 #
 # Prints one line a round and then the figures: kills by signal, rows expected,
-# rows restored, rows lost, and the rounds that differed. Exit code 0 when no
+# rows restored, rows found in the saved file of a data set closed after its
+# Save, rows lost, and the rounds that differed. Exit code 0 when no
 # round differed, 1 when one did, 2 when the run could not start.
 # Needs what scripts/check-crash-recovery.sh needs (scripts/install-optional.sh).
 set -euo pipefail
@@ -171,7 +175,7 @@ wait_phase() {
 # missing after a kill; 1.06 s was seen under load.
 drift_slack=1.1
 kills_kill=0; kills_term=0; kills_hup=0
-total_expected=0; total_restored=0; total_lost=0; total_extra=0
+total_expected=0; total_restored=0; total_in_saved=0; total_lost=0; total_extra=0
 stuck=0
 differed=()
 kinds=(batch profile drift)
@@ -260,15 +264,18 @@ for round in $(seq 1 "$rounds"); do
 
   tail -n +"$first_line" "$log" >"$work/segment.log"
   account_round "$round" "$killed_at" >"$work/differences"
-  read -r expected restored lost extra <"$work/round-figures"
+  read -r expected restored lost extra in_saved <"$work/round-figures"
   total_expected=$((total_expected + expected))
   total_restored=$((total_restored + restored))
+  total_in_saved=$((total_in_saved + in_saved))
   total_lost=$((total_lost + lost))
   total_extra=$((total_extra + extra))
   cp "$work/recovery.csv" "$work/recovery-before.csv"
   last_phase="$(tail -n1 "$work/phase" 2>/dev/null || true)"
-  printf 'round %d: %s, kill -%s (%s, after %s): %d rows expected, %d restored, %d lost\n' \
-    "$round" "$kind" "$signal" "$mode" "${last_phase:-start}" "$expected" "$restored" "$lost"
+  saved_note=""
+  [ "$in_saved" -gt 0 ] && saved_note=" ($in_saved in the saved file: closed after its Save)"
+  printf 'round %d: %s, kill -%s (%s, after %s): %d rows expected, %d restored%s, %d lost\n' \
+    "$round" "$kind" "$signal" "$mode" "${last_phase:-start}" "$expected" "$restored" "$saved_note" "$lost"
   [ -s "$work/driver.err" ] && sed 's/^/  driver: /' "$work/driver.err"
   if [ -s "$work/differences" ]; then
     differed+=("$round")
@@ -280,7 +287,9 @@ for round in $(seq 1 "$rounds"); do
 done
 
 echo "kills: $((kills_kill + kills_term + kills_hup)) (kill -9: $kills_kill, SIGTERM: $kills_term, SIGHUP: $kills_hup)"
-echo "rows expected: $total_expected, restored: $total_restored, lost: $total_lost, restored beyond the log: $total_extra"
+echo "rows expected: $total_expected, restored: $total_restored," \
+  "in the saved file of a data set closed after its Save: $total_in_saved, lost: $total_lost," \
+  "restored beyond the log: $total_extra"
 echo "rounds whose driving stopped short: $stuck"
 echo "time: $((SECONDS - started)) s"
 if [ "${#differed[@]}" -gt 0 ]; then

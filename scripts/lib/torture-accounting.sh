@@ -77,15 +77,23 @@ update_expectation() {
 }
 
 # Compares the recovery file with the expectation; `1` is the moment of the
-# kill in seconds since midnight. Adds to the figures and prints "differ: ..."
-# lines.
+# kill in seconds since midnight. With `2` "saved", the file compared is the
+# round's saved file ($work/saved-N.sus, N in `3`) in place of the recovery
+# file: the data set was closed after its Save (see closed_after_save). Writes
+# the figures "expected restored lost extra in-saved-file" and prints
+# "differ: ..." lines.
 compare_recovery() {
-  local killed_at="$1"
+  local killed_at="$1" source="$recovery" in_saved=0
+  if [ "${2:-}" = saved ]; then
+    source="$work/saved-$3.sus"
+    in_saved=1
+  fi
   : >"$work/recovery.csv"
-  [ -f "$recovery" ] && { "$cli" sus csv "$recovery" >"$work/recovery.csv" 2>>"$work/cli.err" \
-    || echo "differ: the recovery file does not read"; }
+  # A saved file that does not read has been told of by account_round.
+  [ -f "$source" ] && { "$cli" sus csv "$source" >"$work/recovery.csv" 2>>"$work/cli.err" \
+    || [ "$in_saved" = 1 ] || echo "differ: the recovery file does not read"; }
   awk -v killed="$killed_at" -v slack="$drift_slack" -v figures="$work/round-figures" \
-    -v kept="$work/expect.kept" '
+    -v kept="$work/expect.kept" -v in_saved="$in_saved" '
     FNR == NR { if (FNR == 1) { kind = $0; next }
                 split($0, f, "\t"); cells[f[1]] = f[2]; state[f[1]] = f[3]
                 if (f[1] + 0 > last) last = f[1] + 0
@@ -107,7 +115,8 @@ compare_recovery() {
       }
       extra = 0
       for (r in restored) if (!(r in cells)) extra++
-      print expected, got + 0, lost, extra > figures
+      if (in_saved) print expected, 0, lost, extra, got + 0 > figures
+      else print expected, got + 0, lost, extra, 0 > figures
       # A drift reading of the last second that did not come back is not
       # expected after a later kill either.
       print kind > kept
@@ -133,5 +142,27 @@ account_round() {
     diff -q "$work/recovery-before.csv" "$work/saved.csv" >/dev/null \
       || echo "differ: the saved data set is not the recovery file it was restored from"
   fi
-  compare_recovery "$killed_at"
+  if [ ! -e "$recovery" ] && [ -f "$work/saved-$round.sus" ] && closed_after_save "$work/segment.log"; then
+    compare_recovery "$killed_at" saved "$round"
+    # Closed: no recovery file, and nothing is expected of the next start.
+    : >"$work/recovery.csv"
+    : >"$work/expect"
+  else
+    compare_recovery "$killed_at"
+  fi
+}
+
+# True when the log `1` ends with the close of a data set just saved: after
+# its last "status: Data saved", only the cleared status line that the close
+# begins with (Close clears the status, removes the recovery file, and only
+# then logs the removal). Once the file is removed, a kill before that log
+# line leaves no recovery file and no "removed" line; the data set's rows are
+# then in the file it was saved to.
+closed_after_save() {
+  cut -d' ' -f2- "$1" | awk '
+    $0 == "status: Data saved" { saved = 1; cleared = 0; other = 0; next }
+    saved && $0 == "status: " { cleared = 1; next }
+    saved { other = 1 }
+    END { exit !(saved && cleared && !other) }
+  '
 }
