@@ -16,6 +16,9 @@
 # the next restore
 # the rows named as not drift-corrected must be those logged since the last
 # correction pass; the saved data set must hold what the recovery file held.
+# Close removes the recovery file before it logs so: a round killed between the
+# two, after the Save of the restored data set, finds its rows in the saved
+# file, and they are compared there (scripts/lib/torture-accounting.sh).
 #
 #   bash scripts/torture-recovery.sh [--rounds N] [--seed N] [--display D] [--keep DIR]
 #
@@ -28,7 +31,8 @@
 #             are kept (default: a folder of its own under /tmp, printed)
 #
 # Prints one line a round and then the figures: kills by signal, rows expected,
-# rows restored, rows lost, and the rounds that differed. Exit code 0 when no
+# rows restored, rows found in the saved file of a data set closed after its
+# Save, rows lost, and the rounds that differed. Exit code 0 when no
 # round differed, 1 when one did, 2 when the run could not start.
 # Needs what scripts/check-crash-recovery.sh needs (scripts/install-optional.sh).
 set -euo pipefail
@@ -54,6 +58,7 @@ source scripts/lib/display.sh
 choose_display "$display_arg"
 shots=""
 source scripts/lib/session.sh
+source scripts/lib/torture-accounting.sh
 check_session_tools
 
 work="$(mktemp -d)"
@@ -163,118 +168,6 @@ wait_phase() {
   done
 }
 
-# Updates the expectation ($work/expect: the kind on the first line, then one
-# line a row: number, cells as the log gives them, state or reading time) from
-# the lines of the log in `1`, and checks the restore they show against the
-# expectation they started from. Prints "differ: ..." lines for what differed.
-update_expectation() {
-  awk -v expectfile="$work/expect" -v out="$work/expect.new" '
-    function clear_rows() { for (r in cells) delete cells[r]; for (r in state) delete state[r]; rows = 0 }
-    function seconds(stamp) { split(substr(stamp, 12), t, ":"); return t[1] * 3600 + t[2] * 60 + t[3] }
-    BEGIN {
-      FS = "\t"
-      if ((getline line < expectfile) > 0) kind = line
-      while ((getline line < expectfile) > 0) {
-        split(line, f, "\t"); cells[f[1]] = f[2]; state[f[1]] = f[3]
-        if (f[1] + 0 > rows) rows = f[1] + 0
-      }
-      for (r in state) if (state[r] == "uncorrected") expected_uncorrected[r] = 1
-      for (r in cells) logged[r] = 1
-      FS = " "
-    }
-    {
-      stamp = $1
-      text = substr($0, length($1) + 2)
-    }
-    text ~ /^recovery: restored / { restored = 1 }
-    restored && !told && text ~ /^message: \[Warning\] These readings had not been drift-corrected/ {
-      told = 1
-      rest = text
-      while (match(rest, /\(rows? [0-9]+( to [0-9]+)?\)/)) {
-        n = split(substr(rest, RSTART + 1, RLENGTH - 2), w, " ")
-        first = w[2]; last = (n == 4) ? w[4] : w[2]
-        for (r = first; r <= last; r++) shown[r] = 1
-        rest = substr(rest, RSTART + RLENGTH)
-      }
-      for (r in expected_uncorrected) if (!(r in shown)) print "differ: row " r " was not named as uncorrected"
-      # A row restored beyond the log (the program ended between the copy and
-      # the row line) is counted as such, not here.
-      for (r in shown) if (!(r in expected_uncorrected) && (r in logged)) print "differ: row " r " named as uncorrected, logged as corrected"
-    }
-    restored && text ~ /^status: Data saved$/ && !told && length(expected_uncorrected) > 0 {
-      print "differ: the restore did not name the uncorrected rows"; told = 1
-    }
-    text ~ /^recovery: .* removed/ { clear_rows(); kind = "" }
-    text ~ /^status: QM5T sensor set up$/ { clear_rows(); kind = "batch" }
-    text ~ /^status: QM5L sensor set up$/ { clear_rows(); kind = "profile" }
-    text ~ /^status: Drift test set up$/ { clear_rows(); kind = "drift" }
-    text ~ /^row: / {
-      s = text; sub(/^row: .*: row /, "", s)
-      r = s; sub(/:.*/, "", r)
-      sub(/^[0-9]+( corrected)?: /, "", s); gsub(/ \| /, ",", s)
-      # A correction pass logs each reading it changed: "row 3 corrected: ...".
-      corrected = sub(/ corrected$/, "", r)
-      cells[r] = s; state[r] = (kind != "profile") ? "-" : corrected ? "corrected" : "uncorrected"
-      if (r + 0 > rows) rows = r + 0
-    }
-    kind == "profile" && text == "status: Air reading completed and drift correction applied" {
-      for (r in state) state[r] = "corrected"
-    }
-    kind == "drift" && text ~ /^portIn: -?[0-9.]+$/ {
-      rows++; v = text; sub(/^portIn: /, "", v)
-      cells[rows] = v; state[rows] = sprintf("%.3f", seconds(stamp))
-    }
-    END {
-      print kind > out
-      for (r = 1; r <= rows; r++) if (r in cells) print r "\t" cells[r] "\t" state[r] > out
-    }
-  ' "$1"
-  mv "$work/expect.new" "$work/expect"
-}
-
-# Compares the recovery file with the expectation; `1` is the moment of the
-# kill in seconds since midnight. Adds to the figures and prints "differ: ..."
-# lines.
-compare_recovery() {
-  local killed_at="$1"
-  : >"$work/recovery.csv"
-  [ -f "$recovery" ] && { "$cli" sus csv "$recovery" >"$work/recovery.csv" 2>>"$work/cli.err" \
-    || echo "differ: the recovery file does not read"; }
-  awk -v killed="$killed_at" -v slack="$drift_slack" -v figures="$work/round-figures" \
-    -v kept="$work/expect.kept" '
-    FNR == NR { if (FNR == 1) { kind = $0; next }
-                split($0, f, "\t"); cells[f[1]] = f[2]; state[f[1]] = f[3]
-                if (f[1] + 0 > last) last = f[1] + 0
-                next }
-    FNR > 1 { sub(/\r$/, ""); restored[FNR - 1] = $0; got++ }
-    END {
-      expected = 0; lost = 0
-      for (r in cells) {
-        # A drift reading of the last second before the kill may be missing.
-        young = (kind == "drift" && state[r] + 0 > killed - slack)
-        if (!young) expected++
-        if (!(r in restored)) { if (!young) { lost++; print "differ: row " r " lost (" cells[r] ")" } continue }
-        if (kind == "drift") {
-          split(restored[r], c, ",")
-          if (c[3] + 0 != cells[r] + 0) print "differ: row " r " is " restored[r] ", logged " cells[r]
-        } else if (restored[r] != cells[r]) {
-          print "differ: row " r " is " restored[r] ", logged " cells[r]
-        }
-      }
-      extra = 0
-      for (r in restored) if (!(r in cells)) extra++
-      print expected, got + 0, lost, extra > figures
-      # A drift reading of the last second that did not come back is not
-      # expected after a later kill either.
-      print kind > kept
-      for (r = 1; r <= last; r++)
-        if (r in cells && (kind != "drift" || r in restored || state[r] + 0 <= killed - slack))
-          print r "\t" cells[r] "\t" state[r] > kept
-    }
-  ' "$work/expect" "$work/recovery.csv"
-  mv "$work/expect.kept" "$work/expect"
-}
-
 # A drift test writes its copy at most once a second, a second after the last
 # write ended: a reading taken just after one write began is on the disk once the
 # next has ended, a second later plus the time of that write and the timer's
@@ -282,7 +175,7 @@ compare_recovery() {
 # missing after a kill; 1.06 s was seen under load.
 drift_slack=1.1
 kills_kill=0; kills_term=0; kills_hup=0
-total_expected=0; total_restored=0; total_lost=0; total_extra=0
+total_expected=0; total_restored=0; total_in_saved=0; total_lost=0; total_extra=0
 stuck=0
 differed=()
 kinds=(batch profile drift)
@@ -370,25 +263,19 @@ for round in $(seq 1 "$rounds"); do
   [ -s "$work/driver.err" ] && stuck=$((stuck + 1))
 
   tail -n +"$first_line" "$log" >"$work/segment.log"
-  {
-    update_expectation "$work/segment.log"
-    # The restored data set, once saved, holds what the recovery file held.
-    if [ -f "$work/saved-$round.sus" ] && grep -q '^status: Data saved$' <(cut -d' ' -f2- "$work/segment.log"); then
-      "$cli" sus csv "$work/saved-$round.sus" >"$work/saved.csv" 2>/dev/null || echo "differ: the saved file does not read"
-      diff -q "$work/recovery-before.csv" "$work/saved.csv" >/dev/null \
-        || echo "differ: the saved data set is not the recovery file it was restored from"
-    fi
-    compare_recovery "$killed_at"
-  } >"$work/differences"
-  read -r expected restored lost extra <"$work/round-figures"
+  account_round "$round" "$killed_at" >"$work/differences"
+  read -r expected restored lost extra in_saved <"$work/round-figures"
   total_expected=$((total_expected + expected))
   total_restored=$((total_restored + restored))
+  total_in_saved=$((total_in_saved + in_saved))
   total_lost=$((total_lost + lost))
   total_extra=$((total_extra + extra))
   cp "$work/recovery.csv" "$work/recovery-before.csv"
   last_phase="$(tail -n1 "$work/phase" 2>/dev/null || true)"
-  printf 'round %d: %s, kill -%s (%s, after %s): %d rows expected, %d restored, %d lost\n' \
-    "$round" "$kind" "$signal" "$mode" "${last_phase:-start}" "$expected" "$restored" "$lost"
+  saved_note=""
+  [ "$in_saved" -gt 0 ] && saved_note=" ($in_saved in the saved file: closed after its Save)"
+  printf 'round %d: %s, kill -%s (%s, after %s): %d rows expected, %d restored%s, %d lost\n' \
+    "$round" "$kind" "$signal" "$mode" "${last_phase:-start}" "$expected" "$restored" "$saved_note" "$lost"
   [ -s "$work/driver.err" ] && sed 's/^/  driver: /' "$work/driver.err"
   if [ -s "$work/differences" ]; then
     differed+=("$round")
@@ -400,7 +287,9 @@ for round in $(seq 1 "$rounds"); do
 done
 
 echo "kills: $((kills_kill + kills_term + kills_hup)) (kill -9: $kills_kill, SIGTERM: $kills_term, SIGHUP: $kills_hup)"
-echo "rows expected: $total_expected, restored: $total_restored, lost: $total_lost, restored beyond the log: $total_extra"
+echo "rows expected: $total_expected, restored: $total_restored," \
+  "in the saved file of a data set closed after its Save: $total_in_saved, lost: $total_lost," \
+  "restored beyond the log: $total_extra"
 echo "rounds whose driving stopped short: $stuck"
 echo "time: $((SECONDS - started)) s"
 if [ "${#differed[@]}" -gt 0 ]; then
