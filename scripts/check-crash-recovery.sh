@@ -33,6 +33,7 @@ finish() {
   [ -n "$app" ] && kill "$app" 2>/dev/null || true
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  [ -n "${device:-}" ] && drop_stale_port_lock "$device"
   rm -rf "$work"
 }
 trap finish EXIT

@@ -62,6 +62,7 @@ start_session() {
 # when not given); the application's COM1 is pointed at it.
 start_meter() {
   [ -n "$sim" ] && { kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; }
+  [ -n "${device:-}" ] && drop_stale_port_lock "$device"
   rm -f "$work/device"
   "$build/tools/meter-sim/ferrodex-meter-sim" --pattern "$1" --sample 25 ${2:+--delay "$2"} \
     >"$work/device" 2>>"$work/sim.log" &
@@ -71,6 +72,20 @@ start_meter() {
   device="$(head -n1 "$work/device")"
   [ -n "$device" ] || { cat "$work/sim.log" >&2; exit 2; }
   printf '[Startup]\nCom=1\nComDevice1=%s\n' "$device" >"$XDG_CONFIG_HOME/Ferrodex/Ferrodex.ini"
+}
+# A program killed while it held a port leaves the port's lock file behind
+# (/var/lock/LCK..<device, "/" as "_">, which the serial port writes with its
+# process number). The next program that opens a port of that name removes it
+# when it may; one running as another user (the suite's unprivileged runs) may
+# not, and finds the port in use. Removes the lock of device `1` when the
+# process it names is gone.
+drop_stale_port_lock() {
+  local name="${1#/dev/}" lock pid
+  lock="/var/lock/LCK..${name//\//_}"
+  [ -f "$lock" ] || return 0
+  pid="$(head -n1 "$lock" 2>/dev/null || true)"
+  if [[ "$pid" =~ ^[0-9]+$ ]] && kill -0 "$pid" 2>/dev/null; then return 0; fi
+  rm -f "$lock" 2>/dev/null || true
 }
 # The application gets the default action of SIGHUP and SIGTERM even when the
 # script was started with them ignored (nohup): the checks send them.
