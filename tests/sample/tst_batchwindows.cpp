@@ -683,14 +683,14 @@ void BatchWindowsTest::zeroRunsAsJob_data()
         << "QM5T"
         << "offer"
         << "OfferedZero" << resetZero << refused;
-    QTest::newRow("QM5F range change") << "QM5F"
-                                       << "OptionR2"
-                                       << "RangeZero" << QStringList { "zero" }
-                                       << "Range now set to x1.0";
-    QTest::newRow("QM5D frequency change") << "QM5D"
-                                           << "OptionF1"
-                                           << "FrequencyZero" << QStringList { "zero" }
-                                           << "HF now set";
+    QTest::newRow("QM5F range change")
+        << "QM5F"
+        << "OptionR2"
+        << "RangeZero" << QStringList { "zero" } << "Range now set to x1.0";
+    QTest::newRow("QM5D frequency change")
+        << "QM5D"
+        << "OptionF1"
+        << "FrequencyZero" << QStringList { "zero" } << "HF now set";
 }
 
 void BatchWindowsTest::zeroRunsAsJob()
@@ -784,7 +784,8 @@ void BatchWindowsTest::goneWhileZeroRuns()
     const qsizetype prompts = b.prompter.asked.size();
     while (b.meter.heldJobs() > 0)
         b.meter.finishJob();
-    QCOMPARE(b.meter.calls.size(), command == QLatin1String("OptionR2") || command == QLatin1String("OptionF1") ? 1 : 2);
+    QCOMPARE(b.meter.calls.size(),
+        command == QLatin1String("OptionR2") || command == QLatin1String("OptionF1") ? 1 : 2);
     QCOMPARE(b.prompter.asked.size(), prompts);
 }
 
