@@ -12,6 +12,7 @@
 #include "platform/SerialPort.h"
 #include "platform/Waiter.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -84,6 +85,9 @@ MeterProtocol::MeterProtocol(const AppContext &context, SerialPort &port, Waiter
     // Replies and a broken link end a wait at once rather than at its deadline.
     connect(&m_port, &SerialPort::readyRead, this, &MeterProtocol::onPortSignal);
     connect(&m_port, &SerialPort::linkLost, this, &MeterProtocol::onLinkLost);
+    // A job has no nested loop of its own to tell it of the quit.
+    if (const QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &MeterProtocol::applicationQuitting);
 }
 
 MeterProtocol::~MeterProtocol()
@@ -113,7 +117,7 @@ bool MeterProtocol::failed() const
 
 bool MeterProtocol::beginCommand()
 {
-    if (m_waiter.stopping()) {
+    if (stopping()) {
         // The application is quitting: no new command starts.
         m_outcome = Outcome::Abandoned;
         return false;
@@ -219,6 +223,25 @@ void MeterProtocol::drive()
     m_waitingForEvents = step->type == Wait::Events;
     const double at = step->type == Wait::Turn ? m_context.clock->now() : step->until;
     m_alarm->ringAt(at, [this] { drive(); });
+}
+
+bool MeterProtocol::stopping() const
+{
+    return m_quitting || m_waiter.stopping();
+}
+
+void MeterProtocol::applicationQuitting()
+{
+    m_quitting = true;
+    // A job waiting for the meter stops now, as a blocking command stops when
+    // its wait returns: no message, the port closed, the busy pointer and the
+    // progress indicator cleared. A step under way (its message box) sees the
+    // quit itself once it returns.
+    if (!m_inExchange || m_blocking || m_advancing || !m_job)
+        return;
+    m_alarm->cancel();
+    m_next = [this] { return windDown(false, [this] { return end(Outcome::Abandoned); }); };
+    drive();
 }
 
 void MeterProtocol::onLinkLost()
@@ -396,7 +419,7 @@ MeterProtocol::Step MeterProtocol::timedWaitStep()
             if (*next > percent)
                 wakeAt = std::min(wakeAt, start + length * *next / 100.0);
         return waitThen({ Wait::Events, wakeAt }, [this] {
-            if (m_waiter.stopping())
+            if (stopping())
                 return m_waitFailed();
             readIntoTrace();
             if (failed())
@@ -412,7 +435,7 @@ MeterProtocol::Step MeterProtocol::timedWaitStep()
     }
     status.setProgressLevel(100);
     return waitThen({ Wait::Pause, end + 1.0 }, [this] {
-        if (m_waiter.stopping())
+        if (stopping())
             return m_waitFailed();
         m_context.status->setProgressLevel(0);
         m_progressStarted = false;
@@ -510,7 +533,7 @@ MeterProtocol::Step MeterProtocol::measurePaused()
 {
     // Input is cleared before "MR", never after: a meter may answer within
     // microseconds, and its reply must find the buffer already empty.
-    if (m_waiter.stopping() || failed() || !m_port.clearReceive())
+    if (stopping() || failed() || !m_port.clearReceive())
         return reportFailure();
     m_context.status->setPortOut(QStringLiteral("MR"));
     if (!m_port.write("MR"))
@@ -529,7 +552,7 @@ MeterProtocol::Step MeterProtocol::measurePaused()
 MeterProtocol::Step MeterProtocol::replyWait()
 {
     StatusLine &status = *m_context.status;
-    if (failed() || m_waiter.stopping())
+    if (failed() || stopping())
         return reportFailure();
     MeterRules::appendToReply(m_reply, m_port.readAll());
     if (MeterRules::replyComplete(m_reply))
@@ -629,7 +652,7 @@ void MeterProtocol::showSlowReply(int secondsLeft)
 
 std::optional<MeterProtocol::Step> MeterProtocol::abandonIfStopping()
 {
-    if (!m_waiter.stopping())
+    if (!stopping())
         return std::nullopt;
     // Exit ends the application at once: no message, only the port closed.
     return windDown(false, [this] { return end(Outcome::Abandoned); });

@@ -32,8 +32,7 @@ class Waiter;
 // handled or not, or one turn of the event loop). Two drivers run it: the jobs
 // of startReset/startZero/startMeasure on alarms and the port's signals, from
 // the application's own event loop; and the blocking ResetMeter/ZeroMeter/
-// MeasureMeter through the Waiter (for ferrodex-cli and the windows that still
-// wait).
+// MeasureMeter through the Waiter (for ferrodex-cli).
 class MeterProtocol : public QObject, public Meter {
     Q_OBJECT
 public:
@@ -115,6 +114,10 @@ private:
     void drive();
     void onPortSignal();
     void onLinkLost();
+    void applicationQuitting();
+    // True once the application has begun to quit: told by the waiter when an
+    // event loop it ran returned at once, or by the application's aboutToQuit.
+    bool stopping() const;
 
     void preparePort();
     // Clears the transmit buffer and reads away what is waiting, a turn of the
@@ -162,6 +165,7 @@ private:
     // Closes a held port once no command has come for HeldPortIdle seconds.
     std::unique_ptr<Alarm> m_idleAlarm;
     bool m_inRun = false;
+    bool m_quitting = false;
     bool m_held = false;
     // The device and settings text the port was last prepared for, and those it
     // was held with.

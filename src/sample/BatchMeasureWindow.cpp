@@ -11,6 +11,7 @@
 #include "app/WindowPlacement.h"
 #include "datafile/DataFileFormat.h"
 #include "datafile/ReferenceCheck.h"
+#include "meter/Meter.h"
 #include "printing/OpenedTable.h"
 #include "sample/AveragedMeasurementDialog.h"
 #include "sample/DataGrid.h"
@@ -23,12 +24,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+using BatchCommand::Phase;
 
 BatchMeasureWindow::BatchMeasureWindow(MainWindow &window, const BatchSensor &sensor)
     : DataSetDialog(window, sensor.windowName)
@@ -151,17 +153,25 @@ QLabel *BatchMeasureWindow::addSettingsLine(const QString &name)
     return line;
 }
 
-BatchMeasureWindow::ZeroOutcome BatchMeasureWindow::zeroMeter(bool reset)
+void BatchMeasureWindow::setPhase(Phase phase)
 {
-    QPointer<BatchMeasureWindow> self(this);
+    m_phase = phase;
+    setEnabled(BatchCommand::controlsFor(phase).windowEnabled);
+}
+
+void BatchMeasureWindow::zeroMeter(Phase phase, bool reset, std::function<void(bool zeroed)> then)
+{
     const AppContext &context = mainWindow().context();
-    setEnabled(false);
-    m_meterBusy = true;
-    const bool zeroed = zeroWithBaseline(*context.meter, *context.clock, *context.state, reset);
-    if (!self)
-        return ZeroOutcome::WindowGone;
-    m_meterBusy = false;
-    return zeroed ? ZeroOutcome::Zeroed : ZeroOutcome::Failed;
+    MeterJob *job = startZeroWithBaseline(*context.meter, *context.clock, *context.state, reset);
+    setPhase(phase);
+    // The window is the connection's context: one deleted meanwhile is not
+    // called back, and the job carries on with the meter alone.
+    connect(job, &MeterJob::finished, this, [this, then](const MeterResult &result) {
+        setPhase(Phase::Idle);
+        if (then)
+            then(result.ok);
+    });
+    job->start();
 }
 
 void BatchMeasureWindow::openDataSet()
@@ -173,7 +183,6 @@ void BatchMeasureWindow::openDataSet()
     // Everything but the data is shown before the meter is reset and zeroed,
     // which takes seconds.
     showSettings();
-    bool zeroFailed = false;
     if (s.OpeningFile) {
         const OpenedTable opened = openedTable(s);
         const int count = int(opened.rows.size());
@@ -196,13 +205,16 @@ void BatchMeasureWindow::openDataSet()
         s.MeasurementCount = 0;
         m_table->setRows(8);
         if (!s.MeterZeroed) {
-            const ZeroOutcome zero = zeroMeter(true);
-            if (zero == ZeroOutcome::WindowGone)
-                return;
-            zeroFailed = zero == ZeroOutcome::Failed;
-            setEnabled(true);
+            zeroMeter(Phase::OpeningZero, true, [this](bool zeroed) { finishOpening(!zeroed); });
+            return;
         }
     }
+    finishOpening(false);
+}
+
+void BatchMeasureWindow::finishOpening(bool zeroFailed)
+{
+    const AppState &s = state();
     mainWindow().EnableDataMenus();
     // A failed reset or zero leaves the meter's report in the status line; the
     // first Start Measurement offers the zero again.
@@ -214,6 +226,7 @@ void BatchMeasureWindow::openDataSet()
     if (s.MeasurementCount >= MaxRows)
         mainWindow().setInstructions(QStringLiteral("Maximum number of samples reached"));
     m_reference->setFocus();
+    dataSetOpened();
 }
 
 void BatchMeasureWindow::showSettings()
@@ -277,9 +290,9 @@ void BatchMeasureWindow::startMeasurement()
         if (!answer)
             return;
         if (*answer == PromptAnswer::Ok) {
-            if (zeroMeter(true) == ZeroOutcome::WindowGone)
-                return;
-            setEnabled(true);
+            // The zero's end enables the window again; the sample waits for
+            // the next Start Measurement.
+            zeroMeter(Phase::OfferedZero, true, nullptr);
             return;
         }
     }
@@ -441,16 +454,16 @@ void BatchMeasureWindow::rangeClicked(float range)
         // zero works. A failed zero has been reported by the meter, and its
         // text stays in the status line.
         current = range;
-        const ZeroOutcome zero = zeroMeter(false);
-        if (zero == ZeroOutcome::WindowGone)
-            return;
-        mainWindow().dataSetChanged();
-        if (zero == ZeroOutcome::Zeroed)
-            mainWindow().setInstructions(QStringLiteral("Range now set to x") + now);
-    } else {
-        selectOption(m_range01, m_range10, current == 0.1f, current == 1.0f);
-        mainWindow().setInstructions(QStringLiteral("Range still x") + before);
+        zeroMeter(Phase::RangeZero, false, [this, now](bool zeroed) {
+            mainWindow().dataSetChanged();
+            if (zeroed)
+                mainWindow().setInstructions(QStringLiteral("Range now set to x") + now);
+            m_reference->setFocus();
+        });
+        return;
     }
+    selectOption(m_range01, m_range10, current == 0.1f, current == 1.0f);
+    mainWindow().setInstructions(QStringLiteral("Range still x") + before);
     setEnabled(true);
     m_reference->setFocus();
 }
@@ -474,7 +487,7 @@ bool BatchMeasureWindow::keepOpenForCommand()
         return false;
     // A meter command or a measurement is in progress: the window stays, and
     // the close loop stops here (saying why, while the meter works).
-    if (m_meterBusy)
+    if (meterBusy())
         mainWindow().refuseCloseDuringMeterCommand();
     else
         mainWindow().stopClosing();

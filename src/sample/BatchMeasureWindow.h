@@ -3,6 +3,7 @@
 #include "app/DataSetDialog.h"
 #include "dataset/DataSetModel.h"
 #include "sample/AvgMeasureHeading.h"
+#include "sample/BatchPhase.h"
 
 #include <functional>
 #include <optional>
@@ -49,7 +50,9 @@ public:
     // The opening steps, run once the window is shown: the table from
     // LoadedData when a file is being opened, otherwise a new data set on a
     // freshly reset and zeroed meter (unless a container measurement has just
-    // zeroed it); then the labels and the data menus.
+    // zeroed it); then the labels and the data menus. The reset and zero run
+    // as a job: this returns once the job has started, and its end finishes
+    // the opening.
     void openDataSet() override;
 
     // DataSetWindow
@@ -58,7 +61,8 @@ public:
 
     DataGrid *table() const { return m_table; }
     // True while a meter command or the averaged-measurement dialog runs.
-    bool commandRunning() const { return m_meterBusy || m_averaging; }
+    bool commandRunning() const { return meterBusy() || m_averaging; }
+    BatchCommand::Phase phase() const { return m_phase; }
 
     // Called with the averaged-measurement dialog right before it runs modally.
     using AverageDialogHook = std::function<void(AveragedMeasurementDialog &)>;
@@ -138,12 +142,19 @@ protected:
     // added its controls.
     void orderTabChain(const QList<QWidget *> &meterOptions, const QList<QWidget *> &entryBoxes);
 
-    // Zeroes the meter with the window disabled (and resets it first when
-    // `reset`). Only a zero that worked sets the zero baseline at the current
-    // time and MeterZeroed; a failed one (reported by the meter) leaves
-    // MeterZeroed false, so the next Start Measurement offers the zero again.
-    enum class ZeroOutcome { Zeroed, Failed, WindowGone };
-    [[nodiscard]] ZeroOutcome zeroMeter(bool reset);
+    // The opening's last step, once the table is filled and any opening zero
+    // has ended: what a sensor's window adds to the opened data set.
+    virtual void dataSetOpened() { }
+
+    // Zeroes the meter in `phase` (a zero phase, the window disabled) and
+    // resets it first when `reset`, through startZeroWithBaseline: only a zero
+    // that worked sets the zero baseline at the current time and MeterZeroed; a
+    // failed one (reported by the meter) leaves MeterZeroed false, so the next
+    // Start Measurement offers the zero again. The job's end brings the window
+    // back to Idle (enabled) and calls `then` with whether the zero worked. It
+    // may end before this returns, and a window deleted meanwhile is not called
+    // back: a caller does nothing after it.
+    void zeroMeter(BatchCommand::Phase phase, bool reset, std::function<void(bool zeroed)> then);
 
 private:
     void buildWindow();
@@ -153,6 +164,13 @@ private:
     void referenceChanged(const QString &text);
     void rangeClicked(float range);
     void finishStart(bool focusReference);
+    // The opening steps after the table is filled (and the opening zero, which
+    // `zeroFailed` tells about, has ended).
+    void finishOpening(bool zeroFailed);
+    // Enters `phase`: the window disabled while the meter works, enabled when
+    // back to Idle.
+    void setPhase(BatchCommand::Phase phase);
+    bool meterBusy() const { return BatchCommand::controlsFor(m_phase).meterBusy; }
     // The 1500-sample message, then Start Measurement stays off.
     // Whether a reading column of the row holds a value.
     bool rowHasReading(int row) const;
@@ -160,7 +178,7 @@ private:
     void refuse(const Refusal &refusal);
 
     BatchSensor m_sensor;
-    bool m_meterBusy = false;
+    BatchCommand::Phase m_phase = BatchCommand::Phase::Idle;
     bool m_averaging = false;
     AverageDialogHook m_averageDialogHook;
 

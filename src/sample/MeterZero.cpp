@@ -85,13 +85,6 @@ private:
 
 } // namespace
 
-bool zeroWithBaseline(Meter &meter, const Clock &clock, AppState &state, bool reset)
-{
-    const bool zeroed = (!reset || meter.ResetMeter()) && meter.ZeroMeter();
-    takeZero(zeroed, clock, state);
-    return zeroed;
-}
-
 MeterJob *startZeroWithBaseline(Meter &meter, const Clock &clock, AppState &state, bool reset)
 {
     return new ZeroWithBaselineJob(meter, clock, state, reset);

@@ -14,7 +14,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QRadioButton>
 
 #include <cmath>
@@ -208,12 +207,8 @@ void QM5DMeasureWindow::noteUncertainty(int row)
             result->uncertain() });
 }
 
-void QM5DMeasureWindow::openDataSet()
+void QM5DMeasureWindow::dataSetOpened()
 {
-    const QPointer<QM5DMeasureWindow> self(this);
-    BatchMeasureWindow::openDataSet();
-    if (!self)
-        return;
     for (int row = 1; row <= state().MeasurementCount; ++row)
         noteUncertainty(row);
 }
@@ -253,16 +248,16 @@ void QM5DMeasureWindow::frequencyClicked(const QString &frequency)
         // the zero works; a failed zero has been reported by the meter and its
         // text stays in the status line.
         s.Frequency = frequency;
-        const ZeroOutcome zero = zeroMeter(false);
-        if (zero == ZeroOutcome::WindowGone)
-            return;
-        mainWindow().dataSetChanged();
-        if (zero == ZeroOutcome::Zeroed)
-            mainWindow().setInstructions(frequency + QStringLiteral(" now set"));
-    } else {
-        selectOption(m_highFrequency, m_lowFrequency, before == HF, before == LF);
-        mainWindow().setInstructions(before + QStringLiteral(" still set"));
+        zeroMeter(BatchCommand::Phase::FrequencyZero, false, [this, frequency](bool zeroed) {
+            mainWindow().dataSetChanged();
+            if (zeroed)
+                mainWindow().setInstructions(frequency + QStringLiteral(" now set"));
+            referenceBox()->setFocus();
+        });
+        return;
     }
+    selectOption(m_highFrequency, m_lowFrequency, before == HF, before == LF);
+    mainWindow().setInstructions(before + QStringLiteral(" still set"));
     setEnabled(true);
     referenceBox()->setFocus();
 }

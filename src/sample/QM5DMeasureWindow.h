@@ -13,10 +13,9 @@ class QM5DMeasureWindow : public BatchMeasureWindow {
 public:
     explicit QM5DMeasureWindow(MainWindow &window);
 
-    // The opening steps, then the notes of the fd% values read from a file.
-    void openDataSet() override;
-
 protected:
+    // The notes of the fd% values read from a file.
+    void dataSetOpened() override;
     void showSensorSettings() override;
     std::optional<Refusal> refuseSampleEntry() override;
     std::optional<QString> overwriteQuestion(int row, const QString &reference) const override;

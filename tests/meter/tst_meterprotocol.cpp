@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 // The messages name the device the rig's COM3 stands for.
@@ -56,6 +57,8 @@ private Q_SLOTS:
     void secondCommandDuringAWaitIsRefused();
     void quittingStopsACommandQuietly_data();
     void quittingStopsACommandQuietly();
+    void quittingStopsAJobQuietly_data() { quittingStopsACommandQuietly_data(); }
+    void quittingStopsAJobQuietly();
     void jobsDoWhatTheBlockingCallsDo_data();
     void jobsDoWhatTheBlockingCallsDo();
     void secondJobIsRefused();
@@ -688,6 +691,49 @@ void MeterProtocolTest::quittingStopsACommandQuietly()
     const int events = rig.port.events.size();
     rig.meter->ZeroMeter();
     QCOMPARE(rig.meter->MeasureMeter(), std::nullopt);
+    QCOMPARE(rig.port.events.size(), events);
+}
+
+void MeterProtocolTest::quittingStopsAJobQuietly()
+{
+    // A job waits in the application's own event loop, not in one of the
+    // waiter's: the application's quit stops it as it stops a blocking
+    // command, at once and without a message.
+    QFETCH(QString, operation);
+    QFETCH(QByteArray, lastWrite);
+    MeterRig rig;
+    rig.state.ActiveSensor = QStringLiteral("QM5D");
+    rig.state.QM5DRange = 0.1f; // 16 s
+    MeterJob *job = operation == QLatin1String("measure") ? rig.meter->startMeasure()
+        : operation == QLatin1String("zero")              ? rig.meter->startZero()
+                                                          : rig.meter->startReset();
+    QSignalSpy finished(job, &MeterJob::finished);
+    job->start();
+    rig.timeline.runUntil(rig.clock.now() + 3);
+    QVERIFY(rig.port.writes.contains(lastWrite));
+    QCOMPARE(finished.count(), 0);
+    const double quitAt = rig.clock.now();
+
+    // Exit: the application's event loop ends.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!finished.first().first().value<MeterResult>().ok);
+    QCOMPARE(rig.meter->lastOutcome(), MeterProtocol::Outcome::Abandoned);
+    QVERIFY(rig.prompter.asked.isEmpty());
+    QVERIFY(!rig.port.isOpen());
+    QCOMPARE(rig.port.events.last().time, quitAt);
+    QCOMPARE(rig.busy.depth, 0);
+    QCOMPARE(rig.status.progressLevel(), 0);
+
+    // No further command touches the port.
+    const int events = rig.port.events.size();
+    MeterJob *next = rig.meter->startZero();
+    QSignalSpy nextFinished(next, &MeterJob::finished);
+    next->start();
+    QCOMPARE(nextFinished.count(), 1);
+    QVERIFY(!nextFinished.first().first().value<MeterResult>().ok);
     QCOMPARE(rig.port.events.size(), events);
 }
 

@@ -255,7 +255,10 @@ void BatchEndToEndTest::qm5dAtBothFrequencies()
     app.prompter().answer(PromptAnswer::Ok); // remove any sample
     in<QPushButton>(setup, "Command5")->click();
     BatchMeasureWindow *m = app.measure();
-    QVERIFY(m && m->isVisible() && m->isEnabled());
+    QVERIFY(m);
+    // The opening reset and zero run as a job from the event loop.
+    QTRY_VERIFY_WITH_TIMEOUT(m->phase() == BatchCommand::Phase::Idle, 30000);
+    QVERIFY(m->isVisible() && m->isEnabled());
     QVERIFY(app.state().MeterZeroed);
     QCOMPARE(app.menus(), DataState);
     QCOMPARE(app.window->instructions(), QString());
@@ -273,6 +276,7 @@ void BatchEndToEndTest::qm5dAtBothFrequencies()
                                                  "on sensor to HF.")));
     });
     in<QRadioButton>(m, "OptionF1")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m->phase() == BatchCommand::Phase::Idle, 30000);
     QCOMPARE(app.window->instructions(), QStringLiteral("HF now set"));
     for (const QString &s : samples)
         hf << app.measureSample(s);
@@ -348,7 +352,9 @@ void BatchEndToEndTest::qm5fWithContainerAndFillHeights()
     app.prompter().answer(PromptAnswer::Ok); // remove any sample
     in<QPushButton>(setup, "Command5")->click();
     BatchMeasureWindow *m = app.measure();
-    QVERIFY(m && m->isEnabled());
+    QVERIFY(m);
+    QTRY_VERIFY_WITH_TIMEOUT(m->phase() == BatchCommand::Phase::Idle, 30000);
+    QVERIFY(m->isEnabled());
     QCOMPARE(in<QLabel>(m, "Label1")->text(),
         QStringLiteral("Automatic container correction (Container K is -0.55)"));
 

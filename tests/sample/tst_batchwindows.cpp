@@ -1,7 +1,8 @@
 // What the three batch windows (QM5T, QM5D, QM5F) do alike, run for each of
 // them: opening, the zero that a window never reports when it failed, the table's
 // growth and scrolling, the overwrite question, cancelled measurements, the
-// 1500-sample limit, the range options and Close with its unsaved-data question.
+// 1500-sample limit, the range options and Close with its unsaved-data question;
+// the window's zeros run as meter jobs.
 
 #include "app/AppState.h"
 #include "app/MainWindow.h"
@@ -14,6 +15,7 @@
 #include "support/WindowChecks.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,6 +95,34 @@ struct Bench : BatchBench {
         return measure();
     }
 
+    // Opens a batch, the meter's jobs held from the zero that `command` starts
+    // on: "open" (the opening reset and zero), "offer" (Start Measurement
+    // while the meter is not zeroed, the zero accepted), "OptionR2" (range 1.0)
+    // or "OptionF1" (QM5D: HF). Returns once the command has returned.
+    BatchMeasureWindow *startHeldZero(const QString &command)
+    {
+        if (command == QLatin1String("open")) {
+            meter.holdJobs = true;
+            return openBatch();
+        }
+        range() = 0.1f;
+        BatchMeasureWindow *m = openBatch();
+        meter.calls.clear();
+        meter.holdJobs = true;
+        if (command == QLatin1String("offer")) {
+            state.MeterZeroed = false;
+            prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
+                QVERIFY(p.text.startsWith(QStringLiteral(
+                    "The meter should be reset to zero before taking further measurements.")));
+            });
+            start(QStringLiteral("S1"));
+        } else {
+            prompter.answer(PromptAnswer::Ok); // the switch turned
+            in<QRadioButton>(qPrintable(command))->click();
+        }
+        return m;
+    }
+
     // A data set of `count` measured rows read from a file.
     BatchMeasureWindow *openFile(int count)
     {
@@ -149,6 +179,10 @@ private Q_SLOTS:
     void openedFromFile();
     void deletedDuringOpeningZero_data() { sensors(); }
     void deletedDuringOpeningZero();
+    void zeroRunsAsJob_data();
+    void zeroRunsAsJob();
+    void goneWhileZeroRuns_data();
+    void goneWhileZeroRuns();
 };
 
 void BatchWindowsTest::windowOpens()
@@ -628,6 +662,131 @@ void BatchWindowsTest::deletedDuringOpeningZero()
     b.openBatch();
     QVERIFY(!b.measure());
     QVERIFY(!b.window->dataSetWindow());
+}
+
+void BatchWindowsTest::zeroRunsAsJob_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("phase");
+    QTest::addColumn<QStringList>("calls");
+    // The status line once the zero has ended.
+    QTest::addColumn<QString>("status");
+    const QStringList resetZero { "reset", "zero" };
+    const QString refused
+        = QStringLiteral("The data set cannot be closed until the meter has finished.");
+    for (const QString &code : { SensorCode::QM5T, SensorCode::QM5D, SensorCode::QM5F })
+        QTest::addRow("%s opening reset and zero", qPrintable(code))
+            << code << "open"
+            << "OpeningZero" << resetZero << "";
+    QTest::newRow("QM5T zero offered by Start Measurement")
+        << "QM5T"
+        << "offer"
+        << "OfferedZero" << resetZero << refused;
+    QTest::newRow("QM5F range change")
+        << "QM5F"
+        << "OptionR2"
+        << "RangeZero" << QStringList { "zero" } << "Range now set to x1.0";
+    QTest::newRow("QM5D frequency change")
+        << "QM5D"
+        << "OptionF1"
+        << "FrequencyZero" << QStringList { "zero" } << "HF now set";
+}
+
+void BatchWindowsTest::zeroRunsAsJob()
+{
+    // Each zero starts a job and returns at once: the command has returned
+    // while the meter has not answered (a blocking call would have answered
+    // inside it, and the bench's meter refuses blocking calls). Meanwhile the
+    // window is in the zero's phase, disabled, Start Measurement does nothing
+    // and Close is refused, saying why; the job's end carries the command on.
+    QFETCH(QString, code);
+    QFETCH(QString, command);
+    QFETCH(QString, phase);
+    QFETCH(QStringList, calls);
+    QFETCH(QString, status);
+    Bench b(code);
+    b.clock.set(40);
+    BatchMeasureWindow *m = b.startHeldZero(command);
+    QVERIFY(m);
+    QVERIFY(b.meter.calls.isEmpty());
+    const qsizetype prompts = b.prompter.asked.size();
+    QStringList seen;
+    while (b.meter.heldJobs() > 0) {
+        seen << BatchCommand::phaseName(m->phase());
+        QVERIFY(m->commandRunning());
+        QVERIFY(!m->isEnabled());
+        m->startMeasurement();
+        QCOMPARE(b.prompter.asked.size(), prompts);
+        QCloseEvent frameClose;
+        QCoreApplication::sendEvent(m, &frameClose);
+        QVERIFY(!frameClose.isAccepted());
+        b.window->menuItem(QStringLiteral("mnuClose"))->trigger();
+        b.deleteClosed();
+        QVERIFY(b.window->instructions().endsWith(
+            QStringLiteral("The data set cannot be closed until the meter has finished.")));
+        QVERIFY(b.window->closeCancelled());
+        QCOMPARE(b.measure(), m);
+        QCOMPARE(b.meter.heldJobs(), 1);
+        b.clock.set(b.clock.now() + 10);
+        b.meter.finishJob();
+    }
+    QCOMPARE(seen, QStringList(calls.size(), phase));
+    QCOMPARE(b.meter.calls, calls);
+    QCOMPARE(m->phase(), BatchCommand::Phase::Idle);
+    QVERIFY(!m->commandRunning());
+    QVERIFY(m->isEnabled());
+    QVERIFY(b.state.MeterZeroed);
+    // The baseline starts when the zero ended.
+    QCOMPARE(b.state.BaselineTime, b.clock.now());
+    QCOMPARE(b.window->instructions(), status);
+    QCOMPARE(b.menus(), DataState);
+}
+
+void BatchWindowsTest::goneWhileZeroRuns_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("exit"); // Exit chosen, else the window deleted
+    QTest::newRow("QM5T opening, window deleted") << "QM5T"
+                                                  << "open" << false;
+    QTest::newRow("QM5D opening, Exit") << "QM5D"
+                                        << "open" << true;
+    QTest::newRow("QM5T offered zero, Exit") << "QM5T"
+                                             << "offer" << true;
+    QTest::newRow("QM5F range change, window deleted") << "QM5F"
+                                                       << "OptionR2" << false;
+    QTest::newRow("QM5D frequency change, window deleted") << "QM5D"
+                                                           << "OptionF1" << false;
+}
+
+void BatchWindowsTest::goneWhileZeroRuns()
+{
+    // A window that goes while its zero job waits is never called back when
+    // the job ends (the sanitizer build sees a touch); the job ends with the
+    // meter alone, and the busy pointer is off (the bench checks).
+    QFETCH(QString, code);
+    QFETCH(QString, command);
+    QFETCH(bool, exit);
+    Bench b(code);
+    QPointer<BatchMeasureWindow> m = b.startHeldZero(command);
+    QVERIFY(m && m->commandRunning());
+    QCOMPARE(b.meter.heldJobs(), 1);
+    if (exit) {
+        b.trigger("mnuExit");
+        // The application's event loop ends and the main window goes with it.
+        b.window.reset();
+    } else {
+        delete m.data();
+        QVERIFY(!b.window->dataSetWindow());
+    }
+    QVERIFY(!m);
+    const qsizetype prompts = b.prompter.asked.size();
+    while (b.meter.heldJobs() > 0)
+        b.meter.finishJob();
+    QCOMPARE(b.meter.calls.size(),
+        command == QLatin1String("OptionR2") || command == QLatin1String("OptionF1") ? 1 : 2);
+    QCOMPARE(b.prompter.asked.size(), prompts);
 }
 
 QTEST_MAIN(BatchWindowsTest)

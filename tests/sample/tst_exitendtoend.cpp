@@ -1,8 +1,8 @@
 // Exit chosen while a new QM5T data set's opening reset waits on the meter, with
 // the application wired as at start-up (the system's serial port, the event-loop
 // waiter, the steady clock, the main window's own quit) against
-// ferrodex-meter-sim. SI at range 0.1: the reset's wait handles events for its
-// first 13.6 s, and Exit comes at its start.
+// ferrodex-meter-sim. SI at range 0.1: the reset's job waits 16.1 s while the
+// application's event loop runs, and Exit comes at its start.
 
 #include "SimulatedMeter.h"
 
@@ -49,6 +49,10 @@ void ExitEndToEndTest::exitDuringOpeningReset()
     wireApplication(window);
     window.show();
 
+    // Ends the loop with another code if the application went on after Exit.
+    QTimer wentOn;
+    wentOn.setSingleShot(true);
+    connect(&wentOn, &QTimer::timeout, qApp, [] { QCoreApplication::exit(2); });
     // Exit as soon as the reset has been sent and its wait is running.
     QTimer exitDuringReset;
     connect(&exitDuringReset, &QTimer::timeout, &window, [&] {
@@ -56,11 +60,8 @@ void ExitEndToEndTest::exitDuringOpeningReset()
             return;
         exitDuringReset.stop();
         window.menuItem(QStringLiteral("mnuExit"))->trigger();
+        wentOn.start(0);
     });
-    // Ends the loop with another code if the application went on after Exit.
-    QTimer wentOn;
-    wentOn.setSingleShot(true);
-    connect(&wentOn, &QTimer::timeout, qApp, [] { QCoreApplication::exit(2); });
     QElapsedTimer elapsed;
     QTimer::singleShot(0, &window, [&] {
         prompter.answer(PromptAnswer::Ok); // connect the meter
@@ -71,8 +72,8 @@ void ExitEndToEndTest::exitDuringOpeningReset()
         prompter.answer(PromptAnswer::Ok); // remove any sample
         exitDuringReset.start(20);
         elapsed.start();
+        // Returns once the reset has been sent: its wait runs from this loop.
         setup->findChild<QPushButton *>(QStringLiteral("Command5"))->click();
-        wentOn.start(0);
     });
 
     const int code = QCoreApplication::exec();

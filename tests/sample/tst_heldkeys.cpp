@@ -157,6 +157,8 @@ private Q_SLOTS:
     void profileApplyCorrections();
     void batchStartMeasurement_data() { addSeconds(); }
     void batchStartMeasurement();
+    void batchOfferedZero_data() { addSeconds(); }
+    void batchOfferedZero();
     void averagedMeasurement_data();
     void averagedMeasurement();
     void containerMeasurement_data() { addSeconds(); }
@@ -233,6 +235,40 @@ void HeldKeysTest::batchStartMeasurement()
     press(w, Qt::Key_F9);
     holdOn(second, w, Qt::Key_F9);
     QCOMPARE(opened, 1);
+}
+
+void HeldKeysTest::batchOfferedZero()
+{
+    // F9 while the meter is not zeroed offers the zero, which runs as a job:
+    // the key held, or pressed again while the job waits, offers nothing more
+    // and starts no second reset or zero.
+    QFETCH(Second, second);
+    BatchBench b;
+    b.makeWindow();
+    BatchSetupDialog *setup = b.newDataFile(QStringLiteral("QM5T"));
+    QVERIFY(setup);
+    b.in<QLineEdit>(setup, "Refer")->setText(QStringLiteral("B1"));
+    b.prompter.answer(PromptAnswer::Ok); // remove any sample: the meter is reset
+    b.in<QPushButton>(setup, "Command5")->click();
+    BatchMeasureWindow *w = b.measure();
+    QVERIFY(w);
+    b.state.MeterZeroed = false;
+    b.meter.calls.clear();
+    b.meter.holdJobs = true;
+    const qsizetype prompts = b.prompter.asked.size();
+    b.prompter.answer(PromptAnswer::Ok); // the zero offered
+    b.in<QLineEdit>("Reference")->setText(QStringLiteral("S1"));
+    b.in<QLineEdit>("Reference")->setFocus();
+    press(w, Qt::Key_F9);
+    QCOMPARE(b.meter.heldJobs(), 1);
+    interfere(second, w, Qt::Key_F9);
+    holdOn(second, w, Qt::Key_F9);
+    QCOMPARE(b.meter.heldJobs(), 1);
+    while (b.meter.heldJobs() > 0)
+        b.meter.finishJob();
+    QCOMPARE(b.meter.calls, (QStringList { "reset", "zero" }));
+    QCOMPARE(b.prompter.asked.size(), prompts + 1);
+    QVERIFY(w->isEnabled() && !w->commandRunning());
 }
 
 void HeldKeysTest::averagedMeasurement_data()

@@ -176,12 +176,15 @@ void QM5TEndToEndTest::batchThroughSimulatedMeter()
     QElapsedTimer elapsed;
     elapsed.start();
     in<QPushButton>(setup, "Command5")->click();
+    QPointer<QM5TMeasureWindow> measure = window.findChild<QM5TMeasureWindow *>();
+    QVERIFY(measure);
+    // The opening reset and zero run as a job from the event loop.
+    QTRY_VERIFY_WITH_TIMEOUT(measure && measure->phase() == BatchCommand::Phase::Idle, 30000);
 
     // The window opened on a reset and zeroed meter; each of the two commands
     // lasted its wait of 1.2 s and the second more.
     const qint64 openingMs = elapsed.elapsed();
     QVERIFY2(openingMs >= 4400, qPrintable(QString::number(openingMs)));
-    QPointer<QM5TMeasureWindow> measure = window.findChild<QM5TMeasureWindow *>();
     QVERIFY(measure);
     QVERIFY(measure->isVisible());
     QVERIFY(measure->isEnabled());

@@ -36,6 +36,9 @@ struct Application : FakePlatform {
         window = std::make_unique<MainWindow>(appContext());
         installSampleWindows(*window);
         window->setMeter(&meter);
+        // The batch windows run every meter command as a job, never in a
+        // nested event loop.
+        meter.blockingCallsFail = true;
         window->show();
     }
 

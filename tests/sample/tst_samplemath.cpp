@@ -1,6 +1,7 @@
 #include "app/AppState.h"
 #include "app/NumberText.h"
 #include "sample/AvgMeasureHeading.h"
+#include "sample/BatchPhase.h"
 #include "sample/CorrectionInputs.h"
 #include "sample/DriftCorrection.h"
 #include "sample/MeterZero.h"
@@ -17,6 +18,8 @@
 #include <memory>
 
 // The arithmetic of the air–sample–air measurement, called with numbers.
+Q_DECLARE_METATYPE(BatchCommand::Phase)
+
 class SampleMathTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -50,6 +53,8 @@ private Q_SLOTS:
     void zeroJob_data();
     void zeroJob();
     void zeroJobGoesWithItsMeter();
+    void batchPhaseControls_data();
+    void batchPhaseControls();
 };
 
 void SampleMathTest::driftCorrection_data()
@@ -740,6 +745,32 @@ void SampleMathTest::zeroJobGoesWithItsMeter()
     meter.reset();
     QVERIFY(!job);
     QVERIFY(!finished);
+}
+
+void SampleMathTest::batchPhaseControls_data()
+{
+    using BatchCommand::Phase;
+    QTest::addColumn<Phase>("phase");
+    // Window enabled, meter busy (Start Measurement does nothing, Close is
+    // refused).
+    QTest::addColumn<QString>("controls");
+    QTest::newRow("Idle") << Phase::Idle << "10";
+    QTest::newRow("OpeningZero") << Phase::OpeningZero << "01";
+    QTest::newRow("OfferedZero") << Phase::OfferedZero << "01";
+    QTest::newRow("RangeZero") << Phase::RangeZero << "01";
+    QTest::newRow("FrequencyZero") << Phase::FrequencyZero << "01";
+}
+
+void SampleMathTest::batchPhaseControls()
+{
+    QFETCH(BatchCommand::Phase, phase);
+    QFETCH(QString, controls);
+    const BatchCommand::Controls c = BatchCommand::controlsFor(phase);
+    QString shown;
+    for (bool on : { c.windowEnabled, c.meterBusy })
+        shown += on ? QLatin1Char('1') : QLatin1Char('0');
+    QCOMPARE(shown, controls);
+    QCOMPARE(BatchCommand::phaseName(phase), QString::fromLatin1(QTest::currentDataTag()));
 }
 
 QTEST_GUILESS_MAIN(SampleMathTest)

@@ -21,6 +21,9 @@ void BatchBench::makeWindow(bool files)
     window = makeTestMainWindow(appContext());
     installSampleWindows(*window);
     window->setMeter(&meter);
+    // The batch windows run every meter command as a job, never in a nested
+    // event loop.
+    meter.blockingCallsFail = true;
     if (files)
         installDataFileCommands(*window, [] { return QDateTime(QDate(2024, 3, 5), QTime(10, 7)); });
     window->show();

@@ -13,6 +13,9 @@ void QM5TBench::makeWindow()
     window = makeTestMainWindow(appContext());
     installSampleWindows(*window);
     window->setMeter(&meter);
+    // The batch windows run every meter command as a job, never in a nested
+    // event loop.
+    meter.blockingCallsFail = true;
 }
 
 QM5TSetupDialog *QM5TBench::setup() const
