@@ -51,7 +51,8 @@ QString Windows1252::decode(const QByteArray &bytes)
     text.reserve(bytes.size());
     for (char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
-        text.append(b >= 0x80 && b < 0xA0 ? QChar(HighTable[b - 0x80]) : QChar(b));
+        // Outside 0x80-0x9F a byte is its own code point (as in Latin-1).
+        text.append(b >= 0x80 && b < 0xA0 ? QChar(HighTable[b - 0x80]) : QChar(char16_t(b)));
     }
     return text;
 }
