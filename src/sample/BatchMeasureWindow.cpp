@@ -164,7 +164,7 @@ BatchMeasureWindow::ZeroOutcome BatchMeasureWindow::zeroMeter(bool reset)
     return zeroed ? ZeroOutcome::Zeroed : ZeroOutcome::Failed;
 }
 
-void BatchMeasureWindow::openDataSet()
+void BatchMeasureWindow::openDataSet(const DataFileContent *content)
 {
     AppState &s = state();
     s.ContainerMode = false;
@@ -174,8 +174,8 @@ void BatchMeasureWindow::openDataSet()
     // which takes seconds.
     showSettings();
     bool zeroFailed = false;
-    if (s.OpeningFile) {
-        const OpenedTable opened = openedTable(s);
+    if (content) {
+        const OpenedTable opened = openedTable(*content, s);
         const int count = int(opened.rows.size());
         s.MeasurementCount = qint16(count);
         m_table->setRows(SampleTable::rowsFor(count));
@@ -188,8 +188,6 @@ void BatchMeasureWindow::openDataSet()
                     m_table->setText(row, column, opened.numberForm(row, column));
             }
         }
-        s.OpeningFile = false;
-        s.clearLoadedData();
         s.MeterZeroed = false;
     } else {
         SaveAllSettings(s, *mainWindow().context().settings, mainWindow().context().busy);

@@ -47,10 +47,10 @@ class BatchMeasureWindow : public DataSetDialog {
     Q_OBJECT
 public:
     // The opening steps, run once the window is shown: the table from
-    // LoadedData when a file is being opened, otherwise a new data set on a
-    // freshly reset and zeroed meter (unless a container measurement has just
+    // `content` when a file is being opened, otherwise (null) a new data set on
+    // a freshly reset and zeroed meter (unless a container measurement has just
     // zeroed it); then the labels and the data menus.
-    void openDataSet() override;
+    void openDataSet(const DataFileContent *content) override;
 
     // DataSetWindow
     const DataSetModel &model() const override { return *m_model; }

@@ -208,10 +208,10 @@ void QM5DMeasureWindow::noteUncertainty(int row)
             result->uncertain() });
 }
 
-void QM5DMeasureWindow::openDataSet()
+void QM5DMeasureWindow::openDataSet(const DataFileContent *content)
 {
     const QPointer<QM5DMeasureWindow> self(this);
-    BatchMeasureWindow::openDataSet();
+    BatchMeasureWindow::openDataSet(content);
     if (!self)
         return;
     for (int row = 1; row <= state().MeasurementCount; ++row)

@@ -14,7 +14,7 @@ public:
     explicit QM5DMeasureWindow(MainWindow &window);
 
     // The opening steps, then the notes of the fd% values read from a file.
-    void openDataSet() override;
+    void openDataSet(const DataFileContent *content) override;
 
 protected:
     void showSensorSettings() override;
