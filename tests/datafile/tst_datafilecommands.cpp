@@ -5,6 +5,7 @@
 #include "datafile/DataFileFormat.h"
 #include "datafile/DataFileWiring.h"
 #include "dataset/DataSetModel.h"
+#include "dataset/DataSetSession.h"
 #include "dataset/DataSetWindow.h"
 #include "drifttest/DriftTestWiring.h"
 #include "profile/ProfileWiring.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -102,6 +104,8 @@ private Q_SLOTS:
     void openFailures();
     void openAfterReadingErrorShowsOnlyRowsRead();
     void openWithoutWindowsForTheSensor();
+    void openTellsTheSession_data();
+    void openTellsTheSession();
     void fileWrittenWithOtherSeparator_data();
     void fileWrittenWithOtherSeparator();
     void exportCsvFollowsScreenSeparator_data();
@@ -564,6 +568,57 @@ void DataFileCommandsTest::openWithoutWindowsForTheSensor()
     QCOMPARE(m_state->Weight, qint16(0));
     QCOMPARE(int(m_state->MeasurementCount), 0);
     QVERIFY(m_window->menuItem(QStringLiteral("mnuOpen"))->isEnabled());
+}
+
+void DataFileCommandsTest::openTellsTheSession_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("opens");
+    // The rows the window opened with.
+    QTest::addColumn<QList<QStringList>>("rows");
+    const QByteArray qm5t = golden(QStringLiteral("qm5t.sus"));
+    const QList<QStringList> all { { "S1", "12.3" }, { "S2", "-0.4" }, { "S3", "" } };
+    // The golden file ends after its third row: a whole file of three rows.
+    QTest::newRow("whole file") << qm5t.left(qm5t.indexOf("\"S4")) << true << all;
+    QTest::newRow("cut short") << qm5t.left(qm5t.indexOf("\"S3\"") + 6) << true << all.mid(0, 2);
+    QTest::newRow("no windows for the sensor")
+        << golden(QStringLiteral("qm5d_mass.sus")) << false << QList<QStringList>();
+    QTest::newRow("not a data file")
+        << QByteArray("\"Some other file\"\r\n") << false << QList<QStringList>();
+}
+
+void DataFileCommandsTest::openTellsTheSession()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, opens);
+    QFETCH(QList<QStringList>, rows);
+    const QString file = path(QStringLiteral("in.sus"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    DataSetSession &session = m_window->session();
+    QSignalSpy opened(&session, &DataSetSession::opened);
+    QSignalSpy changed(&session, &DataSetSession::changed);
+    QSignalSpy saved(&session, &DataSetSession::saved);
+    if (!opens)
+        m_prompter->answer(PromptAnswer::Ok); // the error
+    m_files->openAnswers.enqueue(file);
+    trigger("mnuOpen");
+
+    QCOMPARE(m_openerCalls, opens ? 1 : 0);
+    QCOMPARE(opened.count(), opens ? 1 : 0);
+    // A data set read is as its file holds it: nothing has changed or been
+    // saved in this session.
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(saved.count(), 0);
+    QCOMPARE(session.isOpen(), opens);
+    if (!opens)
+        return;
+    QCOMPARE(session.window(), static_cast<DataSetWindow *>(m_dataWindow.data()));
+    QCOMPARE(m_dataWindow->table.mid(1), rows);
+    QCOMPARE(int(m_state->MeasurementCount), rows.size());
+    QVERIFY(session.isSaved());
 }
 
 void DataFileCommandsTest::fileWrittenWithOtherSeparator_data()

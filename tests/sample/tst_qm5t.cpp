@@ -108,6 +108,7 @@ private Q_SLOTS:
     void resetZeroOfferAfterFile();
     void maximumOfSamples();
     void fullFileTakesNoNewSample();
+    void cancelledFileOpeningLeavesNoRows();
     void closeDuringMeterCommandIsRefused();
     void deletedDuringMeterCommand();
     void windowFilledBeforeOpeningReset();
@@ -804,6 +805,38 @@ void QM5TTest::fullFileTakesNoNewSample()
     // started (tst_batchwindows).
     QVERIFY(b.in<QPushButton>(b.measure(), "Command2")->isEnabled());
     QCOMPARE(b.window->instructions(), QStringLiteral("Maximum number of samples reached"));
+}
+
+void QM5TTest::cancelledFileOpeningLeavesNoRows()
+{
+    // A file's windows that never open (its setup dialog is cancelled before the
+    // measurement window comes up) leave nothing of the file behind: the next
+    // New Data File resets and zeroes the meter and starts with an empty table.
+    Bench b;
+    b.window->setFileOpener(SensorCode::QM5T, [&b](const DataFileContent &content) {
+        auto *setup = new QM5TSetupDialog(*b.window);
+        setup->prepare(&content);
+        b.window->registerWindow(setup);
+        setup->cancelSetup();
+    });
+    b.state.ActiveSensor = SensorCode::QM5T;
+    b.state.MeasurementCount = 2;
+    QVERIFY(b.window->session().load(fileContent(SensorCode::QM5T,
+        { { QStringLiteral("F1"), QStringLiteral("1.5") },
+            { QStringLiteral("F2"), QStringLiteral("2.5") } })));
+    b.deleteClosed();
+    QVERIFY(!b.setup() && !b.measure());
+    QCOMPARE(b.menus(), StartState);
+
+    QM5TMeasureWindow *m = b.openBatch(QStringLiteral("New"));
+    QVERIFY(m);
+    QCOMPARE(b.meter.calls, (QStringList { "reset", "zero" }));
+    QVERIFY(b.state.MeterZeroed);
+    QCOMPARE(b.state.MeasurementCount, qint16(0));
+    QCOMPARE(b.table()->rows(), 8);
+    QCOMPARE(b.table()->text(1, 0), QString());
+    QCOMPARE(m->windowTitle(), QStringLiteral("QM5T Batch New"));
+    QCOMPARE(b.prompter.pending(), 0);
 }
 
 void QM5TTest::closeDuringMeterCommandIsRefused()
