@@ -13,28 +13,16 @@ namespace {
 // every writing.
 const QDateTime WrittenAt(QDate(2024, 3, 5), QTime(10, 7), Qt::UTC);
 
-// `reading` with room in LoadedData for `rows` rows. The check runs on states
-// whose tables are cut to what the input needs: copying the full tables of the
-// state record for every input would be most of the fuzzer's time.
-AppState withRows(const AppState &reading, size_t rows)
-{
-    AppState state = reading;
-    state.LoadedData.resize(rows + 1);
-    return state;
-}
-
 // The state after reading: the cells as a window hands them to the writer (in
-// number form, so LoadedData as they are) and the file-write separator equal to
-// the file-read one.
+// number form, so the rows read as they are) and the file-write separator equal
+// to the file-read one.
 QByteArray writeBack(const DataFileContent &content, const AppState &reading)
 {
-    AppState state = withRows(reading, content.rows.size());
+    AppState state = reading;
     content.applyTo(state);
     state.DecimalSeparatorFileWrite = state.DecimalSeparatorFileRead;
     state.DataFilePath = QStringLiteral("/data/fuzz.sus");
-    return dataFileBytes(
-        state, [&state](int row, int column) { return state.LoadedData.at(row).at(column); },
-        WrittenAt);
+    return dataFileBytes(state, content.cellText(), WrittenAt);
 }
 
 QString checkWith(const QByteArray &bytes, const AppState &reading)
@@ -45,7 +33,7 @@ QString checkWith(const QByteArray &bytes, const AppState &reading)
     if (first.outcome != ReadOutcome::Ok) {
         if (first.failureText().isEmpty())
             return QStringLiteral("a failed read has no text");
-        AppState state = withRows(reading, first.rows.size());
+        AppState state = reading;
         first.applyTo(state);
         if (state.MeasurementCount
             != qint16(first.outcome == ReadOutcome::SectionError ? first.rows.size()

@@ -2,14 +2,13 @@
 
 #include "app/AppState.h"
 
-// A state record with default settings and empty data tables, made once. A
-// fresh state record holds its tables at full size: making one for every input
-// would take most of a fuzzer's time. Copies of this one are cheap.
+// A state record with default settings and an empty table of reading times,
+// made once. A fresh state record holds that table at full size: making one for
+// every input would take most of a fuzzer's time. Copies of this one are cheap.
 inline const AppState &emptyTablesState()
 {
     static const AppState state = [] {
         AppState s;
-        s.LoadedData.clear();
         s.ReadingTimes.clear();
         return s;
     }();

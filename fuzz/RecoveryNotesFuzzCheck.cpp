@@ -107,10 +107,8 @@ QString checkRead(const QByteArray &notes)
     if (!ascendingOnce(found.uncorrectedRows))
         return QStringLiteral("uncorrected rows out of order or repeated");
 
-    state.LoadedData.resize(count + 1);
     found.content.applyTo(state);
-    const QString described = describeRows(state, found.uncorrectedRows,
-        [&state](int row, int column) { return state.LoadedData.at(row).at(column); });
+    const QString described = describeRows(state, found.uncorrectedRows, found.content.cellText());
     if (found.uncorrectedRows.isEmpty() != described.isEmpty())
         return QStringLiteral("rows described as \"%1\"").arg(described);
     return QString();

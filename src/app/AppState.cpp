@@ -6,12 +6,6 @@ bool SensorCode::isSensor(const QString &code)
         || code == QM5W;
 }
 
-void AppState::clearLoadedData()
-{
-    for (auto &row : LoadedData)
-        row.fill(QString());
-}
-
 void AppState::clearReadingTimes()
 {
     for (auto &row : ReadingTimes)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QList>
-#include <QPointF>
 #include <QString>
 
 #include <array>
@@ -99,10 +97,6 @@ struct AppState {
     QString BatchReference;
     bool DataSaved = false;
     bool MeterZeroed = false;
-    bool OpeningFile = false;
-    // Rows 0..MaxRows, columns 0..4, as number texts with LocaleSeparator.
-    std::vector<std::array<QString, 5>> LoadedData
-        = std::vector<std::array<QString, 5>>(MaxRows + 1);
     qint16 MeasurementCount = 0;
     bool ContainerMode = false;
     float FillHeight = 0;
@@ -122,13 +116,6 @@ struct AppState {
     // Decimal separator of the operating system's number form, found at start-up.
     QString LocaleSeparator = QStringLiteral(".");
 
-    // Plotted points (position or time, reading) shared with the plot printout.
-    QList<QPointF> DriftChartData;
-    QList<QPointF> QM5LChartData;
-    QList<QPointF> QM5SChartData;
-    QList<QPointF> QM5WChartData;
-
-    void clearLoadedData();
     void clearReadingTimes();
 };
 

@@ -10,6 +10,7 @@
 class MainWindow;
 class QCloseEvent;
 struct AppState;
+struct DataFileContent;
 
 // What the windows that own a data set (the measurement windows and the
 // drift-test window) do alike: a modeless data-set window owned by the main
@@ -22,9 +23,10 @@ public:
     ~DataSetDialog() override;
 
     // The opening steps, run once the window is shown: the table from
-    // LoadedData when a file is being opened, otherwise a new data set on a
-    // freshly reset and zeroed meter; then the data menus.
-    virtual void openDataSet() = 0;
+    // `content` when a file is being opened, otherwise (null) a new data set on
+    // a freshly reset and zeroed meter; then the data menus. The window keeps
+    // nothing of `content` once this returns.
+    virtual void openDataSet(const DataFileContent *content) = 0;
 
     // The window's Close command: closes every window of the data set.
     virtual void closeCommand() = 0;

@@ -9,6 +9,7 @@
 #include "app/ProgressIndicator.h"
 #include "app/Settings.h"
 #include "app/WindowPlacement.h"
+#include "datafile/DataFileFormat.h"
 #include "dataset/DataSetSession.h"
 #include "platform/Prompter.h"
 
@@ -43,7 +44,8 @@ MainWindow::MainWindow(const AppContext &context, QWidget *parent)
     , m_context(context)
     , m_session(*context.state)
 {
-    m_session.setWindowsOpener([this](const QString &code) { return openDataSetWindows(code); });
+    m_session.setWindowsOpener(
+        [this](const DataFileContent &content) { return openDataSetWindows(content); });
     // exit(), not quit(): a widgets application's quit() first tries to close
     // every window and is ignored when one refuses, as a measurement window does
     // while its meter command runs. Exit ends the application whatever is open.
@@ -467,24 +469,24 @@ void MainWindow::setSetupOpener(const QString &sensorCode, WindowOpener opener)
     m_setupOpeners.insert(sensorCode, std::move(opener));
 }
 
-void MainWindow::setFileOpener(const QString &sensorCode, std::function<void()> opener)
+void MainWindow::setFileOpener(const QString &sensorCode, FileOpener opener)
 {
     m_fileOpeners.insert(sensorCode, std::move(opener));
 }
 
-void MainWindow::setDriftTestFileOpener(std::function<void()> opener)
+void MainWindow::setDriftTestFileOpener(FileOpener opener)
 {
     m_driftTestFileOpener = std::move(opener);
 }
 
-bool MainWindow::openDataSetWindows(const QString &sensorCode)
+bool MainWindow::openDataSetWindows(const DataFileContent &content)
 {
-    std::function<void()> opener = SensorCode::isSensor(sensorCode)
-        ? m_fileOpeners.value(sensorCode)
-        : m_driftTestFileOpener;
+    const QString &sensorCode = content.activeSensor;
+    const FileOpener opener = SensorCode::isSensor(sensorCode) ? m_fileOpeners.value(sensorCode)
+                                                               : m_driftTestFileOpener;
     if (!opener)
         return false;
-    opener();
+    opener(content);
     return true;
 }
 

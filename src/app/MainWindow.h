@@ -14,6 +14,7 @@
 #include <map>
 
 class DataSetWindow;
+struct DataFileContent;
 class QAction;
 class QLabel;
 class QMenu;
@@ -75,13 +76,15 @@ public:
     // returns the window opened (registered by the main window), or null.
     using WindowOpener = std::function<QWidget *()>;
     void setSetupOpener(const QString &sensorCode, WindowOpener opener);
-    // Opens the windows of a data set read from a file (OpeningFile set): the
-    // setup dialog loaded hidden and the measurement window shown. `sensorCode`
-    // is a sensor code, or any other text for a drift test.
-    void setFileOpener(const QString &sensorCode, std::function<void()> opener);
-    void setDriftTestFileOpener(std::function<void()> opener);
-    // Runs the file opener for the code; false when none is installed.
-    bool openDataSetWindows(const QString &sensorCode);
+    // Opens the windows of a data set read from a file: the setup dialog loaded
+    // hidden and the measurement window shown, filled from the content.
+    // `sensorCode` is a sensor code; the drift test has its own opener.
+    using FileOpener = std::function<void(const DataFileContent &content)>;
+    void setFileOpener(const QString &sensorCode, FileOpener opener);
+    void setDriftTestFileOpener(FileOpener opener);
+    // Runs the file opener for the content's sensor (any text that is not a
+    // sensor code is a drift test); false when none is installed.
+    bool openDataSetWindows(const DataFileContent &content);
 
     // The open data set, which the file and print commands and the recovery
     // keeper follow.
@@ -188,8 +191,8 @@ private:
     QList<RegisteredWindow> m_windows;
     QHash<QString, WindowOpener> m_setupOpeners;
     WindowOpener m_driftTestOpener;
-    QHash<QString, std::function<void()>> m_fileOpeners;
-    std::function<void()> m_driftTestFileOpener;
+    QHash<QString, FileOpener> m_fileOpeners;
+    FileOpener m_driftTestFileOpener;
     std::map<Command, std::function<void()>> m_commands;
     std::function<void()> m_quit;
     std::function<void()> m_numberFormatOpener;

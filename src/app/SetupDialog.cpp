@@ -116,12 +116,12 @@ void SetupDialog::lockMenusForSetup()
         QStringLiteral("Set to reflect the meter settings and other options as required"));
 }
 
-void SetupDialog::openDataSetWindow(DataSetDialog *window)
+void SetupDialog::openDataSetWindow(DataSetDialog *window, const DataFileContent *content)
 {
     m_window.registerWindow(window);
     window->show();
     hide();
-    window->openDataSet();
+    window->openDataSet(content);
 }
 
 void SetupDialog::cancelSetup()

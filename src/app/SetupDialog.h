@@ -10,6 +10,7 @@ class QHBoxLayout;
 class QPushButton;
 class QRadioButton;
 struct AppState;
+struct DataFileContent;
 
 // What the setup dialogs of a data set (the batch, profile and drift-test
 // setups) do alike: a modeless data-set window owned by the main window and
@@ -61,8 +62,9 @@ protected:
 
     // Locks the main window's menus for the data set and asks for the settings.
     void lockMenusForSetup();
-    // Opens the data set's window in front of this dialog and hides the dialog.
-    void openDataSetWindow(DataSetDialog *window);
+    // Opens the data set's window in front of this dialog and hides the dialog;
+    // the window is filled from `content`, or starts a new data set when null.
+    void openDataSetWindow(DataSetDialog *window, const DataFileContent *content);
 
     // Ends the setup; the main window gets the focus back.
     void closeEvent(QCloseEvent *event) override;

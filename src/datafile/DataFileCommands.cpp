@@ -117,8 +117,7 @@ bool DataFileCommands::OpenDataFile(const QString &path)
     if (content->outcome == ReadOutcome::SectionError)
         context.status->setInstructions(content->failureText());
     content->applyTo(state);
-    state.OpeningFile = true;
-    if (!m_session.openWindows(state.ActiveSensor)) {
+    if (!m_session.load(*content)) {
         // No windows for this kind of data set: leave the state as it was, so
         // nothing of the file reaches the settings.
         const QString name = dataSetName(state.ActiveSensor);

@@ -309,7 +309,7 @@ std::optional<SettingChange> readSetting(
         field);
 }
 
-// A field of a data row in LoadedData form.
+// A field of a data row in number form.
 QString loadedCell(const AppState &state, const Column &column, const QString &field)
 {
     switch (column.kind) {
@@ -555,11 +555,16 @@ void DataFileContent::applyTo(AppState &state) const
     state.ActiveSensor = activeSensor;
     for (const SettingChange &change : settings)
         std::visit([&](const auto &p) { state.*(p.first) = p.second; }, change);
-    state.clearLoadedData();
-    const int count = qMin(int(rows.size()), MaxRows);
-    for (int i = 0; i < count; ++i)
-        state.LoadedData[i + 1] = rows[i];
-    state.MeasurementCount = qint16(count);
+    state.MeasurementCount = qint16(qMin(int(rows.size()), MaxRows));
+}
+
+CellText DataFileContent::cellText() const
+{
+    return [this](int row, int column) {
+        if (row < 1 || row > int(rows.size()) || column < 0 || column >= 5)
+            return QString();
+        return rows[size_t(row - 1)][size_t(column)];
+    };
 }
 
 namespace {

@@ -21,7 +21,8 @@
 
 // A data cell of the open data set in number form: rows from 1, columns from 0;
 // numbers with LocaleSeparator, other texts as they are. Measurement windows hand
-// over their DataSetModel (cellText); LoadedData is in this form too.
+// over their DataSetModel (cellText); the rows read from a file are in this form
+// too (DataFileContent::cellText).
 using CellText = std::function<QString(int row, int column)>;
 
 namespace DataFile {
@@ -94,9 +95,9 @@ struct DataFileContent {
     QString activeSensor;
     // The section's settings read, in file order (up to the failing field).
     std::vector<SettingChange> settings;
-    // Complete data rows in LoadedData form (number texts with LocaleSeparator,
-    // columns as the section's table gives them). A row cut short by a reading
-    // error is not included.
+    // Complete data rows in number form (number texts with LocaleSeparator,
+    // columns as the section's table gives them); index 0 holds row 1. A row
+    // cut short by a reading error is not included.
     std::vector<std::array<QString, 5>> rows;
     // Rows that follow the 1500th in the file and were not read (a last row cut
     // short counts as one).
@@ -117,10 +118,13 @@ struct DataFileContent {
     QString failureText() const;
     // Rows that hold at least one reading.
     int readingCount() const;
-    // Puts what was read into the state: BatchReference, ActiveSensor, the
-    // settings, LoadedData (emptied first, so no row of an earlier data set
-    // remains) and MeasurementCount (the rows read). Does nothing when the header
-    // was not read.
+    // The rows read as cells: rows from 1, columns from 0; empty outside them.
+    // The content must outlive what is returned.
+    CellText cellText() const;
+    // Puts the file's settings into the state: BatchReference, ActiveSensor, the
+    // settings and MeasurementCount (the rows read). The rows themselves stay
+    // here: the window that opens the data set takes them from the content.
+    // Does nothing when the header was not read.
     void applyTo(AppState &state) const;
 };
 

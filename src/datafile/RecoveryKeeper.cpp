@@ -226,8 +226,7 @@ void RecoveryKeeper::restore(const RecoveredDataSet &found)
     AppState &state = *context.state;
     const AppState before = state;
     found.content.applyTo(state);
-    state.OpeningFile = true;
-    if (!m_session.openWindows(state.ActiveSensor)) {
+    if (!m_session.load(found.content)) {
         // No windows for this kind of data set: nothing of it reaches the state.
         state = before;
         keepAside(found);

@@ -58,7 +58,7 @@ void DataSetSession::exit()
     Q_EMIT exiting();
 }
 
-bool DataSetSession::openWindows(const QString &sensorCode)
+bool DataSetSession::load(const DataFileContent &content)
 {
-    return m_opener && m_opener(sensorCode);
+    return m_opener && m_opener(content);
 }

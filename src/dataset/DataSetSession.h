@@ -8,6 +8,7 @@
 class DataSetModel;
 class DataSetWindow;
 struct AppState;
+struct DataFileContent;
 
 // The open data set as the rest of the application sees it: the window that
 // holds it, its sensor, whether it is saved and where. The file and print
@@ -50,12 +51,14 @@ public:
     // The application ends now, whatever is open (emits exiting).
     void exit();
 
-    // Opens the windows of the data set just read into the state (a file opened
-    // or a recovery copy restored). Installed by the main window, which knows
-    // the windows; false when no windows exist for the sensor.
-    using WindowsOpener = std::function<bool(const QString &sensorCode)>;
+    // Opens the windows of a data set read from a file or a recovery copy, whose
+    // settings the caller has put into the state (DataFileContent::applyTo). The
+    // windows take the rows from `content` while they open, and keep nothing of
+    // it afterwards. Installed by the main window, which knows the windows;
+    // false when no windows exist for the content's sensor.
+    using WindowsOpener = std::function<bool(const DataFileContent &content)>;
     void setWindowsOpener(WindowsOpener opener) { m_opener = std::move(opener); }
-    bool openWindows(const QString &sensorCode);
+    bool load(const DataFileContent &content);
 
 Q_SIGNALS:
     void opened();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointF>
 
 class DataSetModel;
 
@@ -20,6 +21,10 @@ public:
     virtual const DataSetModel &model() const = 0;
     // Gives the keyboard focus back to the window.
     virtual void focusDataWindow() = 0;
+    // The points of the window's chart (place or time, reading) in table order,
+    // up to date with the table, for the plot printout; those that are not two
+    // numbers are not drawn. Empty for a data set without a chart.
+    virtual QList<QPointF> chartPoints() const { return {}; }
     // Rows whose readings have not been drift-corrected, ascending: a profile
     // data set's readings since its last correction pass or zero, and those
     // restored as uncorrectable. Readings of the other windows are final when

@@ -29,10 +29,10 @@ DriftTestSetupDialog::DriftTestSetupDialog(MainWindow &window)
     centreOnFirstShow(this);
 }
 
-void DriftTestSetupDialog::prepare()
+void DriftTestSetupDialog::prepare(const DataFileContent *content)
 {
     const AppState &s = state();
-    if (!s.OpeningFile)
+    if (!content)
         showMeterOptions(s.DTUnits, s.DTRange);
     lockMenusForSetup();
 }
@@ -40,21 +40,21 @@ void DriftTestSetupDialog::prepare()
 void DriftTestSetupDialog::confirm()
 {
     const AppContext &context = mainWindow().context();
-    if (!context.state->OpeningFile) {
-        const Prompt prompt { QStringLiteral("Warning"),
-            QStringLiteral("Please remove any sample from the sensor\ras the meter "
-                           "will now be reset to zero."),
-            PromptButtons::OkCancel, PromptAnswer::Ok };
-        // The message box runs an event loop, in which a close asked for by the
-        // window system (queued as Cancel) may end this dialog.
-        QPointer<DriftTestSetupDialog> self(this);
-        const PromptAnswer answer = context.prompter->ask(prompt);
-        if (!self || answer != PromptAnswer::Ok)
-            return;
-    }
+    const Prompt prompt { QStringLiteral("Warning"),
+        QStringLiteral("Please remove any sample from the sensor\ras the meter "
+                       "will now be reset to zero."),
+        PromptButtons::OkCancel, PromptAnswer::Ok };
+    // The message box runs an event loop, in which a close asked for by the
+    // window system (queued as Cancel) may end this dialog.
+    QPointer<DriftTestSetupDialog> self(this);
+    const PromptAnswer answer = context.prompter->ask(prompt);
+    if (!self || answer != PromptAnswer::Ok)
+        return;
     mainWindow().setInstructions(QStringLiteral("Drift test set up"));
     setEnabled(false);
-    openDataSetWindow(new DriftTestWindow(mainWindow()));
+    // OK starts a new test; a test read from a file opens its window without
+    // this dialog being shown.
+    openDataSetWindow(new DriftTestWindow(mainWindow()), nullptr);
 }
 
 void DriftTestSetupDialog::closeEvent(QCloseEvent *event)

@@ -3,6 +3,7 @@
 #include "app/SetupDialog.h"
 
 class MainWindow;
+struct DataFileContent;
 
 // The drift test's setup dialog: the meter units and range of the test ("DTUnits"
 // and "DTRange"). Its OK opens the test window and hides the dialog behind it;
@@ -13,8 +14,9 @@ public:
     explicit DriftTestSetupDialog(MainWindow &window);
 
     // The opening steps: selects the options from the settings (unless a file is
-    // being opened) and locks the main window's menus for the data set.
-    void prepare();
+    // being opened: `content` not null) and locks the main window's menus for
+    // the data set.
+    void prepare(const DataFileContent *content = nullptr);
 
 public Q_SLOTS:
     void confirm() override;

@@ -248,15 +248,15 @@ void DriftTestWindow::resetTable()
     m_table->setTopRow(1);
 }
 
-void DriftTestWindow::openDataSet()
+void DriftTestWindow::openDataSet(const DataFileContent *content)
 {
     AppState &s = state();
     s.DataSaved = true;
-    s.DriftChartData.clear();
+    m_chartData.clear();
     mainWindow().setDataSetWindow(this);
     applyChartLocale();
-    if (s.OpeningFile) {
-        fillFromLoadedData();
+    if (content) {
+        fillFromFile(*content);
     } else {
         SaveAllSettings(s, *mainWindow().context().settings, mainWindow().context().busy);
         s.MeasurementCount = 0;
@@ -279,10 +279,10 @@ void DriftTestWindow::finishOpening()
     m_startButton->setFocus();
 }
 
-void DriftTestWindow::fillFromLoadedData()
+void DriftTestWindow::fillFromFile(const DataFileContent &content)
 {
     AppState &s = state();
-    const OpenedTable opened = openedTable(s);
+    const OpenedTable opened = openedTable(content, s);
     const int count = int(opened.rows.size());
     s.MeasurementCount = qint16(count);
     m_model->clear();
@@ -302,7 +302,7 @@ void DriftTestWindow::fillFromLoadedData()
     double verticalLimit = DriftTest::InitialVerticalLimit;
     for (const QPointF &point : opened.chartPoints) {
         // A row without a time or a value (a failed reading) has no point:
-        // DriftChartData holds only readings that have a value.
+        // the chart table holds only readings that have a value.
         if (!std::isfinite(point.x()) || !std::isfinite(point.y()))
             continue;
         plot(point);
@@ -312,8 +312,6 @@ void DriftTestWindow::fillFromLoadedData()
     // With no time above 0 the axis keeps its first range rather than none.
     setTimeAxisMax(largestTime > 0 ? largestTime : DriftTest::InitialTimeAxisMax);
     refreshChart();
-    s.OpeningFile = false;
-    s.clearLoadedData();
     s.MeterZeroed = false;
 }
 
@@ -324,7 +322,7 @@ void DriftTestWindow::setNumberCell(int row, int column, const QString &numberFo
 
 void DriftTestWindow::plot(const QPointF &point)
 {
-    state().DriftChartData.append(point);
+    m_chartData.append(point);
     m_line->append(point);
 }
 
@@ -369,7 +367,7 @@ void DriftTestWindow::startRun()
     applyChartLocale();
     setVerticalLimit(DriftTest::InitialVerticalLimit);
     setTimeAxisMax(DriftTest::InitialTimeAxisMax);
-    s.DriftChartData.clear();
+    m_chartData.clear();
     m_line->clear();
     resetTable();
     m_stopButton->setFocus();
@@ -547,7 +545,7 @@ void DriftTestWindow::closeEvent(QCloseEvent *event)
     m_run->abandon();
     m_chartRefresh.stop();
     m_recoveryInterval.stop();
-    s.DriftChartData.clear();
+    m_chartData.clear();
     s.clearReadingTimes();
     endDataSet(event);
 }

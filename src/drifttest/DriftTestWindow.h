@@ -23,8 +23,8 @@ struct AppState;
 // The drift-test window. Its table is the data set: one row per reading with
 // its number, the seconds elapsed since the start of the run and the reading.
 // Beside it the chart plots the readings against time as the run goes on.
-// DriftChartData of the state record holds the plotted points in table order:
-// one per reading with a value (a reading that failed has none).
+// The window keeps the plotted points in table order (chartPoints): one per
+// reading with a value (a reading that failed has none).
 class DriftTestWindow : public DataSetDialog {
     Q_OBJECT
 public:
@@ -32,13 +32,14 @@ public:
     ~DriftTestWindow() override;
 
     // The opening steps, run once the window is shown: the table from
-    // LoadedData when a file is being opened, otherwise a new test on a freshly
-    // reset and zeroed meter; then the data menus.
-    void openDataSet() override;
+    // `content` when a file is being opened, otherwise (null) a new test on a
+    // freshly reset and zeroed meter; then the data menus.
+    void openDataSet(const DataFileContent *content) override;
 
     // DataSetWindow
     const DataSetModel &model() const override { return *m_model; }
     void focusDataWindow() override;
+    QList<QPointF> chartPoints() const override { return m_chartData; }
 
     DriftTest::Phase phase() const { return m_phase; }
     DataGrid *table() const { return m_table; }
@@ -47,7 +48,7 @@ public:
     bool tableTakesInput() const;
     QValueAxis *timeAxis() const { return m_timeAxis; }
     QValueAxis *valueAxis() const { return m_valueAxis; }
-    // The points the chart has been handed (DriftChartData once it is up to
+    // The points the chart has been handed (chartPoints once it is up to
     // date): new points reach it at most ten times a second while a run goes
     // on, and at once when a run ends.
     QList<QPointF> plottedPoints() const;
@@ -83,7 +84,7 @@ private:
     // The end of the opening once the meter is reset and zeroed.
     void finishOpening();
     void resetTable();
-    void fillFromLoadedData();
+    void fillFromFile(const DataFileContent &content);
     // Writes a number cell from its number form (LocaleSeparator), shown with
     // the screen separator and kept in number form for the file and printouts.
     void setNumberCell(int row, int column, const QString &numberForm);
@@ -126,7 +127,9 @@ private:
     QPushButton *m_stopButton = nullptr; // Command1
     QPushButton *m_closeButton = nullptr; // Command3
 
-    // New points of the line (those of DriftChartData that have both numbers)
+    // The plotted points in table order, one per reading with a value.
+    QList<QPointF> m_chartData;
+    // New points of the line (those of m_chartData that have both numbers)
     // reach the chart when this fires.
     QTimer m_chartRefresh;
     // A run takes a reading every few tens of milliseconds, and writing the

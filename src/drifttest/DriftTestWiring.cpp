@@ -14,14 +14,14 @@ void installDriftTest(MainWindow &window)
         return setup;
     });
     // A drift test read from a file: the setup dialog loaded but never shown, and
-    // the test window filled from LoadedData.
-    window.setDriftTestFileOpener([&window] {
+    // the test window filled from the file's content.
+    window.setDriftTestFileOpener([&window](const DataFileContent &content) {
         auto *setup = new DriftTestSetupDialog(window);
-        setup->prepare();
+        setup->prepare(&content);
         window.registerWindow(setup);
         auto *test = new DriftTestWindow(window);
         window.registerWindow(test);
         test->show();
-        test->openDataSet();
+        test->openDataSet(&content);
     });
 }

@@ -27,9 +27,9 @@ QString OpenedTable::shownText(int row, int column) const
     return text;
 }
 
-OpenedTable openedTable(const AppState &state)
+OpenedTable openedTable(const DataFileContent &content, const AppState &state)
 {
-    const DataSection section = sectionOf(state.ActiveSensor);
+    const DataSection section = content.section();
     const bool profile = isProfileSection(section);
     const bool drift = section == DataSection::DriftTest;
     // The first column is a reference kept as read, except for the profile
@@ -43,10 +43,10 @@ OpenedTable openedTable(const AppState &state)
     table.firstNumberColumn = firstConverted;
     table.screenSeparator = state.DecimalSeparatorScreen;
     table.localeSeparator = state.LocaleSeparator;
-    const int count = qBound(0, int(state.MeasurementCount), MaxRows);
+    const int count = qMin(int(content.rows.size()), MaxRows);
     table.rows.resize(size_t(count));
     for (int row = 1; row <= count; ++row) {
-        const std::array<QString, 5> &loaded = state.LoadedData[size_t(row)];
+        const std::array<QString, 5> &loaded = content.rows[size_t(row - 1)];
         std::array<QString, 5> &kept = table.rows[size_t(row - 1)];
         for (int c = 0; c < columns; ++c)
             kept[size_t(c)] = loaded[size_t(c)];

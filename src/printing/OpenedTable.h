@@ -8,9 +8,10 @@
 #include <vector>
 
 struct AppState;
+struct DataFileContent;
 
-// What the window of a data set read from a file shows once it has copied
-// LoadedData: the display texts of its table and the points of its chart, by
+// What the window of a data set read from a file shows once it has taken the
+// file's rows: the display texts of its table and the points of its chart, by
 // each window's opening rules.
 //
 // - QM5T, QM5D, QM5F and the drift test: column 0 (the reference) as read, the
@@ -21,16 +22,16 @@ struct AppState;
 //   chart table stays index-aligned with the table (index i - 1 = row i): a
 //   cell that holds no number gives NaN in its place, and no chart or plot
 //   page draws a point with a NaN. The profile windows keep such points in
-//   their chart tables; the drift-test window leaves them out, since its
-//   DriftChartData holds only readings that have a value. The batch sensors
-//   have no chart.
+//   their chart tables; the drift-test window leaves them out, since its chart
+//   table holds only readings that have a value. The batch sensors have no
+//   chart.
 //
-// A measurement window opening with OpeningFile set fills each cell of its
-// table for rows 1 to MeasurementCount from shownText() and, where
-// isNumberColumn() says so, keeps numberForm() beside it (DataGrid::setNumber);
-// its chart table (QM5LChartData, QM5SChartData, QM5WChartData or
-// DriftChartData) comes from chartPoints. The command-line tool prints from the
-// number forms, as the printouts read a window's cells.
+// A measurement window opening a file's content fills each cell of its table
+// for rows 1 to MeasurementCount from shownText() and, where isNumberColumn()
+// says so, keeps numberForm() beside it (DataGrid::setNumber); its chart table
+// (DataSetWindow::chartPoints) comes from chartPoints. The command-line tool
+// prints from the number forms, as the printouts read a window's cells, and
+// its plot from chartPoints.
 struct OpenedTable {
     // Index 0 holds table row 1, in number form (as read). Columns beyond the
     // sensor's are empty.
@@ -49,7 +50,7 @@ struct OpenedTable {
     QString shownText(int row, int column) const;
 };
 
-// The table of the data set in `state`: ActiveSensor, MeasurementCount and
-// LoadedData rows 1 to MeasurementCount (number texts with LocaleSeparator), shown
-// with the screen separator.
-OpenedTable openedTable(const AppState &state);
+// The table of the data set read as `content`: its sensor and its rows (number
+// texts with LocaleSeparator, at most MaxRows), shown with the screen separator
+// of `state`.
+OpenedTable openedTable(const DataFileContent &content, const AppState &state);

@@ -61,26 +61,24 @@ AxisScale placeRange(const QList<double> &values)
 
 } // namespace
 
-std::optional<PlotPageContent> plotPageContent(const AppState &state, const QDateTime &builtAt)
+std::optional<PlotPageContent> plotPageContent(
+    const AppState &state, const QList<QPointF> &chartPoints, const QDateTime &builtAt)
 {
     PlotPageContent page;
     const QString sensor = state.ActiveSensor;
     bool drift = false;
     if (sensor == SensorCode::QM5L) {
         page.chartTitle = QStringLiteral("QM5L - ") + state.BatchReference;
-        page.points = state.QM5LChartData;
         page.horizontalTitle
             = QStringLiteral("Depth (") + state.QM5LIntervalUnits + QLatin1Char(')');
         page.verticalTitle = state.QM5LUnits + QStringLiteral(" Sus");
     } else if (sensor == SensorCode::QM5S) {
         page.chartTitle = QStringLiteral("QM5S - ") + state.BatchReference;
-        page.points = state.QM5SChartData;
         page.horizontalTitle
             = QStringLiteral("Position (") + state.QM5SIntervalUnits + QLatin1Char(')');
         page.verticalTitle = state.QM5SUnits + QStringLiteral(" Sus");
     } else if (sensor == SensorCode::QM5W) {
         page.chartTitle = QStringLiteral("QM5W - ") + state.BatchReference;
-        page.points = state.QM5WChartData;
         // The down-hole page names its axis by position, like the surface scan.
         page.horizontalTitle
             = QStringLiteral("Position (") + state.QM5WIntervalUnits + QLatin1Char(')');
@@ -90,12 +88,12 @@ std::optional<PlotPageContent> plotPageContent(const AppState &state, const QDat
     } else {
         drift = true;
         page.chartTitle = QStringLiteral("Ferrodex Drift Test");
-        page.points = state.DriftChartData;
         page.horizontalTitle = QStringLiteral("Time (s)");
         page.verticalTitle = state.DTUnits + QStringLiteral(" Sus");
     }
     const QString code = drift ? QStringLiteral("DriftTest") : sensor;
     page.joined = drift;
+    page.points = chartPoints;
     page.formName = QStringLiteral("frmPrint") + code + QStringLiteral("Chart");
     page.caption = (drift ? QStringLiteral("Drift Test") : sensor) + QStringLiteral(" Chart");
 

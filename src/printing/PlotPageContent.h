@@ -12,8 +12,9 @@
 struct AppState;
 
 // What the plot page of a profile data set or a drift test shows, taken from the
-// state record: the page form's name and caption, the chart's titles and points,
-// axis scales that hold every point, and the three footer lines.
+// state record and the chart table of the data set's window: the page form's
+// name and caption, the chart's titles and points, axis scales that hold every
+// point, and the three footer lines.
 struct PlotPageContent {
     QString formName; // frmPrintQM5LChart, ..., frmPrintDriftTestChart
     QString caption; // "QM5L Chart", ..., "Drift Test Chart"
@@ -37,8 +38,10 @@ struct PlotPageContent {
     QString footer3;
 };
 
-// The page for ActiveSensor QM5L, QM5S or QM5W (their chart data, interval units
-// and units), or for any text that is not a sensor code (a drift test:
-// DriftChartData and DTUnits). Nothing for the batch sensors QM5T, QM5D and QM5F,
-// which have no plot.
-std::optional<PlotPageContent> plotPageContent(const AppState &state, const QDateTime &builtAt);
+// The page for ActiveSensor QM5L, QM5S or QM5W (their interval units and
+// units), or for any text that is not a sensor code (a drift test: DTUnits),
+// drawing `chartPoints`, the chart table of the data set's window
+// (DataSetWindow::chartPoints). Nothing for the batch sensors QM5T, QM5D and
+// QM5F, which have no plot.
+std::optional<PlotPageContent> plotPageContent(
+    const AppState &state, const QList<QPointF> &chartPoints, const QDateTime &builtAt);

@@ -140,7 +140,9 @@ void PrintCommands::printData()
 
 std::unique_ptr<PlotPageForm> PrintCommands::buildPlotPage(std::optional<QString> *failure)
 {
-    const std::optional<PlotPageContent> content = plotPageContent(*m_context.state, m_now());
+    const DataSetWindow *window = m_session.window();
+    const std::optional<PlotPageContent> content = plotPageContent(
+        *m_context.state, window ? window->chartPoints() : QList<QPointF>(), m_now());
     if (!content) {
         *failure = QStringLiteral("This data set has no plot");
         return nullptr;

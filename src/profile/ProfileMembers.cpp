@@ -55,7 +55,6 @@ ProfileMembers makeQM5L()
     m.units = &AppState::QM5LUnits;
     m.range = &AppState::QM5LRange;
     m.driftLimit = &AppState::QM5LDriftLimit;
-    m.chartData = &AppState::QM5LChartData;
     m.placeRefused = QStringLiteral("Depth must have a value greater than zero");
     m.zeroWarning = QStringLiteral(
         "This operation will reset zero.  If corrections are required, cancel and apply now.");
@@ -96,7 +95,6 @@ ProfileMembers makeQM5S()
     m.units = &AppState::QM5SUnits;
     m.range = &AppState::QM5SRange;
     m.driftLimit = &AppState::QM5SDriftLimit;
-    m.chartData = &AppState::QM5SChartData;
     m.placeRefused = QStringLiteral("Position must have a value greater than zero");
     m.zeroWarning = ScanZeroWarning;
     m.zeroInstruction
@@ -128,7 +126,6 @@ ProfileMembers makeQM5W()
     m.units = &AppState::QM5WUnits;
     m.range = &AppState::QM5WRange;
     m.driftLimit = &AppState::QM5WDriftLimit;
-    m.chartData = &AppState::QM5WChartData;
     m.placeRefused = QStringLiteral("Depth must have a value greater than zero");
     m.zeroWarning = ScanZeroWarning;
     m.zeroInstruction = HoleInAir + QStringLiteral(" Then click OK to zero.");

@@ -2,8 +2,6 @@
 
 #include "app/AppState.h"
 
-#include <QList>
-#include <QPointF>
 #include <QString>
 
 #include <optional>
@@ -26,9 +24,6 @@ struct ProfileMembers {
     QString AppState::*units;
     float AppState::*range;
     float AppState::*driftLimit;
-    // The chart table the window keeps in step with its rows (index i − 1
-    // holds row i) and the plot printout reads.
-    QList<QPointF> AppState::*chartData;
 
     // Messages of the window.
     QString placeRefused; // depth or position not greater than zero

@@ -83,10 +83,10 @@ void ProfileSetupDialog::build()
     orderTabChain(boxes << ownBoxes, frames);
 }
 
-void ProfileSetupDialog::prepare()
+void ProfileSetupDialog::prepare(const DataFileContent *content)
 {
     AppState &s = state();
-    if (!s.OpeningFile)
+    if (!content)
         s.MeterZeroed = false;
     m_intervalUnits->clear();
     m_intervalUnits->addItems(
@@ -164,5 +164,5 @@ void ProfileSetupDialog::confirm()
     mainWindow().setInstructions(m_members.sensorCode + QStringLiteral(" sensor set up"));
     s.ActiveSensor = m_members.sensorCode;
     setEnabled(false);
-    openDataSetWindow(new ProfileWindow(mainWindow(), m_members));
+    openDataSetWindow(new ProfileWindow(mainWindow(), m_members), nullptr);
 }

@@ -8,6 +8,7 @@ class QGroupBox;
 class QLineEdit;
 class QVBoxLayout;
 struct AppState;
+struct DataFileContent;
 struct ProfileMembers;
 
 // What the three profile setup dialogs share: the reference, drift warning level
@@ -20,9 +21,9 @@ class ProfileSetupDialog : public SetupDialog {
     Q_OBJECT
 public:
     // The opening steps: the controls show the settings, the main window's menus
-    // are locked for the data set. While a file is being opened the meter's zero
-    // state is left alone.
-    void prepare();
+    // are locked for the data set. While a file is being opened (`content` not
+    // null) the meter's zero state is left alone.
+    void prepare(const DataFileContent *content = nullptr);
 
 public Q_SLOTS:
     void confirm() override;

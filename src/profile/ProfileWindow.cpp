@@ -79,11 +79,6 @@ ProfileWindow::ProfileWindow(MainWindow &window, const ProfileMembers &members)
 
 ProfileWindow::~ProfileWindow() = default;
 
-QList<QPointF> &ProfileWindow::chartData() const
-{
-    return state().*m_members.chartData;
-}
-
 void ProfileWindow::buildWindow()
 {
     m_model = new DataSetModel(2, this);
@@ -320,20 +315,20 @@ RowMark ProfileWindow::rowMark(int row) const
     return m_model->mark(row);
 }
 
-void ProfileWindow::openDataSet()
+void ProfileWindow::openDataSet(const DataFileContent *content)
 {
     AppState &s = state();
     s.DataSaved = true;
-    chartData().clear();
+    m_chartData.clear();
     s.UncorrectedReadings = false;
     s.BaselineAir = 0;
     mainWindow().setDataSetWindow(this);
-    m_chart->setPoints(&chartData());
+    m_chart->setPoints(&m_chartData);
     // Everything but the data is shown before the meter is reset and zeroed,
     // which takes seconds.
     showSettings();
-    if (s.OpeningFile) {
-        openFromFile();
+    if (content) {
+        openFromFile(*content);
         dataSetOpened(true, false);
     } else {
         openNewDataSet();
@@ -404,10 +399,10 @@ void ProfileWindow::openNewDataSet()
     });
 }
 
-void ProfileWindow::openFromFile()
+void ProfileWindow::openFromFile(const DataFileContent &content)
 {
     AppState &s = state();
-    const OpenedTable opened = openedTable(s);
+    const OpenedTable opened = openedTable(content, s);
     const int count = int(opened.rows.size());
     s.MeasurementCount = qint16(count);
     m_table->setRows(SampleTable::rowsFor(count));
@@ -421,13 +416,10 @@ void ProfileWindow::openFromFile()
     }
     // One point per row: a row whose cells are not both numbers holds a point
     // that is not a number, which no chart draws.
-    QList<QPointF> &points = chartData();
-    points = opened.chartPoints;
-    m_limits = ProfileMath::loadedDataLimits(points);
+    m_chartData = opened.chartPoints;
+    m_limits = ProfileMath::loadedDataLimits(m_chartData);
     m_chart->setLimits(m_limits);
     m_placeBox->clear();
-    s.OpeningFile = false;
-    s.clearLoadedData();
     s.MeterZeroed = false;
     // A zero declined at the first Measure leaves the baseline at air 0; it holds
     // from the moment the data set was opened.
@@ -462,7 +454,7 @@ int ProfileWindow::addRow(const QString &placeKey)
         m_table->setRows(SampleTable::rowsFor(row));
     writeCell(row, 0, placeKey);
     m_rowOfPlace.insert(placeKey, row);
-    chartData().append(QPointF(
+    m_chartData.append(QPointF(
         NumberText::toNumber(placeKey, s.LocaleSeparator).value_or(NotANumber), NotANumber));
     if (row > 7)
         m_table->setTopRow(row - 6);
@@ -477,7 +469,7 @@ void ProfileWindow::setValueCell(int row, std::optional<double> value, RowMark m
     writeCell(
         row, 1, value ? NumberText::format(*value, ReadingFormat, s.LocaleSeparator) : QString());
     m_model->setMark(row, mark);
-    QPointF &point = chartData()[row - 1];
+    QPointF &point = m_chartData[row - 1];
     point.setY(value.value_or(NotANumber));
     if (ProfileMath::widenFor(m_limits, point))
         m_chart->setLimits(m_limits);
@@ -937,7 +929,7 @@ bool ProfileWindow::keepOpenForCommand()
 void ProfileWindow::dataSetEnding()
 {
     m_chart->setPoints(nullptr);
-    chartData().clear();
+    m_chartData.clear();
     state().clearReadingTimes();
 }
 

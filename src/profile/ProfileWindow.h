@@ -48,14 +48,15 @@ public:
     ~ProfileWindow() override;
 
     // The opening steps, run once the window is shown: the table from
-    // LoadedData when a file is being opened, otherwise a new data set on a
-    // freshly reset and zeroed meter; then the labels and the data menus. The
+    // `content` when a file is being opened, otherwise (null) a new data set on
+    // a freshly reset and zeroed meter; then the labels and the data menus. The
     // reset and zero run as a job: the data menus follow its end.
-    void openDataSet() override;
+    void openDataSet(const DataFileContent *content) override;
 
     // DataSetWindow
     const DataSetModel &model() const override { return *m_model; }
     void focusDataWindow() override;
+    QList<QPointF> chartPoints() const override { return m_chartData; }
     QList<int> uncorrectedRows() const override;
     void markUncorrectable(const QList<int> &rows) override;
 
@@ -93,7 +94,7 @@ private:
     // The titles, labels, interval, settings lines, caption and range option of
     // the data set, from the state record.
     void showSettings();
-    void openFromFile();
+    void openFromFile(const DataFileContent &content);
     // The new data set's opening steps up to its reset and zero, whose end
     // finishes the opening.
     void openNewDataSet();
@@ -162,7 +163,6 @@ private:
     void applyPass(double air, double airTime);
     void writeAdjustmentLines();
     QString rangeText(bool one) const; // "x1.0" or "x0.1" with the screen separator
-    QList<QPointF> &chartData() const;
 
     const ProfileMembers &m_members;
     ProfileCommand::Phase m_phase = ProfileCommand::Phase::Idle;
@@ -176,6 +176,9 @@ private:
     QPointer<QWidget> m_focusBeforeBlock;
     QHash<QString, int> m_rowOfPlace; // first row of each place key
     ProfileMath::AxisLimits m_limits;
+    // The chart table the window keeps in step with its rows (index i − 1
+    // holds row i); the chart draws it and the plot printout reads it.
+    QList<QPointF> m_chartData;
 
     DataSetModel *m_model = nullptr; // rows 1 to MeasurementCount hold readings
     DataGrid *m_table = nullptr; // DataTable, a view of m_model

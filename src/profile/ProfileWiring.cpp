@@ -18,15 +18,15 @@ template <typename Setup> void installSensor(MainWindow &window, const ProfileMe
         return setup;
     });
     // A data set read from a file: the setup dialog loaded but never shown, and
-    // the profile window filled from LoadedData.
-    window.setFileOpener(members.sensorCode, [&window, &members] {
+    // the profile window filled from the file's content.
+    window.setFileOpener(members.sensorCode, [&window, &members](const DataFileContent &content) {
         auto *setup = new Setup(window);
-        setup->prepare();
+        setup->prepare(&content);
         window.registerWindow(setup);
         auto *measure = new ProfileWindow(window, members);
         window.registerWindow(measure);
         measure->show();
-        measure->openDataSet();
+        measure->openDataSet(&content);
     });
 }
 

@@ -174,7 +174,7 @@ void BatchMeasureWindow::zeroMeter(Phase phase, bool reset, std::function<void(b
     job->start();
 }
 
-void BatchMeasureWindow::openDataSet()
+void BatchMeasureWindow::openDataSet(const DataFileContent *content)
 {
     AppState &s = state();
     s.ContainerMode = false;
@@ -183,8 +183,8 @@ void BatchMeasureWindow::openDataSet()
     // Everything but the data is shown before the meter is reset and zeroed,
     // which takes seconds.
     showSettings();
-    if (s.OpeningFile) {
-        const OpenedTable opened = openedTable(s);
+    if (content) {
+        const OpenedTable opened = openedTable(*content, s);
         const int count = int(opened.rows.size());
         s.MeasurementCount = qint16(count);
         m_table->setRows(SampleTable::rowsFor(count));
@@ -197,8 +197,6 @@ void BatchMeasureWindow::openDataSet()
                     m_table->setText(row, column, opened.numberForm(row, column));
             }
         }
-        s.OpeningFile = false;
-        s.clearLoadedData();
         s.MeterZeroed = false;
     } else {
         SaveAllSettings(s, *mainWindow().context().settings, mainWindow().context().busy);

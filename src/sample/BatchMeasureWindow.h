@@ -48,12 +48,12 @@ class BatchMeasureWindow : public DataSetDialog {
     Q_OBJECT
 public:
     // The opening steps, run once the window is shown: the table from
-    // LoadedData when a file is being opened, otherwise a new data set on a
-    // freshly reset and zeroed meter (unless a container measurement has just
-    // zeroed it); then the labels and the data menus. The reset and zero run
-    // as a job: this returns once the job has started, and its end finishes
-    // the opening.
-    void openDataSet() override;
+    // `content` when a file is being opened, otherwise (null) a new data set on
+    // a freshly reset and zeroed meter (unless a container measurement has just
+    // zeroed it); then the labels and the data menus. The reset and zero run as
+    // a job: this returns once the job has started, and its end finishes the
+    // opening.
+    void openDataSet(const DataFileContent *content) override;
 
     // DataSetWindow
     const DataSetModel &model() const override { return *m_model; }

@@ -53,10 +53,10 @@ BatchSetupDialog::BatchSetupDialog(MainWindow &window, const BatchSetupSensor &s
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void BatchSetupDialog::prepare()
+void BatchSetupDialog::prepare(const DataFileContent *content)
 {
     AppState &s = state();
-    if (!s.OpeningFile) {
+    if (!content) {
         s.MeterZeroed = false;
         m_driftLevelBox->setText(screenGeneral(s, s.*m_sensor.driftLimit));
         showMeterOptions(s.*m_sensor.units, s.*m_sensor.range);
@@ -128,10 +128,10 @@ void BatchSetupDialog::confirm()
     }
     mainWindow().setInstructions(m_sensor.code + QStringLiteral(" sensor set up"));
     setEnabled(false);
-    showMeasureWindow();
+    showMeasureWindow(nullptr);
 }
 
-void BatchSetupDialog::showMeasureWindow()
+void BatchSetupDialog::showMeasureWindow(const DataFileContent *content)
 {
-    openDataSetWindow(makeMeasureWindow());
+    openDataSetWindow(makeMeasureWindow(), content);
 }

@@ -11,6 +11,7 @@ class QGroupBox;
 class QLineEdit;
 class QRadioButton;
 struct AppState;
+struct DataFileContent;
 
 // What a batch setup dialog needs to know of its sensor.
 struct BatchSetupSensor {
@@ -34,12 +35,13 @@ class BatchSetupDialog : public SetupDialog {
     Q_OBJECT
 public:
     // The opening steps: fills the controls from the settings (unless a file is
-    // being opened) and locks the main window's menus for the data set.
-    void prepare();
+    // being opened: `content` not null) and locks the main window's menus for
+    // the data set.
+    void prepare(const DataFileContent *content = nullptr);
     // Opens the sensor's measurement window in front of this dialog and hides
-    // the dialog: after OK, or (the dialog never shown) for a data set read
-    // from a file.
-    void showMeasureWindow();
+    // the dialog: after OK (a new data set, `content` null), or (the dialog
+    // never shown) for a data set read from a file.
+    void showMeasureWindow(const DataFileContent *content);
 
     // Called with each correction dialog right before it runs modally.
     using CorrectionDialogHook = std::function<void(QDialog &)>;

@@ -10,7 +10,7 @@ namespace {
 
 // The New Data File entry and the file opener of one batch sensor. A data set
 // read from a file opens with the setup dialog loaded but never shown, and the
-// measurement window filled from LoadedData.
+// measurement window filled from the file's content.
 template <typename SetupDialog> void installBatchSensor(MainWindow &window, const QString &code)
 {
     window.setSetupOpener(code, [&window]() -> QWidget * {
@@ -19,11 +19,11 @@ template <typename SetupDialog> void installBatchSensor(MainWindow &window, cons
         setup->show();
         return setup;
     });
-    window.setFileOpener(code, [&window] {
+    window.setFileOpener(code, [&window](const DataFileContent &content) {
         auto *setup = new SetupDialog(window);
-        setup->prepare();
+        setup->prepare(&content);
         window.registerWindow(setup);
-        setup->showMeasureWindow();
+        setup->showMeasureWindow(&content);
     });
 }
 

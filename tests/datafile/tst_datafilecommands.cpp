@@ -5,6 +5,7 @@
 #include "datafile/DataFileFormat.h"
 #include "datafile/DataFileWiring.h"
 #include "dataset/DataSetModel.h"
+#include "dataset/DataSetSession.h"
 #include "dataset/DataSetWindow.h"
 #include "drifttest/DriftTestWiring.h"
 #include "profile/ProfileWiring.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -102,6 +104,8 @@ private Q_SLOTS:
     void openFailures();
     void openAfterReadingErrorShowsOnlyRowsRead();
     void openWithoutWindowsForTheSensor();
+    void openTellsTheSession_data();
+    void openTellsTheSession();
     void fileWrittenWithOtherSeparator_data();
     void fileWrittenWithOtherSeparator();
     void exportCsvFollowsScreenSeparator_data();
@@ -115,9 +119,9 @@ private:
     // A QM5T data set as its measurement window holds it.
     void startDataSet(const QList<QStringList> &rows);
     void closeDataSet();
-    // The file opener of the QM5T windows: fills the table the way the
-    // measurement window does when OpeningFile is set.
-    void openQm5tWindow();
+    // The file opener of the QM5T windows: fills the table from the content the
+    // way the measurement window does.
+    void openQm5tWindow(const DataFileContent &content);
     void trigger(const char *item);
     QString path(const QString &name) const { return m_dir->filePath(name); }
     QString status() const { return m_window->instructions(); }
@@ -145,7 +149,8 @@ void DataFileCommandsTest::init()
     m_openerCalls = 0;
     m_window = makeTestMainWindow(m_fakes->appContext());
     installDataFileCommands(*m_window, [] { return SavedAt; });
-    m_window->setFileOpener(SensorCode::QM5T, [this] { openQm5tWindow(); });
+    m_window->setFileOpener(
+        SensorCode::QM5T, [this](const DataFileContent &content) { openQm5tWindow(content); });
 }
 
 void DataFileCommandsTest::cleanup()
@@ -179,17 +184,17 @@ void DataFileCommandsTest::closeDataSet()
     delete m_dataWindow;
 }
 
-void DataFileCommandsTest::openQm5tWindow()
+void DataFileCommandsTest::openQm5tWindow(const DataFileContent &content)
 {
     ++m_openerCalls;
     AppState &state = *m_state;
-    QVERIFY(state.OpeningFile);
+    // The file's settings are in the state before its windows open.
+    QCOMPARE(state.ActiveSensor, content.activeSensor);
+    QCOMPARE(int(state.MeasurementCount), int(content.rows.size()));
     m_window->LockMenusForDataSet();
     m_dataWindow = new FakeDataWindow;
-    for (int r = 1; r <= state.MeasurementCount; ++r)
-        m_dataWindow->table.append(QStringList { state.LoadedData[r][0], state.LoadedData[r][1] });
-    state.OpeningFile = false;
-    state.clearLoadedData();
+    for (const auto &row : content.rows)
+        m_dataWindow->table.append(QStringList { row[0], row[1] });
     state.MeterZeroed = false;
     state.DataSaved = true;
     m_window->setDataSetWindow(m_dataWindow);
@@ -435,7 +440,6 @@ void DataFileCommandsTest::savedDataSetOpensAgain()
     QCOMPARE(m_dataWindow->table.mid(1), rows);
     QCOMPARE(m_files->remembered, (QStringList { target, target }));
     QVERIFY(!m_state->MeterZeroed);
-    QVERIFY(!m_state->OpeningFile);
     QVERIFY(m_state->DataFilePath.isEmpty());
     QVERIFY(m_window->menuItem(QStringLiteral("mnuSave"))->isEnabled());
 
@@ -520,9 +524,11 @@ void DataFileCommandsTest::openFailures()
 void DataFileCommandsTest::openAfterReadingErrorShowsOnlyRowsRead()
 {
     // A previous data set of ten rows was open and closed.
-    m_state->MeasurementCount = 10;
+    QList<QStringList> previous;
     for (int r = 1; r <= 10; ++r)
-        m_state->LoadedData[r] = { QStringLiteral("old%1").arg(r), QStringLiteral("9.9") };
+        previous.append({ QStringLiteral("old%1").arg(r), QStringLiteral("9.9") });
+    startDataSet(previous);
+    closeDataSet();
     QByteArray bytes = golden(QStringLiteral("qm5t.sus"));
     bytes.truncate(bytes.indexOf("\"S3\"") + 6);
     const QString cut = path(QStringLiteral("cut.sus"));
@@ -561,9 +567,58 @@ void DataFileCommandsTest::openWithoutWindowsForTheSensor()
     QCOMPARE(m_state->QM5DUnits, QStringLiteral("SI"));
     QCOMPARE(m_state->Weight, qint16(0));
     QCOMPARE(int(m_state->MeasurementCount), 0);
-    QVERIFY(!m_state->OpeningFile);
-    QVERIFY(m_state->LoadedData[1][0].isEmpty());
     QVERIFY(m_window->menuItem(QStringLiteral("mnuOpen"))->isEnabled());
+}
+
+void DataFileCommandsTest::openTellsTheSession_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("opens");
+    // The rows the window opened with.
+    QTest::addColumn<QList<QStringList>>("rows");
+    const QByteArray qm5t = golden(QStringLiteral("qm5t.sus"));
+    const QList<QStringList> all { { "S1", "12.3" }, { "S2", "-0.4" }, { "S3", "" } };
+    // The golden file ends after its third row: a whole file of three rows.
+    QTest::newRow("whole file") << qm5t.left(qm5t.indexOf("\"S4")) << true << all;
+    QTest::newRow("cut short") << qm5t.left(qm5t.indexOf("\"S3\"") + 6) << true << all.mid(0, 2);
+    QTest::newRow("no windows for the sensor")
+        << golden(QStringLiteral("qm5d_mass.sus")) << false << QList<QStringList>();
+    QTest::newRow("not a data file")
+        << QByteArray("\"Some other file\"\r\n") << false << QList<QStringList>();
+}
+
+void DataFileCommandsTest::openTellsTheSession()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, opens);
+    QFETCH(QList<QStringList>, rows);
+    const QString file = path(QStringLiteral("in.sus"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    DataSetSession &session = m_window->session();
+    QSignalSpy opened(&session, &DataSetSession::opened);
+    QSignalSpy changed(&session, &DataSetSession::changed);
+    QSignalSpy saved(&session, &DataSetSession::saved);
+    if (!opens)
+        m_prompter->answer(PromptAnswer::Ok); // the error
+    m_files->openAnswers.enqueue(file);
+    trigger("mnuOpen");
+
+    QCOMPARE(m_openerCalls, opens ? 1 : 0);
+    QCOMPARE(opened.count(), opens ? 1 : 0);
+    // A data set read is as its file holds it: nothing has changed or been
+    // saved in this session.
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(saved.count(), 0);
+    QCOMPARE(session.isOpen(), opens);
+    if (!opens)
+        return;
+    QCOMPARE(session.window(), static_cast<DataSetWindow *>(m_dataWindow.data()));
+    QCOMPARE(m_dataWindow->table.mid(1), rows);
+    QCOMPARE(int(m_state->MeasurementCount), rows.size());
+    QVERIFY(session.isSaved());
 }
 
 void DataFileCommandsTest::fileWrittenWithOtherSeparator_data()

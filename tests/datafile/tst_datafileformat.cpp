@@ -42,13 +42,13 @@ AppState stateWith(
 }
 
 // The cells a measurement window hands the writer after opening from a file:
-// LoadedData as it is, in number form, whatever the screen shows.
-QList<QStringList> windowTable(const AppState &state)
+// the rows read as they are, in number form, whatever the screen shows.
+QList<QStringList> windowTable(const DataFileContent &content)
 {
     QList<QStringList> table;
     table.append(QStringList()); // heading row
-    for (int r = 1; r <= state.MeasurementCount; ++r)
-        table.append(QStringList(state.LoadedData[r].begin(), state.LoadedData[r].end()));
+    for (const auto &row : content.rows)
+        table.append(QStringList(row.begin(), row.end()));
     return table;
 }
 
@@ -267,7 +267,7 @@ void DataFileFormatTest::goldenFilesReadAndWriteBack()
     // The window shows the rows, the user saves under the same path at the same
     // minute: the file comes out byte for byte.
     state.DataFilePath = path;
-    const QByteArray written = dataFileBytes(state, cellsOf(windowTable(state)), at(date));
+    const QByteArray written = dataFileBytes(state, cellsOf(windowTable(content)), at(date));
     QCOMPARE(written.size(), bytes.size());
     QCOMPARE(written, bytes);
 }
@@ -503,19 +503,21 @@ void DataFileFormatTest::corruptInputs()
 
 void DataFileFormatTest::sectionErrorLeavesNoStaleRows()
 {
-    // An earlier data set of ten rows is still in the state.
+    // An earlier data set of ten rows was open.
     AppState state;
     state.MeasurementCount = 10;
-    for (int r = 1; r <= 10; ++r)
-        state.LoadedData[r] = { QStringLiteral("old%1").arg(r), QStringLiteral("9.9") };
     const QByteArray qm5t = golden(QStringLiteral("qm5t.sus"));
     const DataFileContent content = parseDataFile(qm5t.left(qm5t.indexOf("\"S3\"") + 6), state);
     QCOMPARE(content.outcome, ReadOutcome::SectionError);
     content.applyTo(state);
     QCOMPARE(int(state.MeasurementCount), 2);
-    QCOMPARE(state.LoadedData[2][0], QStringLiteral("S2"));
+    // The cells the window opens with: the two rows read, nothing after them.
+    const CellText cells = content.cellText();
+    QCOMPARE(cells(1, 0), QStringLiteral("S1"));
+    QCOMPARE(cells(2, 0), QStringLiteral("S2"));
     for (int r = 3; r <= 10; ++r)
-        QVERIFY(state.LoadedData[r][0].isEmpty());
+        QVERIFY(cells(r, 0).isEmpty());
+    QVERIFY(cells(0, 0).isEmpty());
     // The settings read before the failure keep their new values.
     QCOMPARE(state.QM5TRange, 0.1f);
     QCOMPARE(state.BatchReference, QStringLiteral("Lake core, batch 7"));

@@ -262,8 +262,6 @@ void QM5TFileWorkflowTest::batchSavedClosedAndOpenedAgain()
     QCOMPARE(b.state.QM5TDriftLimit, 2.5f);
     QCOMPARE(int(b.state.MeasurementCount), 5);
     QVERIFY(!b.state.MeterZeroed);
-    QVERIFY(!b.state.OpeningFile);
-    QVERIFY(b.state.LoadedData[1][0].isEmpty());
     QVERIFY(b.state.DataSaved);
     QVERIFY(b.state.DataFilePath.isEmpty());
     QCOMPARE(b.window->instructions(), QString());
@@ -397,8 +395,6 @@ void QM5TFileWorkflowTest::cutShortFileOpensWithRowsRead()
     Bench b;
     // A data set of ten rows was open before.
     b.state.MeasurementCount = 10;
-    for (int r = 1; r <= 10; ++r)
-        b.state.LoadedData[size_t(r)] = { QStringLiteral("old%1").arg(r), QStringLiteral("9.9") };
     // The file ends inside the reading of its third row.
     const QByteArray whole = expectedFile(QStringLiteral("C:/Data/lake7.sus"), QStringLiteral("."));
     const QString cut = dir.filePath(QStringLiteral("cut.sus"));

@@ -308,7 +308,6 @@ void DriftTestTest::testWindowOpens()
     b.state.DTUnits = QStringLiteral("CGS");
     b.state.BatchReference = QStringLiteral("earlier batch");
     b.state.MeasurementCount = 4;
-    b.state.DriftChartData = { QPointF(1, 1) };
     b.makeWindow();
     QPointer<DriftTestWindow> test = b.openTest("mnuDriftQM5L");
     QVERIFY(test);
@@ -325,7 +324,7 @@ void DriftTestTest::testWindowOpens()
     QVERIFY(b.state.DataSaved);
     QCOMPARE(b.state.MeasurementCount, qint16(0));
     QCOMPARE(b.state.BatchReference, QStringLiteral("Standard Drift Test"));
-    QVERIFY(b.state.DriftChartData.isEmpty());
+    QVERIFY(test->chartPoints().isEmpty());
     QCOMPARE(b.settings.values.value(QStringLiteral("DTUnits")), QStringLiteral("CGS"));
     QCOMPARE(b.state.ActiveSensor, QStringLiteral("DriftTest - QM5L"));
 
@@ -396,13 +395,14 @@ void DriftTestTest::runLeftAloneCompletes()
     QCOMPARE(table->text(1501, 0), QString());
     QCOMPARE(table->text(1500, 1), QStringLiteral("45.0")); // 1499 × 0.03 s
     QCOMPARE(table->text(1500, 2), QStringLiteral("2.5"));
-    QCOMPARE(b.state.DriftChartData.size(), 1500);
-    QCOMPARE(b.state.DriftChartData.last(), QPointF(45.0, 2.5));
+    const QList<QPointF> points = test->chartPoints();
+    QCOMPARE(points.size(), 1500);
+    QCOMPARE(points.last(), QPointF(45.0, 2.5));
     // The whole line has reached the chart, in order, across its segments.
     const QList<QPointF> plotted = test->plottedPoints();
     QCOMPARE(plotted.size(), 1500);
     for (int i = 0; i < 1500; ++i)
-        QCOMPARE(plotted.at(i), b.state.DriftChartData.at(i));
+        QCOMPARE(plotted.at(i), points.at(i));
     // The time axis widened by steps: past 10 s to 20.02, ... past 40.06 s to 50.08.
     QVERIFY2(qAbs(test->timeAxis()->max() - 50.08) < 1e-6,
         qPrintable(QString::number(test->timeAxis()->max())));
@@ -441,7 +441,7 @@ void DriftTestTest::stopDuringReading12()
     QCOMPARE(column(b.table(), 0, 13), numbers(1, 12) << QString());
     QCOMPARE(b.table()->text(12, 2), QStringLiteral("-1.3"));
     QCOMPARE(b.table()->text(13, 1), QString());
-    QCOMPARE(b.state.DriftChartData.size(), 12);
+    QCOMPARE(test->chartPoints().size(), 12);
     QCOMPARE(b.window->instructions(), QStringLiteral("Drift test completed"));
     QCOMPARE(test->phase(), DriftTest::Phase::Stopped);
     QCOMPARE(b.controls(), Stopped);
@@ -544,7 +544,7 @@ void DriftTestTest::screenSeparator()
     QCOMPARE(b.table()->text(2, 2), value);
     // The chart holds the numbers the cells show; the file writer and the
     // printouts get them in number form.
-    QCOMPARE(b.state.DriftChartData, (QList<QPointF> { QPointF(0.0, 0.0), QPointF(1.5, -12.3) }));
+    QCOMPARE(test->chartPoints(), (QList<QPointF> { QPointF(0.0, 0.0), QPointF(1.5, -12.3) }));
     QCOMPARE(test->model().numberForm(2, 1), QStringLiteral("1") + locale + "5");
     QCOMPARE(test->model().numberForm(2, 2), QStringLiteral("-12") + locale + "3");
     QCOMPARE(test->model().numberForm(2, 0), QStringLiteral("2"));
@@ -573,8 +573,8 @@ void DriftTestTest::failedReadingRecordsNoValue()
     QCOMPARE(b.state.MeasurementCount, qint16(3));
     QCOMPARE(column(b.table(), 2, 3), (QStringList { "5.0", "", "7.0" }));
     QCOMPARE(b.table()->text(2, 1), QStringLiteral("0.0"));
-    QCOMPARE(b.state.DriftChartData, (QList<QPointF> { QPointF(0, 5), QPointF(0.1, 7) }));
-    QCOMPARE(test->plottedPoints(), b.state.DriftChartData);
+    QCOMPARE(test->chartPoints(), (QList<QPointF> { QPointF(0, 5), QPointF(0.1, 7) }));
+    QCOMPARE(test->plottedPoints(), test->chartPoints());
     QCOMPARE(test->model().numberForm(2, 2), QString());
     QCOMPARE(b.reported, firstTwo + QList<std::optional<double>> { 7.0 });
     QCOMPARE(b.window->instructions(), QStringLiteral("Drift test completed"));
@@ -596,8 +596,8 @@ void DriftTestTest::failedReadingRecordsNoValue()
     DriftTestWindow *opened = b.openFile(path, bytes);
     QVERIFY(opened);
     QCOMPARE(column(b.table(), 2, 3), (QStringList { "5.0", "", "7.0" }));
-    QCOMPARE(b.state.DriftChartData, (QList<QPointF> { QPointF(0, 5), QPointF(0.1, 7) }));
-    QCOMPARE(opened->plottedPoints(), b.state.DriftChartData);
+    QCOMPARE(opened->chartPoints(), (QList<QPointF> { QPointF(0, 5), QPointF(0.1, 7) }));
+    QCOMPARE(opened->plottedPoints(), opened->chartPoints());
     QCOMPARE(opened->valueAxis()->max(), 10.0);
 }
 
@@ -641,12 +641,11 @@ void DriftTestTest::openedFileStartsWithZeroQuestion()
     QVERIFY(b.meter.calls.isEmpty());
     QCOMPARE(b.prompter.asked.size(), 0);
     QVERIFY(!b.state.MeterZeroed);
-    QVERIFY(!b.state.OpeningFile);
     QCOMPARE(b.state.MeasurementCount, qint16(4));
     QCOMPARE(b.table()->rows(), 8);
     QCOMPARE(column(b.table(), 1, 4), (QStringList { "0,0", "2,6", "5,1", "61,3" }));
     QCOMPARE(column(b.table(), 2, 4), (QStringList { "0,1", "0,3", "-0,2", "-42,5" }));
-    QCOMPARE(b.state.DriftChartData.last(), QPointF(61.3, -42.5));
+    QCOMPARE(test->chartPoints().last(), QPointF(61.3, -42.5));
     QCOMPARE(test->valueAxis()->min(), -42.5);
     QCOMPARE(test->valueAxis()->max(), 42.5);
     QCOMPARE(test->timeAxis()->max(), 61.3);
@@ -675,8 +674,8 @@ void DriftTestTest::openedFileStartsWithZeroQuestion()
     QCOMPARE(column(b.table(), 2, 3), (QStringList { "0,7", "0,8", "" }));
     QCOMPARE(b.table()->text(4, 0), QString());
     QCOMPARE(b.state.MeasurementCount, qint16(2));
-    QCOMPARE(b.state.DriftChartData.size(), 2);
-    QCOMPARE(test->plottedPoints(), b.state.DriftChartData);
+    QCOMPARE(test->chartPoints().size(), 2);
+    QCOMPARE(test->plottedPoints(), test->chartPoints());
     QCOMPARE(test->valueAxis()->max(), 10.0);
 }
 
@@ -709,7 +708,7 @@ void DriftTestTest::goldenFileThroughWindow()
     QVERIFY(test);
     QCOMPARE(b.state.ActiveSensor, QStringLiteral("DriftTest - QM5L"));
     QCOMPARE(column(b.table(), 0, 3), (QStringList { "1", "2", "3" }));
-    QCOMPARE(b.state.DriftChartData,
+    QCOMPARE(test->chartPoints(),
         (QList<QPointF> { QPointF(0.0, 0.1), QPointF(2.6, 0.3), QPointF(5.1, -0.2) }));
     QCOMPARE(test->plottedPoints().size(), 3);
     QVERIFY(b.state.DataSaved);
@@ -787,7 +786,7 @@ void DriftTestTest::exportsFromWindow()
     QVERIFY2(first > 0, qPrintable(lines.join(QLatin1Char('|'))));
     QCOMPARE(lines.mid(first, 3), (QStringList { "1 0.0 5.0", "2 0.0", "3 0.1 -7.3" }));
 
-    // The plot page reads DriftChartData.
+    // The plot page reads the window's chart points.
     const QString plot = dir.filePath(QStringLiteral("plot.pdf"));
     b.files.saveAnswers.enqueue(plot);
     b.window->menuItem(QStringLiteral("mnuExportPlotPdf"))->trigger();
@@ -839,7 +838,6 @@ void DriftTestTest::closeDuringRun()
     QCOMPARE(b.measures(), 8);
     QCOMPARE(b.menus(), StartState);
     QVERIFY(b.state.ActiveSensor.isEmpty());
-    QVERIFY(b.state.DriftChartData.isEmpty());
     QVERIFY(b.state.DataSaved);
     QVERIFY(!b.window->dataSetWindow());
 }
@@ -982,7 +980,6 @@ void DriftTestTest::goneWhileCommandInFlight()
         QVERIFY(!b.window->dataSetWindow());
     if (end == QLatin1String("close")) {
         QCOMPARE(b.menus(), StartState);
-        QVERIFY(b.state.DriftChartData.isEmpty());
         QCOMPARE(b.state.MeasurementCount, qint16(1));
     }
 }

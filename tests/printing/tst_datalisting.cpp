@@ -1,4 +1,5 @@
 #include "app/AppState.h"
+#include "datafile/DataFileFormat.h"
 #include "printing/DataListing.h"
 #include "printing/OpenedTable.h"
 #include "printing/PlotPageContent.h"
@@ -495,12 +496,14 @@ void DataListingTest::openedTable()
     AppState s;
     s.LocaleSeparator = QStringLiteral(".");
     s.DecimalSeparatorScreen = QStringLiteral(",");
-    s.ActiveSensor = sensor;
-    s.MeasurementCount = qint16(loaded.size());
+    DataFileContent content;
+    content.outcome = ReadOutcome::Ok;
+    content.activeSensor = sensor;
+    content.rows.resize(size_t(loaded.size()));
     for (int r = 0; r < loaded.size(); ++r)
         for (int c = 0; c < loaded.at(r).size(); ++c)
-            s.LoadedData[size_t(r + 1)][size_t(c)] = loaded.at(r).at(c);
-    const OpenedTable table = ::openedTable(s);
+            content.rows[size_t(r)][size_t(c)] = loaded.at(r).at(c);
+    const OpenedTable table = ::openedTable(content, s);
     QCOMPARE(int(table.rows.size()), shown.size());
     for (int r = 0; r < shown.size(); ++r) {
         for (int c = 0; c < 5; ++c) {
@@ -591,7 +594,7 @@ void DataListingTest::plotPage()
     AppState s;
     s.BatchReference = QStringLiteral("Core 12");
     setup(s);
-    const auto page = plotPageContent(s, PrintedAt);
+    const auto page = plotPageContent(s, {}, PrintedAt);
     if (form.isEmpty()) {
         QVERIFY(!page);
         return;
@@ -619,37 +622,35 @@ void DataListingTest::plotAxesHoldEveryPoint()
     };
     AppState s;
     s.ActiveSensor = QStringLiteral("QM5L");
-    s.QM5LChartData = { { 0, 10.5 }, { 12.5, 11.0 }, { 25, -3.2 } };
-    auto page = plotPageContent(s, PrintedAt);
-    QCOMPARE(page->points, s.QM5LChartData);
+    QList<QPointF> points { { 0, 10.5 }, { 12.5, 11.0 }, { 25, -3.2 } };
+    auto page = plotPageContent(s, points, PrintedAt);
+    QCOMPARE(page->points, points);
     check(page->horizontal, 0, 25, 5);
     check(page->vertical, -10, 20, 5);
 
     // Points with a NaN (a row whose cells are not both numbers) are left off
     // the page and out of its axes.
-    s.QM5LChartData
+    points
         = { { 0, 10.5 }, { qQNaN(), 90 }, { 12.5, qQNaN() }, { 25, -3.2 }, { qQNaN(), qQNaN() } };
-    page = plotPageContent(s, PrintedAt);
+    page = plotPageContent(s, points, PrintedAt);
     QCOMPARE(page->points, QList<QPointF>({ { 0, 10.5 }, { 25, -3.2 } }));
     check(page->horizontal, 0, 25, 5);
     check(page->vertical, -10, 20, 5);
 
     // A drift test runs symmetrically about zero.
     s.ActiveSensor = QStringLiteral("DriftTest - QM5T");
-    s.DriftChartData = { { 0.5, 0.1 }, { 3.1, -12 } };
-    page = plotPageContent(s, PrintedAt);
+    page = plotPageContent(s, { { 0.5, 0.1 }, { 3.1, -12 } }, PrintedAt);
     check(page->horizontal, 0, 3.1, 0.5);
     check(page->vertical, -20, 20, 5);
 
     // Nothing plotted yet: a chart from 0 to 10 both ways.
     s.ActiveSensor = QStringLiteral("QM5S");
-    page = plotPageContent(s, PrintedAt);
+    page = plotPageContent(s, {}, PrintedAt);
     check(page->horizontal, 0, 10, 2);
     check(page->vertical, 0, 10, 2);
 
     // Long profiles and large readings keep ten ticks at most.
-    s.QM5SChartData = { { -40, 1234 }, { 2500, 7 } };
-    page = plotPageContent(s, PrintedAt);
+    page = plotPageContent(s, { { -40, 1234 }, { 2500, 7 } }, PrintedAt);
     check(page->horizontal, -40, 2500, 500);
     check(page->vertical, 0, 1240, 200);
 }

@@ -352,7 +352,7 @@ void PrintCommandsTest::driftTestPlot()
     b.state.ActiveSensor = QStringLiteral("DriftTest - QM5W");
     b.state.BatchReference = QStringLiteral("Not a title");
     b.state.DTUnits = QStringLiteral("SI");
-    b.state.DriftChartData = { { 0, 0.1 }, { 0.5, 0.3 }, { 1.1, -0.2 }, { 1.6, 0.4 } };
+    standIn.points = { { 0, 0.1 }, { 0.5, 0.3 }, { 1.1, -0.2 }, { 1.6, 0.4 } };
     b.window->setDataSetWindow(&standIn);
     b.window->EnableDataMenus();
     b.printDialog.answerPdf(b.path(QStringLiteral("drift.pdf")));
@@ -390,9 +390,13 @@ void PrintCommandsTest::plotPageDrawsEveryElement()
     s.ActiveSensor = sensor;
     s.BatchReference = QStringLiteral("Scan 3");
     s.DataFilePath = path;
-    s.QM5SChartData = { { 0, 4.4 }, { 2.5, 5.1 }, { 5, 0 }, { 7.5, 12.8 }, { 10, 9.6 } };
-    s.DriftChartData = { { 0, 0.1 }, { 0.5, 0.3 }, { 1.1, -0.2 }, { 1.6, 0.4 } };
-    const auto content = plotPageContent(s, QDateTime(QDate(2024, 3, 5), QTime(10, 7)));
+    // The chart table of the sensor's window; the QM5W data set has no readings.
+    QList<QPointF> points;
+    if (sensor == QLatin1String("QM5S"))
+        points = { { 0, 4.4 }, { 2.5, 5.1 }, { 5, 0 }, { 7.5, 12.8 }, { 10, 9.6 } };
+    else if (!SensorCode::isSensor(sensor))
+        points = { { 0, 0.1 }, { 0.5, 0.3 }, { 1.1, -0.2 }, { 1.6, 0.4 } };
+    const auto content = plotPageContent(s, points, QDateTime(QDate(2024, 3, 5), QTime(10, 7)));
     QVERIFY(content);
     PlotPageForm page(*content);
     QCOMPARE(page.objectName(), content->formName);
@@ -461,9 +465,7 @@ void PrintCommandsTest::plotPointsAsTheWindowsShowThem()
     QFETCH(bool, joined);
     AppState s;
     s.ActiveSensor = sensor;
-    s.QM5LChartData = points;
-    s.DriftChartData = points;
-    const auto content = plotPageContent(s, QDateTime(QDate(2024, 3, 5), QTime(10, 7)));
+    const auto content = plotPageContent(s, points, QDateTime(QDate(2024, 3, 5), QTime(10, 7)));
     QVERIFY(content);
     PlotPageForm page(*content);
     const QSize size = PlotPageForm::pageSize() * 2;

@@ -191,7 +191,7 @@ void ProfileEndToEndTest::coreLoggedThroughSimulatedMeter()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!profile);
     QVERIFY(window.openWindows().isEmpty());
-    QVERIFY(state.QM5LChartData.isEmpty());
+    QVERIFY(!window.dataSetWindow());
 
     // The meter received the opening reset and zero, then "T" and "MR" for each
     // reading and the air reading, and nothing else.

@@ -337,7 +337,7 @@ void ProfileWindowTest::placeBoxSteps()
         QCOMPARE(b.table()->text(i + 1, 0), places.at(i));
     QCOMPARE(b.state.*(b.profile()->members().interval), stored);
     // The chart table holds the places as numbers.
-    QCOMPARE((b.state.*(b.profile()->members().chartData)).last().x(),
+    QCOMPARE(b.profile()->chartPoints().last().x(),
         QString(places.last()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
 }
 
@@ -432,7 +432,7 @@ void ProfileWindowTest::overwrite()
     QCOMPARE(b.shownRows(), QList<QStringList>({ { "10", "7.0" }, { "10.0", "2.0" } }));
     QCOMPARE(b.marks(), QStringLiteral("uc"));
     QCOMPARE(b.profile()->model().readingTime(1), 1500.0);
-    QCOMPARE(b.state.QM5LChartData, QList<QPointF>({ { 10, 7 }, { 10, 2 } }));
+    QCOMPARE(b.profile()->chartPoints(), QList<QPointF>({ { 10, 7 }, { 10, 2 } }));
     QCOMPARE(b.placeBox()->text(), QStringLiteral("35"));
 }
 
@@ -519,7 +519,7 @@ void ProfileWindowTest::failedReadingEntersNothing()
     QVERIFY(!b.button("Command4")->isEnabled());
     QCOMPARE(b.controls(), ControlsOpen);
     QVERIFY(b.button("Command2")->isEnabled());
-    QVERIFY(b.state.QM5LChartData.isEmpty());
+    QVERIFY(b.profile()->chartPoints().isEmpty());
     // Measure again: the place gets its reading.
     b.measure(std::nullopt, 4.0, 1200);
     QCOMPARE(b.shownRows(), QList<QStringList>({ { "0", "4.0" } }));
@@ -862,8 +862,8 @@ void ProfileWindowTest::zeroMakesRowsFinal()
     QCOMPARE(b.shownRows(), QList<QStringList>({ { "0", "12.0" }, { "25", "8.7" } }));
     QCOMPARE(b.window->instructions(),
         QStringLiteral("Air reading completed, drift and diameter correction applied"));
-    QCOMPARE(b.state.QM5LChartData.at(0).y(), 12.0);
-    QCOMPARE(b.state.QM5LChartData.at(1).y(), 8.7);
+    QCOMPARE(b.profile()->chartPoints().at(0).y(), 12.0);
+    QCOMPARE(b.profile()->chartPoints().at(1).y(), 8.7);
 }
 
 void ProfileWindowTest::failedOpeningZero_data()

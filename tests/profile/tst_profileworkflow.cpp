@@ -195,7 +195,7 @@ void ProfileWorkflowTest::loggedCorrectedSavedAndOpenedAgain()
     QVERIFY(!s.UncorrectedReadings);
     QVERIFY(!b.in<QPushButton>(window, "Command4")->isEnabled());
     // The chart table follows the table, row for row.
-    const QList<QPointF> &points = s.*(window->members().chartData);
+    const QList<QPointF> points = window->chartPoints();
     QCOMPARE(points.size(), 3);
     QCOMPARE(points.at(1), QPointF(25, corrected.at(1).toDouble()));
     window->chart()->refreshNow();
@@ -214,7 +214,7 @@ void ProfileWorkflowTest::loggedCorrectedSavedAndOpenedAgain()
     QVERIFY(!window);
     QVERIFY(b.window->openWindows().isEmpty());
     QCOMPARE(b.menus(), StartState);
-    QVERIFY(s.QM5LChartData.isEmpty() && s.QM5SChartData.isEmpty() && s.QM5WChartData.isEmpty());
+    QVERIFY(!b.window->dataSetWindow());
 
     // Open: the same rows, final, with no mark; the chart shows them.
     s.DiameterCorrection = 0;
@@ -236,11 +236,10 @@ void ProfileWorkflowTest::loggedCorrectedSavedAndOpenedAgain()
     QCOMPARE(window->model().readingTime(2), 0.0);
     QCOMPARE(b.in<QLineEdit>(window, "Reference")->text(), QString());
     QVERIFY(!s.MeterZeroed);
-    QVERIFY(!s.OpeningFile);
     QVERIFY(s.DataSaved);
     QVERIFY(s.DataFilePath.isEmpty());
     QCOMPARE(b.menus(), DataState);
-    QCOMPARE((s.*(window->members().chartData)).size(), 3);
+    QCOMPARE(window->chartPoints().size(), 3);
 
     // The first Measure offers a zero; declined, the reading goes on.
     b.prompter.answer(PromptAnswer::Cancel, [](const Prompt &p) {
@@ -368,7 +367,7 @@ void ProfileWorkflowTest::fileWithUnreadableCellsOpens()
     QVERIFY(window);
     QCOMPARE(
         b.shownRows(), QList<QStringList>({ { "0", "4.4" }, { "2.5", "" }, { "5.0", "0.0" } }));
-    const QList<QPointF> &points = b.state.QM5SChartData;
+    const QList<QPointF> points = window->chartPoints();
     QCOMPARE(points.size(), 3);
     QVERIFY(std::isnan(points.at(1).y()));
     window->chart()->refreshNow();
@@ -445,7 +444,7 @@ void ProfileWorkflowTest::printedFromTheWindow()
     // Printing changed nothing in the data set.
     QCOMPARE(
         b.shownRows(), QList<QStringList>({ { "0", "11,8" }, { "25", "12,6" }, { "50", "-5,6" } }));
-    QCOMPARE(s.QM5LChartData, QList<QPointF>({ { 0, 11.8 }, { 25, 12.6 }, { 50, -5.6 } }));
+    QCOMPARE(window->chartPoints(), QList<QPointF>({ { 0, 11.8 }, { 25, 12.6 }, { 50, -5.6 } }));
     QVERIFY(window->isVisible());
     b.prompter.answer(PromptAnswer::Yes);
     b.trigger("mnuClose");
@@ -465,7 +464,7 @@ void ProfileWorkflowTest::fileWithUnreadableCellsPrints()
     b.files.openAnswers.enqueue(path);
     b.trigger("mnuOpen");
     QVERIFY(b.profile());
-    QCOMPARE(b.state.QM5LChartData.size(), 3);
+    QCOMPARE(b.profile()->chartPoints().size(), 3);
 
     b.printDialog.answerPdf(dir.filePath(QStringLiteral("data.pdf")));
     b.trigger("mnuPrint");

@@ -12,6 +12,7 @@
 #include "sample/BatchSetupDialog.h"
 #include "sample/DataGrid.h"
 #include "support/BatchBench.h"
+#include "support/FileContent.h"
 #include "support/WindowChecks.h"
 
 #include <QAction>
@@ -128,14 +129,13 @@ struct Bench : BatchBench {
     {
         state.ActiveSensor = s.code;
         state.MeasurementCount = qint16(count);
+        std::vector<std::array<QString, 5>> rows(static_cast<size_t>(count));
         for (int i = 1; i <= count; ++i) {
-            auto &row = state.LoadedData[size_t(i)];
-            row = {};
+            auto &row = rows[size_t(i - 1)];
             row[0] = QStringLiteral("R%1").arg(i);
             row[size_t(s.readingColumn)] = QStringLiteral("1.0");
         }
-        state.OpeningFile = true;
-        window->openDataSetWindows(s.code);
+        window->session().load(fileContent(s.code, rows));
         return measure();
     }
 
@@ -639,8 +639,6 @@ void BatchWindowsTest::openedFromFile()
     QCOMPARE(m->model().numberForm(1, b.s.readingColumn), QStringLiteral("1.0"));
     QCOMPARE(b.table()->text(count, 0), QStringLiteral("R%1").arg(count));
     QCOMPARE(b.table()->text(count + 1, 0), QString());
-    QVERIFY(!b.state.OpeningFile);
-    QCOMPARE(b.state.LoadedData[1][0], QString());
     QVERIFY(!b.state.MeterZeroed);
     QVERIFY(b.state.DataSaved);
     QVERIFY(b.meter.calls.isEmpty());

@@ -12,6 +12,7 @@
 #include "sample/ContainerCorrectionDialog.h"
 #include "sample/DataGrid.h"
 #include "support/BatchBench.h"
+#include "support/FileContent.h"
 
 #include <QAction>
 #include <QBrush>
@@ -601,10 +602,8 @@ void QM5DTest::unusableContainerVolumeIsRefused()
     b.state.ActiveSensor = SensorCode::QM5D;
     b.state.ContainerVolume = volume;
     b.state.MeasurementCount = 1;
-    b.state.LoadedData[1]
-        = { QStringLiteral("V1"), QString(), QStringLiteral("4.0"), QString(), QString() };
-    b.state.OpeningFile = true;
-    b.window->openDataSetWindows(SensorCode::QM5D);
+    b.window->session().load(fileContent(SensorCode::QM5D,
+        { { QStringLiteral("V1"), QString(), QStringLiteral("4.0"), QString(), QString() } }));
     BatchMeasureWindow *m = b.measure();
     b.state.MeterZeroed = true;
     b.onAverageDialog([](AveragedMeasurementDialog &) { QFAIL("no measurement expected"); });

@@ -7,6 +7,7 @@
 #include "sample/QM5TMeasureWindow.h"
 #include "sample/QM5TSetupDialog.h"
 #include "support/FakeMeter.h"
+#include "support/FileContent.h"
 #include "support/QM5TBench.h"
 #include "support/WindowChecks.h"
 
@@ -107,6 +108,7 @@ private Q_SLOTS:
     void resetZeroOfferAfterFile();
     void maximumOfSamples();
     void fullFileTakesNoNewSample();
+    void cancelledFileOpeningLeavesNoRows();
     void closeDuringMeterCommandIsRefused();
     void deletedDuringMeterCommand();
     void windowFilledBeforeOpeningReset();
@@ -697,12 +699,12 @@ void QM5TTest::openingFromFile()
     b.state.BatchReference = QStringLiteral("From file");
     b.state.MeasurementCount = qint16(count);
     b.state.MeterZeroed = true;
+    std::vector<std::array<QString, 5>> fileRows(static_cast<size_t>(count));
     for (int i = 1; i <= count; ++i) {
-        b.state.LoadedData[size_t(i)][0] = QStringLiteral("R%1").arg(i);
-        b.state.LoadedData[size_t(i)][1] = QStringLiteral("%1.5").arg(i);
+        fileRows[size_t(i - 1)][0] = QStringLiteral("R%1").arg(i);
+        fileRows[size_t(i - 1)][1] = QStringLiteral("%1.5").arg(i);
     }
-    b.state.OpeningFile = true;
-    QVERIFY(b.window->openDataSetWindows(QStringLiteral("QM5T")));
+    QVERIFY(b.window->session().load(fileContent(SensorCode::QM5T, fileRows)));
 
     QM5TMeasureWindow *m = b.measure();
     QVERIFY(m && m->isVisible());
@@ -713,8 +715,6 @@ void QM5TTest::openingFromFile()
     QCOMPARE(b.table()->text(1, 1), QStringLiteral("1,5"));
     QCOMPARE(b.table()->text(count, 0), QStringLiteral("R%1").arg(count));
     QCOMPARE(b.table()->text(count + 1, 0), QString());
-    QVERIFY(!b.state.OpeningFile);
-    QCOMPARE(b.state.LoadedData[1][0], QString());
     QVERIFY(!b.state.MeterZeroed);
     QVERIFY(b.meter.calls.isEmpty());
     QVERIFY(b.settings.values.isEmpty());
@@ -727,9 +727,8 @@ void QM5TTest::resetZeroOfferAfterFile()
     Bench b;
     b.state.ActiveSensor = SensorCode::QM5T;
     b.state.MeasurementCount = 1;
-    b.state.LoadedData[1] = { QStringLiteral("R1"), QStringLiteral("2.0") };
-    b.state.OpeningFile = true;
-    b.window->openDataSetWindows(QStringLiteral("QM5T"));
+    b.window->session().load(
+        fileContent(SensorCode::QM5T, { { QStringLiteral("R1"), QStringLiteral("2.0") } }));
     QM5TMeasureWindow *m = b.measure();
     b.in<QLineEdit>(m, "Reference")->setText(QStringLiteral("R2"));
 
@@ -765,10 +764,10 @@ void QM5TTest::maximumOfSamples()
     Bench b;
     b.state.ActiveSensor = SensorCode::QM5T;
     b.state.MeasurementCount = MaxRows - 1;
+    std::vector<std::array<QString, 5>> rows(size_t(MaxRows - 1));
     for (int i = 1; i < MaxRows; ++i)
-        b.state.LoadedData[size_t(i)] = { QStringLiteral("R%1").arg(i), QStringLiteral("1.0") };
-    b.state.OpeningFile = true;
-    b.window->openDataSetWindows(QStringLiteral("QM5T"));
+        rows[size_t(i - 1)] = { QStringLiteral("R%1").arg(i), QStringLiteral("1.0") };
+    b.window->session().load(fileContent(SensorCode::QM5T, rows));
     QM5TMeasureWindow *m = b.measure();
     QCOMPARE(b.table()->rows(), MaxRows + 1);
 
@@ -800,12 +799,44 @@ void QM5TTest::fullFileTakesNoNewSample()
     Bench b;
     b.state.ActiveSensor = SensorCode::QM5T;
     b.state.MeasurementCount = MaxRows;
-    b.state.OpeningFile = true;
-    b.window->openDataSetWindows(QStringLiteral("QM5T"));
+    b.window->session().load(
+        fileContent(SensorCode::QM5T, std::vector<std::array<QString, 5>>(size_t(MaxRows))));
     // The samples in it can be measured again; a new one is refused when it is
     // started (tst_batchwindows).
     QVERIFY(b.in<QPushButton>(b.measure(), "Command2")->isEnabled());
     QCOMPARE(b.window->instructions(), QStringLiteral("Maximum number of samples reached"));
+}
+
+void QM5TTest::cancelledFileOpeningLeavesNoRows()
+{
+    // A file's windows that never open (its setup dialog is cancelled before the
+    // measurement window comes up) leave nothing of the file behind: the next
+    // New Data File resets and zeroes the meter and starts with an empty table.
+    Bench b;
+    b.window->setFileOpener(SensorCode::QM5T, [&b](const DataFileContent &content) {
+        auto *setup = new QM5TSetupDialog(*b.window);
+        setup->prepare(&content);
+        b.window->registerWindow(setup);
+        setup->cancelSetup();
+    });
+    b.state.ActiveSensor = SensorCode::QM5T;
+    b.state.MeasurementCount = 2;
+    QVERIFY(b.window->session().load(fileContent(SensorCode::QM5T,
+        { { QStringLiteral("F1"), QStringLiteral("1.5") },
+            { QStringLiteral("F2"), QStringLiteral("2.5") } })));
+    b.deleteClosed();
+    QVERIFY(!b.setup() && !b.measure());
+    QCOMPARE(b.menus(), StartState);
+
+    QM5TMeasureWindow *m = b.openBatch(QStringLiteral("New"));
+    QVERIFY(m);
+    QCOMPARE(b.meter.calls, (QStringList { "reset", "zero" }));
+    QVERIFY(b.state.MeterZeroed);
+    QCOMPARE(b.state.MeasurementCount, qint16(0));
+    QCOMPARE(b.table()->rows(), 8);
+    QCOMPARE(b.table()->text(1, 0), QString());
+    QCOMPARE(m->windowTitle(), QStringLiteral("QM5T Batch New"));
+    QCOMPARE(b.prompter.pending(), 0);
 }
 
 void QM5TTest::closeDuringMeterCommandIsRefused()

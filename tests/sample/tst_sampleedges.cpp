@@ -13,6 +13,7 @@
 #include "support/FakeMeter.h"
 #include "support/FakePlatform.h"
 #include "support/Fakes.h"
+#include "support/FileContent.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -59,10 +60,10 @@ struct Application : FakePlatform {
     {
         state.ActiveSensor = SensorCode::QM5T;
         state.MeasurementCount = qint16(count);
+        std::vector<std::array<QString, 5>> rows(static_cast<size_t>(count));
         for (int i = 1; i <= count; ++i)
-            state.LoadedData[size_t(i)] = { QStringLiteral("R%1").arg(i), QStringLiteral("1.0") };
-        state.OpeningFile = true;
-        window->openDataSetWindows(QStringLiteral("QM5T"));
+            rows[size_t(i - 1)] = { QStringLiteral("R%1").arg(i), QStringLiteral("1.0") };
+        window->session().load(fileContent(SensorCode::QM5T, rows));
         return measure();
     }
 

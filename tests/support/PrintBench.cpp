@@ -84,7 +84,7 @@ void PrintBench::scanDataSet(StandInWindow &standIn)
     state.QM5SUnits = QStringLiteral("CGS");
     state.QM5SIntervalUnits = QStringLiteral("cm");
     state.DataFilePath = QStringLiteral("/data/scan3.sus");
-    state.QM5SChartData = { { 0, 4.4 }, { 2.5, 5.1 }, { 5, 0 }, { 7.5, 12.8 }, { 10, 9.6 } };
+    standIn.points = { { 0, 4.4 }, { 2.5, 5.1 }, { 5, 0 }, { 7.5, 12.8 }, { 10, 9.6 } };
     window->setDataSetWindow(&standIn);
     window->EnableDataMenus();
 }

@@ -17,11 +17,13 @@ class QM5TMeasureWindow;
 class PrintDialog;
 
 // The data-set window of a profile or drift-test data set, whose windows are not
-// part of the printing tests: the plot reads the state record, not the table.
+// part of the printing tests: the plot reads the chart points it is given, not
+// the table.
 class StandInWindow : public DataSetWindow {
 public:
     const DataSetModel &model() const override { return table; }
     void focusDataWindow() override { ++focused; }
+    QList<QPointF> chartPoints() const override { return points; }
     // Fills rows 1 to `rows`, columns 0 to `columns` - 1, from `cell`.
     void fill(int rows, int columns, const std::function<QString(int, int)> &cell)
     {
@@ -31,6 +33,7 @@ public:
                 table.setText(row, column, cell(row, column));
     }
     DataSetModel table { 5 };
+    QList<QPointF> points;
     int focused = 0;
 };
 
@@ -60,7 +63,8 @@ struct PrintBench : QM5TBench {
     QM5TMeasureWindow *measuredBatch();
     void measureSample(const QString &reference, std::optional<double> value);
 
-    // A QM5S data set "Scan 3" held in the state record, as its window keeps it.
+    // A QM5S data set "Scan 3" held by `standIn`, its settings in the state
+    // record, as its window keeps them.
     void scanDataSet(StandInWindow &standIn);
 };
 

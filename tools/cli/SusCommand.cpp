@@ -143,13 +143,13 @@ AppState toolState(const QString &readSeparator, const QString &writeSeparator)
     return state;
 }
 
-// Reads FILE into `state`; on failure prints the application's text (with the
-// system's reason when the file could not be opened) on standard error and
-// returns nothing. Otherwise returns the count of rows beyond the 1500 a data set
-// holds, which were left out; a warning names them.
-std::optional<int> readInto(const QString &path, AppState &state)
+// Reads FILE into `content` and its settings into `state`; on failure prints the application's text
+// (with the system's reason when the file could not be opened) on standard error and returns
+// nothing. Otherwise returns the count of rows beyond the 1500 a data set holds, which were left
+// out; a warning names them.
+std::optional<int> readInto(const QString &path, AppState &state, DataFileContent &content)
 {
-    const DataFileContent content = readDataFile(path, state);
+    content = readDataFile(path, state);
     if (content.outcome != ReadOutcome::Ok) {
         QTextStream err(stderr);
         err << content.failureText();
@@ -171,18 +171,14 @@ int exitAfterReading(int rowsDropped)
     return rowsDropped > 0 ? ExitRowsDropped : ExitOk;
 }
 
-CellText loadedCells(const AppState &state)
-{
-    return [&state](int row, int column) { return state.LoadedData.at(row).at(column); };
-}
-
 int check(const Arguments &args)
 {
     if (args.positional.size() != 1)
         return usageError(QStringLiteral("check takes one FILE"));
     AppState state = toolState(
         args.options.value(QStringLiteral("separator"), QStringLiteral(".")), QStringLiteral("."));
-    const std::optional<int> dropped = readInto(args.positional.at(0), state);
+    DataFileContent content;
+    const std::optional<int> dropped = readInto(args.positional.at(0), state, content);
     if (!dropped)
         return ExitFailed;
     const QString report = QStringLiteral("sensor: ") + state.ActiveSensor
@@ -199,7 +195,8 @@ int csv(const Arguments &args)
         return usageError(QStringLiteral("csv takes one FILE"));
     AppState state = toolState(
         args.options.value(QStringLiteral("separator"), QStringLiteral(".")), QStringLiteral("."));
-    const std::optional<int> dropped = readInto(args.positional.at(0), state);
+    DataFileContent content;
+    const std::optional<int> dropped = readInto(args.positional.at(0), state, content);
     if (!dropped)
         return ExitFailed;
     // Without options: "," and ".", no byte-order mark, as scripts have always
@@ -209,7 +206,7 @@ int csv(const Arguments &args)
     layout.delimiter = args.options.value(QStringLiteral("delimiter"), QStringLiteral(",")).at(0);
     layout.decimalSeparator = args.options.value(QStringLiteral("decimal"), QStringLiteral("."));
     layout.byteOrderMark = args.options.contains(QStringLiteral("bom"));
-    if (writeOutput(csvBytes(state, loadedCells(state), layout)) != ExitOk)
+    if (writeOutput(csvBytes(state, content.cellText(), layout)) != ExitOk)
         return ExitFailed;
     return exitAfterReading(*dropped);
 }
@@ -221,37 +218,18 @@ int convert(const Arguments &args)
     AppState state
         = toolState(args.options.value(QStringLiteral("read-separator"), QStringLiteral(".")),
             args.options.value(QStringLiteral("write-separator"), QStringLiteral(".")));
-    const std::optional<int> dropped = readInto(args.positional.at(0), state);
+    DataFileContent content;
+    const std::optional<int> dropped = readInto(args.positional.at(0), state, content);
     if (!dropped)
         return ExitFailed;
     const QString out = args.positional.at(1);
     state.DataFilePath = QFileInfo(out).absoluteFilePath();
     if (const auto failure
-        = WriteDataFile(out, state, loadedCells(state), QDateTime::currentDateTime())) {
+        = WriteDataFile(out, state, content.cellText(), QDateTime::currentDateTime())) {
         QTextStream(stderr) << "File access error " << *failure << '\n' << out << '\n';
         return ExitFailed;
     }
     return exitAfterReading(*dropped);
-}
-
-// The chart table the window of the data set keeps.
-QList<QPointF> *chartData(AppState &state)
-{
-    switch (sectionOf(state.ActiveSensor)) {
-    case DataSection::QM5L:
-        return &state.QM5LChartData;
-    case DataSection::QM5S:
-        return &state.QM5SChartData;
-    case DataSection::QM5W:
-        return &state.QM5WChartData;
-    case DataSection::DriftTest:
-        return &state.DriftChartData;
-    case DataSection::QM5T:
-    case DataSection::QM5D:
-    case DataSection::QM5F:
-        break;
-    }
-    return nullptr;
 }
 
 int print(const Arguments &args)
@@ -271,15 +249,14 @@ int print(const Arguments &args)
     state.DecimalSeparatorPrint
         = args.options.value(QStringLiteral("print-separator"), QStringLiteral("."));
     const QString path = args.positional.at(0);
-    const std::optional<int> dropped = readInto(path, state);
+    DataFileContent content;
+    const std::optional<int> dropped = readInto(path, state, content);
     if (!dropped)
         return ExitFailed;
     // The printout names the file it was printed from.
     state.DataFilePath = QFileInfo(path).absoluteFilePath();
     // The table and chart as the data set's window shows them after opening it.
-    const OpenedTable table = openedTable(state);
-    if (QList<QPointF> *points = chartData(state))
-        *points = table.chartPoints;
+    const OpenedTable table = openedTable(content, state);
     const CellText cells = [&table](int row, int column) { return table.numberForm(row, column); };
     const QDateTime now = QDateTime::currentDateTime();
 
@@ -298,12 +275,13 @@ int print(const Arguments &args)
     const QString out = args.options.value(QStringLiteral("pdf"));
     std::unique_ptr<PlotPageForm> page;
     if (plot) {
-        const std::optional<PlotPageContent> content = plotPageContent(state, now);
-        if (!content) {
+        const std::optional<PlotPageContent> plotPage
+            = plotPageContent(state, table.chartPoints, now);
+        if (!plotPage) {
             QTextStream(stderr) << state.ActiveSensor << " data sets have no plot\n";
             return ExitFailed;
         }
-        page = std::make_unique<PlotPageForm>(*content);
+        page = std::make_unique<PlotPageForm>(*plotPage);
     }
     const std::optional<QString> failure = writePdf(out, [&](QPrinter &printer) {
         return page ? printPlotJob(printer, *page)
@@ -364,10 +342,11 @@ int stats(const Arguments &args)
         return usageError(QStringLiteral("stats takes one FILE"));
     AppState state = toolState(
         args.options.value(QStringLiteral("separator"), QStringLiteral(".")), QStringLiteral("."));
-    const std::optional<int> dropped = readInto(args.positional.at(0), state);
+    DataFileContent content;
+    const std::optional<int> dropped = readInto(args.positional.at(0), state, content);
     if (!dropped)
         return ExitFailed;
-    const OpenedTable table = openedTable(state);
+    const OpenedTable table = openedTable(content, state);
     QList<BatchPlotContent::Statistics> columns;
     if (hasBatchPlot(state.ActiveSensor)) {
         DataSetModel model(columnCount(sectionOf(state.ActiveSensor)));
@@ -395,7 +374,8 @@ int plot(const Arguments &args)
     AppState state = toolState(
         args.options.value(QStringLiteral("separator"), QStringLiteral(".")), QStringLiteral("."));
     const QString path = args.positional.at(0);
-    const std::optional<int> dropped = readInto(path, state);
+    DataFileContent content;
+    const std::optional<int> dropped = readInto(path, state, content);
     if (!dropped)
         return ExitFailed;
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
@@ -403,7 +383,7 @@ int plot(const Arguments &args)
         return ExitFailed;
     }
     state.DataFilePath = QFileInfo(path).absoluteFilePath();
-    const OpenedTable table = openedTable(state);
+    const OpenedTable table = openedTable(content, state);
     const QDateTime now = QDateTime::currentDateTime();
     const QString out = args.options.value(png ? QStringLiteral("png") : QStringLiteral("pdf"));
     // Images at twice the page's pixels, so that their texts stay sharp.
@@ -418,9 +398,7 @@ int plot(const Arguments &args)
         failure = png ? writePngFile(out, page.image(ImageScale)) : writeBatchPlotPdf(out, page);
     } else {
         // The profile sensors and drift tests: the printed plot page.
-        if (QList<QPointF> *points = chartData(state))
-            *points = table.chartPoints;
-        PlotPageForm page(*plotPageContent(state, now));
+        PlotPageForm page(*plotPageContent(state, table.chartPoints, now));
         if (png) {
             QImage image(PlotPageForm::pageSize() * ImageScale, QImage::Format_RGB32);
             image.fill(Qt::white);

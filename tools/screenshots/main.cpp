@@ -307,8 +307,8 @@ void qm5lProfile(Camera &camera)
     camera.shoot(scene.find<ProfileWindow>(), QStringLiteral("qm5l-profile"));
 
     // The plot page as the printer gets it.
-    const std::optional<PlotPageContent> content
-        = plotPageContent(scene.state, QDateTime(QDate(2024, 7, 23), QTime(10, 7)));
+    const std::optional<PlotPageContent> content = plotPageContent(scene.state,
+        scene.find<ProfileWindow>()->chartPoints(), QDateTime(QDate(2024, 7, 23), QTime(10, 7)));
     if (!content)
         return;
     PlotPageForm page(*content);
