@@ -30,8 +30,8 @@ constexpr int FDColumn = FrequencyDependence::PercentColumn;
 
 QM5DMeasureWindow::QM5DMeasureWindow(MainWindow &window)
     : BatchMeasureWindow(window,
-        { QStringLiteral("frmQM5DMeasure"), QStringLiteral("QM5D Batch "), &AppState::QM5DRange,
-            &AppState::QM5DUnits, 5 })
+        { QStringLiteral("frmQM5DMeasure"), QStringLiteral("QM5D Batch "),
+            SensorCode::QM5D })
 {
     // Five columns as wide as a whole reference would not fit on a screen: the
     // reference column takes a whole reference, the number columns a long
@@ -75,11 +75,7 @@ void QM5DMeasureWindow::showSensorSettings()
 {
     AppState &s = state();
     const bool mass = massSpecific();
-    table()->setText(0, 0, QStringLiteral("Sample"));
-    table()->setText(0, WeightColumn, mass ? QStringLiteral("Weight") : QString());
-    table()->setText(0, LFColumn, LF);
-    table()->setText(0, HFColumn, HF);
-    table()->setText(0, FDColumn, QStringLiteral("fd%"));
+    showColumnHeadings();
 
     if (mass)
         m_typeLine->setText(QStringLiteral("Mass specific (Container weight is ")

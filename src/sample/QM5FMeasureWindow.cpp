@@ -22,8 +22,8 @@ constexpr int SusColumn = 2;
 
 QM5FMeasureWindow::QM5FMeasureWindow(MainWindow &window)
     : BatchMeasureWindow(window,
-        { QStringLiteral("frmQM5FMeasure"), QStringLiteral("QM5F Batch "), &AppState::QM5FRange,
-            &AppState::QM5FUnits, 3 })
+        { QStringLiteral("frmQM5FMeasure"), QStringLiteral("QM5F Batch "),
+            SensorCode::QM5F })
 {
     // Three columns as wide as a whole reference would fill a screen: the
     // reference column takes a whole reference, the other two a long number.
@@ -68,9 +68,7 @@ QM5FMeasureWindow::QM5FMeasureWindow(MainWindow &window)
 void QM5FMeasureWindow::showSensorSettings()
 {
     AppState &s = state();
-    table()->setText(0, 0, QStringLiteral("Sample"));
-    table()->setText(0, FillColumn, QStringLiteral("Fill Height"));
-    table()->setText(0, SusColumn, QStringLiteral("Sus"));
+    showColumnHeadings();
     if (s.MeasureContainerG == 1)
         m_containerLine->setText(QStringLiteral("Automatic container correction (Container K is ")
             + screenGeneral(

@@ -8,8 +8,8 @@
 
 QM5TMeasureWindow::QM5TMeasureWindow(MainWindow &window)
     : BatchMeasureWindow(window,
-        { QStringLiteral("frmQM5TMeasure"), QStringLiteral("QM5T Batch "), &AppState::QM5TRange,
-            &AppState::QM5TUnits, 2 })
+        { QStringLiteral("frmQM5TMeasure"), QStringLiteral("QM5T Batch "),
+            SensorCode::QM5T })
 {
     m_driftLevelLabel = addSettingsLine(QStringLiteral("Label8"));
 }
@@ -17,8 +17,7 @@ QM5TMeasureWindow::QM5TMeasureWindow(MainWindow &window)
 void QM5TMeasureWindow::showSensorSettings()
 {
     const AppState &s = state();
-    table()->setText(0, 0, QStringLiteral("Sample"));
-    table()->setText(0, 1, QStringLiteral("Sus"));
+    showColumnHeadings();
     m_driftLevelLabel->setText(
         QStringLiteral("Drift warning level set to ") + screenGeneral(s, s.QM5TDriftLimit));
 }
