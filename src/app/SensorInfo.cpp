@@ -35,8 +35,8 @@ std::vector<SensorInfo> makeTable()
 {
     std::vector<SensorInfo> table;
 
-    SensorInfo t { DataSection::QM5T, SensorCode::QM5T, SensorKind::Batch, {}, {}, {},
-        CommonWaits, false };
+    SensorInfo t { DataSection::QM5T, SensorCode::QM5T, SensorKind::Batch, {}, {}, {}, CommonWaits,
+        false };
     t.settings.driftLimit = &AppState::QM5TDriftLimit;
     t.settings.units = &AppState::QM5TUnits;
     t.settings.range = &AppState::QM5TRange;
@@ -46,8 +46,8 @@ std::vector<SensorInfo> makeTable()
         { "Drift Limit", &AppState::QM5TDriftLimit } };
     table.push_back(t);
 
-    SensorInfo d { DataSection::QM5D, SensorCode::QM5D, SensorKind::Batch, {}, {}, {},
-        CommonWaits, false };
+    SensorInfo d { DataSection::QM5D, SensorCode::QM5D, SensorKind::Batch, {}, {}, {}, CommonWaits,
+        false };
     d.settings.driftLimit = &AppState::QM5DDriftLimit;
     d.settings.units = &AppState::QM5DUnits;
     d.settings.range = &AppState::QM5DRange;
@@ -78,9 +78,9 @@ std::vector<SensorInfo> makeTable()
     f.settings.containerCorrection = &AppState::MeasureContainerG;
     f.settings.containerSI = &AppState::ContainerMSSIG;
     f.settings.containerCGS = &AppState::ContainerMSCGSG;
-    f.columns = { referenceColumn(Sample),
-        numberColumn(FillHeightFormat, QStringLiteral("Fill Height")),
-        readingColumn(QStringLiteral("Sus"), QStringLiteral("Sus"), QStringLiteral("Sus")) };
+    f.columns
+        = { referenceColumn(Sample), numberColumn(FillHeightFormat, QStringLiteral("Fill Height")),
+              readingColumn(QStringLiteral("Sus"), QStringLiteral("Sus"), QStringLiteral("Sus")) };
     f.fileParameters = { { "Range", &AppState::QM5FRange }, { "Units", &AppState::QM5FUnits },
         { "Drift Limit", &AppState::QM5FDriftLimit },
         { "Container Correction", &AppState::MeasureContainerG },
@@ -100,8 +100,7 @@ std::vector<SensorInfo> makeTable()
         { "Drift Limit", &AppState::QM5LDriftLimit },
         { "DiameterCorrection", &AppState::DiameterCorrection },
         { "Core Diameter", &AppState::CoreDiameter },
-        { "Sensor Diameter", &AppState::SensorDiameter },
-        { "Interval", &AppState::QM5LInterval },
+        { "Sensor Diameter", &AppState::SensorDiameter }, { "Interval", &AppState::QM5LInterval },
         { "IntervalUnits", &AppState::QM5LIntervalUnits } };
     table.push_back(l);
 

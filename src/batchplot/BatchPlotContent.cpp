@@ -1,8 +1,8 @@
 #include "batchplot/BatchPlotContent.h"
 
 #include "app/AppState.h"
-#include "app/SensorInfo.h"
 #include "app/NumberText.h"
+#include "app/SensorInfo.h"
 #include "dataset/DataSetModel.h"
 #include "dataset/FrequencyDependence.h"
 

@@ -288,7 +288,7 @@ QStringList columnHeadings(DataSection section, const AppState &state)
         // A volume-specific QM5D data set keeps the sample volume in its weight
         // column.
         headings.append(column.massSpecificOnly && state.Weight != 1 ? QStringLiteral("Volume")
-                                                                      : column.fileHeading);
+                                                                     : column.fileHeading);
     }
     return headings;
 }

@@ -30,8 +30,7 @@ constexpr int FDColumn = FrequencyDependence::PercentColumn;
 
 QM5DMeasureWindow::QM5DMeasureWindow(MainWindow &window)
     : BatchMeasureWindow(window,
-        { QStringLiteral("frmQM5DMeasure"), QStringLiteral("QM5D Batch "),
-            SensorCode::QM5D })
+        { QStringLiteral("frmQM5DMeasure"), QStringLiteral("QM5D Batch "), SensorCode::QM5D })
 {
     // Five columns as wide as a whole reference would not fit on a screen: the
     // reference column takes a whole reference, the number columns a long

@@ -22,8 +22,7 @@ constexpr int SusColumn = 2;
 
 QM5FMeasureWindow::QM5FMeasureWindow(MainWindow &window)
     : BatchMeasureWindow(window,
-        { QStringLiteral("frmQM5FMeasure"), QStringLiteral("QM5F Batch "),
-            SensorCode::QM5F })
+        { QStringLiteral("frmQM5FMeasure"), QStringLiteral("QM5F Batch "), SensorCode::QM5F })
 {
     // Three columns as wide as a whole reference would fill a screen: the
     // reference column takes a whole reference, the other two a long number.

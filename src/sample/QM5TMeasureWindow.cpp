@@ -8,8 +8,7 @@
 
 QM5TMeasureWindow::QM5TMeasureWindow(MainWindow &window)
     : BatchMeasureWindow(window,
-        { QStringLiteral("frmQM5TMeasure"), QStringLiteral("QM5T Batch "),
-            SensorCode::QM5T })
+        { QStringLiteral("frmQM5TMeasure"), QStringLiteral("QM5T Batch "), SensorCode::QM5T })
 {
     m_driftLevelLabel = addSettingsLine(QStringLiteral("Label8"));
 }

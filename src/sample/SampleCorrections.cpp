@@ -1,8 +1,8 @@
 #include "sample/SampleCorrections.h"
 
 #include "app/AppState.h"
-#include "app/SensorInfo.h"
 #include "app/NumberText.h"
+#include "app/SensorInfo.h"
 
 #include <cmath>
 

@@ -83,16 +83,23 @@ void SensorInfoTest::settingsAreTheSensorsKeys_data()
     QTest::addColumn<bool>("profile");
     QTest::addColumn<QStringList>("containerKeys");
     const QStringList none;
-    QTest::newRow("QM5T") << "QM5T" << "QM5T" << false << none;
-    QTest::newRow("QM5D") << "QM5D" << "QM5D" << false
+    QTest::newRow("QM5T") << "QM5T"
+                          << "QM5T" << false << none;
+    QTest::newRow("QM5D") << "QM5D"
+                          << "QM5D" << false
                           << QStringList { "MeasureContainer", "ContainerMSSI", "ContainerMSCGS" };
-    QTest::newRow("QM5F") << "QM5F" << "QM5F" << false
+    QTest::newRow("QM5F") << "QM5F"
+                          << "QM5F" << false
                           << QStringList { "MeasureContainerG", "ContainerMSSIG",
                                  "ContainerMSCGSG" };
-    QTest::newRow("QM5L") << "QM5L" << "QM5L" << true << none;
-    QTest::newRow("QM5S") << "QM5S" << "QM5S" << true << none;
-    QTest::newRow("QM5W") << "QM5W" << "QM5W" << true << none;
-    QTest::newRow("drift test") << "DriftTest - QM5W" << "DT" << false << none;
+    QTest::newRow("QM5L") << "QM5L"
+                          << "QM5L" << true << none;
+    QTest::newRow("QM5S") << "QM5S"
+                          << "QM5S" << true << none;
+    QTest::newRow("QM5W") << "QM5W"
+                          << "QM5W" << true << none;
+    QTest::newRow("drift test") << "DriftTest - QM5W"
+                                << "DT" << false << none;
 }
 
 // Each field of a sensor's settings is the one its settings key names: a table
@@ -110,7 +117,8 @@ void SensorInfoTest::settingsAreTheSensorsKeys()
     QCOMPARE(keyOf(set.range), prefix + QStringLiteral("Range"));
     QCOMPARE(keyOf(set.driftLimit), drift ? QString() : prefix + QStringLiteral("DriftLimit"));
     QCOMPARE(keyOf(set.interval), profile ? prefix + QStringLiteral("Interval") : QString());
-    QCOMPARE(keyOf(set.intervalUnits), profile ? prefix + QStringLiteral("IntervalUnits") : QString());
+    QCOMPARE(
+        keyOf(set.intervalUnits), profile ? prefix + QStringLiteral("IntervalUnits") : QString());
     QCOMPARE(keyOf(set.containerCorrection), containerKeys.value(0));
     QCOMPARE(keyOf(set.containerSI), containerKeys.value(1));
     QCOMPARE(keyOf(set.containerCGS), containerKeys.value(2));
@@ -177,8 +185,8 @@ void SensorInfoTest::headingsReadingsAndPlots_data()
                           << QStringList { "Sample", "Weight", "LF sus", "HF sus", "Freq.Dep.%" }
                           << std::vector<int> { 2, 3 } << SensorKind::Batch << false;
     QTest::newRow("QM5F") << "QM5F" << QStringList { "Sample", "Fill Height", "Sus" }
-                          << QStringList { "Sample", "Fill Height", "Sus" } << std::vector<int> { 2 }
-                          << SensorKind::Batch << false;
+                          << QStringList { "Sample", "Fill Height", "Sus" }
+                          << std::vector<int> { 2 } << SensorKind::Batch << false;
     QTest::newRow("QM5L") << "QM5L" << QStringList { "Depth", "Value" }
                           << QStringList { "Depth", "Value" } << std::vector<int> { 1 }
                           << SensorKind::Profile << true;
@@ -188,7 +196,8 @@ void SensorInfoTest::headingsReadingsAndPlots_data()
     QTest::newRow("QM5W") << "QM5W" << QStringList { "Depth", "Value" }
                           << QStringList { "Depth", "Value" } << std::vector<int> { 1 }
                           << SensorKind::Profile << true;
-    QTest::newRow("drift test") << "DriftTest - QM5D" << QStringList { "Reference", "Time", "Value" }
+    QTest::newRow("drift test") << "DriftTest - QM5D"
+                                << QStringList { "Reference", "Time", "Value" }
                                 << QStringList { "Reference", "Time", "Value" }
                                 << std::vector<int> { 2 } << SensorKind::DriftTest << true;
 }
@@ -217,8 +226,8 @@ void SensorInfoTest::headingsReadingsAndPlots()
     QCOMPARE(info.hasPlot, hasPlot);
     // Only the QM5D's weight column is left out of volume-specific data sets.
     for (int c = 0; c < info.columnCount(); ++c)
-        QCOMPARE(info.columns[size_t(c)].massSpecificOnly,
-            activeSensor == SensorCode::QM5D && c == 1);
+        QCOMPARE(
+            info.columns[size_t(c)].massSpecificOnly, activeSensor == SensorCode::QM5D && c == 1);
 }
 
 QTEST_GUILESS_MAIN(SensorInfoTest)
