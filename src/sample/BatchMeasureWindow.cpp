@@ -229,6 +229,25 @@ void BatchMeasureWindow::showSettings()
     showSensorSettings();
 }
 
+QString BatchMeasureWindow::driftLevelText() const
+{
+    const AppState &s = state();
+    return QStringLiteral("Drift warning level set to ")
+        + screenGeneral(s, s.*sensorInfo(m_sensor.code).settings.driftLimit);
+}
+
+QString BatchMeasureWindow::containerText() const
+{
+    const AppState &s = state();
+    const SensorInfo &info = sensorInfo(m_sensor.code);
+    const SensorSettings &set = info.settings;
+    if (s.*set.containerCorrection != 1)
+        return QStringLiteral("No container susceptibility correction");
+    const bool cgs = info.units(s) == QLatin1String("CGS");
+    return QStringLiteral("Automatic container correction (Container K is ")
+        + screenGeneral(s, s.*(cgs ? set.containerCGS : set.containerSI)) + QLatin1Char(')');
+}
+
 void BatchMeasureWindow::showColumnHeadings()
 {
     const bool mass = state().Weight == 1;

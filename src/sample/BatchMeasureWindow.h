@@ -89,6 +89,11 @@ protected:
     // Heads the table's columns as the sensor table says; a column kept for
     // mass-specific data sets only stays unheaded in a volume-specific one.
     void showColumnHeadings();
+    // "Drift warning level set to 5", with the sensor's level.
+    QString driftLevelText() const;
+    // The container correction line of a sensor that has one: the container's
+    // susceptibility in the sensor's units, or that there is no correction.
+    QString containerText() const;
     // Checks the sensor's own boxes once the reference is known to be there.
     virtual std::optional<Refusal> refuseSampleEntry() { return std::nullopt; }
     // The question asked before the sample in `row` is measured again, or none

@@ -85,15 +85,8 @@ void QM5DMeasureWindow::showSensorSettings()
     m_weight->setVisible(mass);
     m_weightLabels[0]->setVisible(mass);
     m_weightLabels[1]->setVisible(mass);
-    if (s.MeasureContainer == 1)
-        m_containerLine->setText(QStringLiteral("Automatic container correction (Container K is ")
-            + screenGeneral(
-                s, s.QM5DUnits == QLatin1String("CGS") ? s.ContainerMSCGS : s.ContainerMSSI)
-            + QLatin1Char(')'));
-    else
-        m_containerLine->setText(QStringLiteral("No container susceptibility correction"));
-    m_driftLine->setText(
-        QStringLiteral("Drift warning level set to ") + screenGeneral(s, s.QM5DDriftLimit));
+    m_containerLine->setText(containerText());
+    m_driftLine->setText(driftLevelText());
 
     // Every window starts at the low frequency, also one opened from a file
     // that was saved at the high one.

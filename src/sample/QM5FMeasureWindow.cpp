@@ -66,17 +66,9 @@ QM5FMeasureWindow::QM5FMeasureWindow(MainWindow &window)
 
 void QM5FMeasureWindow::showSensorSettings()
 {
-    AppState &s = state();
     showColumnHeadings();
-    if (s.MeasureContainerG == 1)
-        m_containerLine->setText(QStringLiteral("Automatic container correction (Container K is ")
-            + screenGeneral(
-                s, s.QM5FUnits == QLatin1String("CGS") ? s.ContainerMSCGSG : s.ContainerMSSIG)
-            + QLatin1Char(')'));
-    else
-        m_containerLine->setText(QStringLiteral("No container susceptibility correction"));
-    m_driftLine->setText(
-        QStringLiteral("Drift warning level set to ") + screenGeneral(s, s.QM5FDriftLimit));
+    m_containerLine->setText(containerText());
+    m_driftLine->setText(driftLevelText());
 }
 
 std::optional<BatchMeasureWindow::Refusal> QM5FMeasureWindow::refuseSampleEntry()

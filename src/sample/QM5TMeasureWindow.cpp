@@ -15,10 +15,8 @@ QM5TMeasureWindow::QM5TMeasureWindow(MainWindow &window)
 
 void QM5TMeasureWindow::showSensorSettings()
 {
-    const AppState &s = state();
     showColumnHeadings();
-    m_driftLevelLabel->setText(
-        QStringLiteral("Drift warning level set to ") + screenGeneral(s, s.QM5TDriftLimit));
+    m_driftLevelLabel->setText(driftLevelText());
 }
 
 std::optional<QString> QM5TMeasureWindow::overwriteQuestion(int row, const QString &reference) const
