@@ -1,9 +1,10 @@
 #include "app/AppState.h"
 
+#include "app/SensorInfo.h"
+
 bool SensorCode::isSensor(const QString &code)
 {
-    return code == QM5D || code == QM5L || code == QM5S || code == QM5T || code == QM5F
-        || code == QM5W;
+    return sensorInfo(code).kind != SensorKind::DriftTest;
 }
 
 void AppState::clearReadingTimes()

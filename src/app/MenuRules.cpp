@@ -1,11 +1,11 @@
 #include "app/MenuRules.h"
 
 #include "app/AppState.h"
+#include "app/SensorInfo.h"
 
 bool sensorHasPlot(const QString &sensorCode)
 {
-    return sensorCode != SensorCode::QM5D && sensorCode != SensorCode::QM5T
-        && sensorCode != SensorCode::QM5F;
+    return sensorInfo(sensorCode).hasPlot;
 }
 
 DataSetMenus dataSetMenusFor(bool locked, bool dataShown, const QString &sensorCode, bool runHolds)

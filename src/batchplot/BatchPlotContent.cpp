@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/NumberText.h"
+#include "app/SensorInfo.h"
 #include "dataset/DataSetModel.h"
 #include "dataset/FrequencyDependence.h"
 
@@ -117,8 +118,7 @@ QString number(double value, int decimals, const QString &separator)
 
 bool hasBatchPlot(const QString &activeSensor)
 {
-    return activeSensor == SensorCode::QM5T || activeSensor == SensorCode::QM5D
-        || activeSensor == SensorCode::QM5F;
+    return sensorInfo(activeSensor).kind == SensorKind::Batch;
 }
 
 QString batchUnitsText(const QString &units)
@@ -135,13 +135,12 @@ std::optional<BatchPlotContent> batchPlotContent(
         return std::nullopt;
     BatchPlotContent content;
     content.title = sensor + QStringLiteral(" - ") + state.BatchReference;
-    if (sensor == SensorCode::QM5T)
-        fillValues(content, model, 1, batchUnitsText(state.QM5TUnits), state.LocaleSeparator);
-    else if (sensor == SensorCode::QM5F)
-        fillValues(content, model, 2, batchUnitsText(state.QM5FUnits), state.LocaleSeparator);
+    const SensorInfo &info = sensorInfo(sensor);
+    const QString units = batchUnitsText(info.units(state));
+    if (info.section == DataSection::QM5D)
+        fillFrequencyDependence(content, state, model, units, logarithmic);
     else
-        fillFrequencyDependence(
-            content, state, model, batchUnitsText(state.QM5DUnits), logarithmic);
+        fillValues(content, model, info.readingColumns().front(), units, state.LocaleSeparator);
     return content;
 }
 

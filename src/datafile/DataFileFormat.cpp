@@ -15,91 +15,14 @@ template <class... Ts> struct Overloaded : Ts... {
 };
 template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
-using SettingField = std::variant<float AppState::*, qint16 AppState::*, QString AppState::*>;
-
-// One parameter line of a section: its label and the setting it holds. The QM5D's
-// container amount line stores the container weight or the sample volume,
-// depending on `Weight`.
-struct Parameter {
-    const char *label;
-    SettingField field;
-    bool containerAmount = false;
-};
-
-std::vector<Parameter> parameters(DataSection section)
+const std::vector<FileParameter> &parameters(DataSection section)
 {
-    switch (section) {
-    case DataSection::QM5T:
-        return { { "Range", &AppState::QM5TRange }, { "Units", &AppState::QM5TUnits },
-            { "Drift Limit", &AppState::QM5TDriftLimit } };
-    case DataSection::QM5D:
-        return { { "Range", &AppState::QM5DRange }, { "Units", &AppState::QM5DUnits },
-            { "Frequency", &AppState::Frequency }, { "Drift Limit", &AppState::QM5DDriftLimit },
-            { "Weight Correction", &AppState::Weight },
-            { "Container weight", &AppState::ContainerWeight, true },
-            { "Container Correction", &AppState::MeasureContainer },
-            { "Container sus SI", &AppState::ContainerMSSI },
-            { "Container sus CGS", &AppState::ContainerMSCGS } };
-    case DataSection::QM5F:
-        return { { "Range", &AppState::QM5FRange }, { "Units", &AppState::QM5FUnits },
-            { "Drift Limit", &AppState::QM5FDriftLimit },
-            { "Container Correction", &AppState::MeasureContainerG },
-            { "Container sus SI", &AppState::ContainerMSSIG },
-            { "Container sus CGS", &AppState::ContainerMSCGSG } };
-    case DataSection::QM5L:
-        return { { "Range", &AppState::QM5LRange }, { "Units", &AppState::QM5LUnits },
-            { "Drift Limit", &AppState::QM5LDriftLimit },
-            { "DiameterCorrection", &AppState::DiameterCorrection },
-            { "Core Diameter", &AppState::CoreDiameter },
-            { "Sensor Diameter", &AppState::SensorDiameter },
-            { "Interval", &AppState::QM5LInterval },
-            { "IntervalUnits", &AppState::QM5LIntervalUnits } };
-    case DataSection::QM5S:
-        return { { "Range", &AppState::QM5SRange }, { "Units", &AppState::QM5SUnits },
-            { "Drift Limit", &AppState::QM5SDriftLimit }, { "Alignment", &AppState::Alignment },
-            { "Interval", &AppState::QM5SInterval },
-            { "IntervalUnits", &AppState::QM5SIntervalUnits } };
-    case DataSection::QM5W:
-        return { { "Range", &AppState::QM5WRange }, { "Units", &AppState::QM5WUnits },
-            { "Drift Limit", &AppState::QM5WDriftLimit }, { "Interval", &AppState::QM5WInterval },
-            { "IntervalUnits", &AppState::QM5WIntervalUnits } };
-    case DataSection::DriftTest:
-        return { { "Range", &AppState::DTRange }, { "Units", &AppState::DTUnits } };
-    }
-    return {};
+    return sensorInfo(section).fileParameters;
 }
 
-// How a table column is written and read back.
-enum class ColumnKind {
-    Verbatim, // references: as they are
-    Converted, // depths and positions: separator swapped, digits kept
-    Formatted, // numbers: formatted with the column's number format
-};
-
-struct Column {
-    ColumnKind kind;
-    NumberFormat format = ReadingFormat;
-};
-
-std::vector<Column> columns(DataSection section)
+const std::vector<SensorColumn> &columns(DataSection section)
 {
-    const Column reading { ColumnKind::Formatted, ReadingFormat };
-    switch (section) {
-    case DataSection::QM5T:
-        return { { ColumnKind::Verbatim }, reading };
-    case DataSection::QM5D:
-        return { { ColumnKind::Verbatim }, { ColumnKind::Formatted, MassFormat }, reading, reading,
-            { ColumnKind::Formatted, FrequencyDependenceFormat } };
-    case DataSection::QM5F:
-        return { { ColumnKind::Verbatim }, { ColumnKind::Formatted, FillHeightFormat }, reading };
-    case DataSection::QM5L:
-    case DataSection::QM5S:
-    case DataSection::QM5W:
-        return { { ColumnKind::Converted }, reading };
-    case DataSection::DriftTest:
-        return { { ColumnKind::Verbatim }, { ColumnKind::Formatted, ElapsedTimeFormat }, reading };
-    }
-    return {};
+    return sensorInfo(section).columns;
 }
 
 // --- writing ---
@@ -181,14 +104,14 @@ QString formattedCell(const AppState &state, const QString &cell, NumberFormat f
 // Cells come in number form, not as shown: the screen separator may have changed
 // since a cell was filled, and every number must reach the file with the
 // file-write separator.
-QString cellField(const AppState &state, const Column &column, const QString &cell)
+QString cellField(const AppState &state, const SensorColumn &column, const QString &cell)
 {
     switch (column.kind) {
-    case ColumnKind::Verbatim:
+    case ColumnKind::Reference:
         return cell;
-    case ColumnKind::Converted:
+    case ColumnKind::Place:
         return ToFileText(state, cell);
-    case ColumnKind::Formatted:
+    case ColumnKind::Number:
         return formattedCell(state, cell, column.format);
     }
     return cell;
@@ -310,14 +233,14 @@ std::optional<SettingChange> readSetting(
 }
 
 // A field of a data row in number form.
-QString loadedCell(const AppState &state, const Column &column, const QString &field)
+QString loadedCell(const AppState &state, const SensorColumn &column, const QString &field)
 {
     switch (column.kind) {
-    case ColumnKind::Verbatim:
+    case ColumnKind::Reference:
         return field;
-    case ColumnKind::Converted:
+    case ColumnKind::Place:
         return FromFileText(state, field);
-    case ColumnKind::Formatted: {
+    case ColumnKind::Number: {
         QString text = FromFileText(state, field);
         if (const auto value = NumberText::toNumber(text, state.LocaleSeparator))
             text = NumberText::format(*value, column.format, state.LocaleSeparator);
@@ -331,47 +254,22 @@ QString loadedCell(const AppState &state, const Column &column, const QString &f
 
 bool isProfileSection(DataSection section)
 {
-    return section == DataSection::QM5L || section == DataSection::QM5S
-        || section == DataSection::QM5W;
+    return sensorInfo(section).kind == SensorKind::Profile;
 }
 
 DataSection sectionOf(const QString &activeSensor)
 {
-    if (activeSensor == SensorCode::QM5T)
-        return DataSection::QM5T;
-    if (activeSensor == SensorCode::QM5D)
-        return DataSection::QM5D;
-    if (activeSensor == SensorCode::QM5F)
-        return DataSection::QM5F;
-    if (activeSensor == SensorCode::QM5L)
-        return DataSection::QM5L;
-    if (activeSensor == SensorCode::QM5S)
-        return DataSection::QM5S;
-    if (activeSensor == SensorCode::QM5W)
-        return DataSection::QM5W;
-    return DataSection::DriftTest;
+    return sensorInfo(activeSensor).section;
 }
 
 int columnCount(DataSection section)
 {
-    return int(columns(section).size());
+    return sensorInfo(section).columnCount();
 }
 
 std::vector<int> readingColumns(DataSection section)
 {
-    switch (section) {
-    case DataSection::QM5T:
-    case DataSection::QM5L:
-    case DataSection::QM5S:
-    case DataSection::QM5W:
-        return { 1 };
-    case DataSection::QM5D:
-        return { 2, 3 };
-    case DataSection::QM5F:
-    case DataSection::DriftTest:
-        return { 2 };
-    }
-    return {};
+    return sensorInfo(section).readingColumns();
 }
 
 int DataFileContent::readingCount() const
@@ -385,50 +283,21 @@ int DataFileContent::readingCount() const
 
 QStringList columnHeadings(DataSection section, const AppState &state)
 {
-    switch (section) {
-    case DataSection::QM5T:
-        return { QStringLiteral("Sample"), QStringLiteral("Reading") };
-    case DataSection::QM5D:
-        return { QStringLiteral("Sample"),
-            state.Weight == 1 ? QStringLiteral("Weight") : QStringLiteral("Volume"),
-            QStringLiteral("LF Sus"), QStringLiteral("HF Sus"), QStringLiteral("Freq.Dep.%") };
-    case DataSection::QM5F:
-        return { QStringLiteral("Sample"), QStringLiteral("Fill Height"), QStringLiteral("Sus") };
-    case DataSection::QM5L:
-    case DataSection::QM5W:
-        return { QStringLiteral("Depth"), QStringLiteral("Value") };
-    case DataSection::QM5S:
-        return { QStringLiteral("Position"), QStringLiteral("Value") };
-    case DataSection::DriftTest:
-        return { QStringLiteral("Reference"), QStringLiteral("Time"), QStringLiteral("Value") };
+    QStringList headings;
+    for (const SensorColumn &column : columns(section)) {
+        // A volume-specific QM5D data set keeps the sample volume in its weight
+        // column.
+        headings.append(column.massSpecificOnly && state.Weight != 1 ? QStringLiteral("Volume")
+                                                                     : column.fileHeading);
     }
-    return {};
+    return headings;
 }
 
 QString sectionErrorText(DataSection section)
 {
     // A drift test reports with the QM5D text, whatever sensor it was for.
-    QString code = SensorCode::QM5D;
-    switch (section) {
-    case DataSection::QM5T:
-        code = SensorCode::QM5T;
-        break;
-    case DataSection::QM5F:
-        code = SensorCode::QM5F;
-        break;
-    case DataSection::QM5L:
-        code = SensorCode::QM5L;
-        break;
-    case DataSection::QM5S:
-        code = SensorCode::QM5S;
-        break;
-    case DataSection::QM5W:
-        code = SensorCode::QM5W;
-        break;
-    case DataSection::QM5D:
-    case DataSection::DriftTest:
-        break;
-    }
+    const QString code
+        = section == DataSection::DriftTest ? SensorCode::QM5D : sensorInfo(section).code;
     return QStringLiteral("File reading error - this data may not be a valid %1 Ferrodex file")
         .arg(code);
 }
@@ -449,7 +318,7 @@ DataFileLines dataFileLines(
 
     const DataSection section = sectionOf(state.ActiveSensor);
     const bool massSpecific = state.Weight == 1;
-    for (const Parameter &p : parameters(section)) {
+    for (const FileParameter &p : parameters(section)) {
         QString label = QString::fromLatin1(p.label);
         SettingField field = p.field;
         if (section == DataSection::QM5D && field == SettingField(&AppState::Weight)
@@ -472,17 +341,16 @@ DataFileLines dataFileLines(
     file.headingLine = int(lines.size());
     lines.append(columnHeadings(section, state));
 
-    const std::vector<Column> cols = columns(section);
+    const std::vector<SensorColumn> &cols = columns(section);
     const int rowCount = qBound(0, int(state.MeasurementCount), MaxRows);
     // A volume-specific QM5D data set stores the sample volume in every row.
-    const bool volumeColumn = section == DataSection::QM5D && !massSpecific;
-    const QString volume = volumeColumn ? settingValue(state, state.ContainerVolume) : QString();
+    const QString volume = massSpecific ? QString() : settingValue(state, state.ContainerVolume);
     lines.reserve(lines.size() + rowCount);
     for (int row = 1; row <= rowCount; ++row) {
         QStringList fields;
         fields.reserve(qsizetype(cols.size()));
         for (int c = 0; c < int(cols.size()); ++c) {
-            if (volumeColumn && c == 1)
+            if (!massSpecific && cols[c].massSpecificOnly)
                 fields.append(volume);
             else
                 fields.append(cellField(state, cols[c], cells(row, c)));
@@ -605,7 +473,7 @@ DataFileContent readContent(const QByteArray &bytes, const AppState &state)
 
     const DataSection section = sectionOf(content.activeSensor);
     qint16 weight = state.Weight;
-    for (const Parameter &p : parameters(section)) {
+    for (const FileParameter &p : parameters(section)) {
         // The label is not checked.
         if (!reader.next())
             return content;
@@ -631,7 +499,7 @@ DataFileContent readContent(const QByteArray &bytes, const AppState &state)
         content.settings.push_back(*change);
     }
 
-    const std::vector<Column> cols = columns(section);
+    const std::vector<SensorColumn> &cols = columns(section);
     if (!reader.skip(1 + int(cols.size())))
         return content;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "app/SensorInfo.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -38,10 +39,8 @@ inline const QString NotValidText = QStringLiteral("This is not a valid Ferrodex
 inline const QString OpenErrorText = QStringLiteral("File open error");
 } // namespace DataFile
 
-// The section a data set is stored in. Any ActiveSensor other than the six
-// sensor codes is a drift test.
-enum class DataSection { QM5T, QM5D, QM5F, QM5L, QM5S, QM5W, DriftTest };
-
+// The section a data set is stored in (DataSection, in SensorInfo.h). Any
+// ActiveSensor other than the six sensor codes is a drift test.
 DataSection sectionOf(const QString &activeSensor);
 // The sections of the profile sensors (QM5L, QM5S, QM5W): a place and a value.
 bool isProfileSection(DataSection section);

@@ -51,18 +51,11 @@ std::optional<QByteArray> readWhole(const QString &path, qint64 limit, QString *
 // section without places has the heading of its first column and no unit.
 std::pair<QString, QString> placeWords(const AppState &state)
 {
-    const DataSection section = sectionOf(state.ActiveSensor);
-    const QString label = columnHeadings(section, state).value(0);
-    switch (section) {
-    case DataSection::QM5L:
-        return { label, state.QM5LIntervalUnits };
-    case DataSection::QM5S:
-        return { label, state.QM5SIntervalUnits };
-    case DataSection::QM5W:
-        return { label, state.QM5WIntervalUnits };
-    default:
+    const SensorInfo &info = sensorInfo(state.ActiveSensor);
+    const QString label = columnHeadings(info.section, state).value(0);
+    if (!info.settings.intervalUnits)
         return { label, QString() };
-    }
+    return { label, state.*info.settings.intervalUnits };
 }
 
 } // namespace

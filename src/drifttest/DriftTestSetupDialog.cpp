@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/MainWindow.h"
+#include "app/SensorInfo.h"
 #include "app/WindowPlacement.h"
 #include "drifttest/DriftTestWindow.h"
 #include "platform/Prompter.h"
@@ -16,7 +17,8 @@ DriftTestSetupDialog::DriftTestSetupDialog(MainWindow &window)
     : SetupDialog(window, QStringLiteral("frmDriftTestSetup"), QStringLiteral("Drift Test Setup"))
 {
     // Each option takes effect when clicked; Cancel does not undo it.
-    makeMeterOptions(&AppState::DTUnits, &AppState::DTRange);
+    const SensorSettings &settings = sensorInfo(DataSection::DriftTest).settings;
+    makeMeterOptions(settings.units, settings.range);
     auto *frames = new QHBoxLayout;
     frames->addWidget(unitsFrame(), 1);
     frames->addWidget(rangeFrame(), 1);
@@ -33,7 +35,8 @@ void DriftTestSetupDialog::prepare(const DataFileContent *content)
 {
     const AppState &s = state();
     if (!content)
-        showMeterOptions(s.DTUnits, s.DTRange);
+        showMeterOptions(sensorInfo(DataSection::DriftTest).units(s),
+            sensorInfo(DataSection::DriftTest).range(s));
     lockMenusForSetup();
 }
 

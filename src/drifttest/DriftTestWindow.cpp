@@ -4,6 +4,7 @@
 #include "app/ChartAxis.h"
 #include "app/MainWindow.h"
 #include "app/NumberText.h"
+#include "app/SensorInfo.h"
 #include "app/Settings.h"
 #include "app/WindowPlacement.h"
 #include "drifttest/SegmentedLineSeries.h"
@@ -110,15 +111,15 @@ DriftTestWindow::~DriftTestWindow() = default;
 
 void DriftTestWindow::buildWindow()
 {
-    m_model = new DataSetModel(3, this);
+    const SensorInfo &info = sensorInfo(DataSection::DriftTest);
+    m_model = new DataSetModel(info.columnCount(), this);
     // A failed reading colours its Value cell.
-    m_model->setMarkedColumn(2);
+    m_model->setMarkedColumn(info.readingColumns().front());
     m_table = new DataGrid(*m_model, 7, this);
     m_table->setObjectName(QStringLiteral("DataTable"));
     m_table->setFixedWidth(m_table->fontMetrics().averageCharWidth() * 40);
-    m_table->setText(0, 0, QStringLiteral("Reference"));
-    m_table->setText(0, 1, QStringLiteral("Time"));
-    m_table->setText(0, 2, QStringLiteral("Value"));
+    for (int c = 0; c < info.columnCount(); ++c)
+        m_table->setText(0, c, info.columns[size_t(c)].heading);
     auto *lock = new InputLock(m_tableLocked, this);
     m_table->installEventFilter(lock);
     m_table->viewport()->installEventFilter(lock);

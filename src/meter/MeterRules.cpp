@@ -2,40 +2,12 @@
 
 #include "app/AppState.h"
 #include "app/NumberText.h"
+#include "app/SensorInfo.h"
 #include "platform/DeviceAccess.h"
 
 #include <cmath>
 
 namespace {
-// One row of the sensor table: the settings of its slot and its busy times.
-struct Slot {
-    const QString *code;
-    QString AppState::*units;
-    float AppState::*range;
-    double baseRange1;
-    double baseRange01;
-    double siFactor;
-};
-
-const Slot Slots[] = {
-    { &SensorCode::QM5D, &AppState::QM5DUnits, &AppState::QM5DRange, 1.2, 12, 1.256 },
-    { &SensorCode::QM5L, &AppState::QM5LUnits, &AppState::QM5LRange, 0.9, 9, 1.256 },
-    { &SensorCode::QM5S, &AppState::QM5SUnits, &AppState::QM5SRange, 1.2, 12, 1.256 },
-    { &SensorCode::QM5T, &AppState::QM5TUnits, &AppState::QM5TRange, 1.2, 12, 1.256 },
-    { &SensorCode::QM5F, &AppState::QM5FUnits, &AppState::QM5FRange, 0.7, 7, 1.256 },
-    { &SensorCode::QM5W, &AppState::QM5WUnits, &AppState::QM5WRange, 0.75, 7.5, 1.27 },
-};
-// Anything that is not a sensor code: a drift test, or no data set.
-const Slot DriftTestSlot = { nullptr, &AppState::DTUnits, &AppState::DTRange, 1.2, 12, 1.256 };
-
-const Slot &slotFor(const QString &activeSensor)
-{
-    for (const Slot &slot : Slots)
-        if (*slot.code == activeSensor)
-            return slot;
-    return DriftTestSlot;
-}
-
 struct Band {
     int first;
     int last;
@@ -58,12 +30,12 @@ const Band Bands[] = {
 
 QString MeterRules::activeUnits(const AppState &state)
 {
-    return state.*slotFor(state.ActiveSensor).units;
+    return sensorInfo(state.ActiveSensor).units(state);
 }
 
 float MeterRules::activeRange(const AppState &state)
 {
-    return state.*slotFor(state.ActiveSensor).range;
+    return sensorInfo(state.ActiveSensor).range(state);
 }
 
 double MeterRules::rangeFactor(const AppState &state)
@@ -76,15 +48,15 @@ double MeterRules::rangeFactor(const AppState &state)
 MeterRules::WaitLength MeterRules::waitLength(
     const QString &activeSensor, const QString &units, float range)
 {
-    const Slot &slot = slotFor(activeSensor);
+    const MeterWaits &waits = sensorInfo(activeSensor).meterWaits;
     double base;
     if (range == 1.0f)
-        base = slot.baseRange1;
+        base = waits.range1;
     else if (range == 0.1f)
-        base = slot.baseRange01;
+        base = waits.range01;
     else
         return { 0.0, false };
-    const double factor = units == QLatin1String("CGS") ? 1.0 : slot.siFactor;
+    const double factor = units == QLatin1String("CGS") ? 1.0 : waits.siFactor;
     return { base * factor, true };
 }
 

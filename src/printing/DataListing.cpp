@@ -1,42 +1,16 @@
 #include "printing/DataListing.h"
 
 #include "app/AppState.h"
+#include "app/SensorInfo.h"
 
 #include <optional>
 
 namespace {
 
-// The units and range settings of the data set's sensor.
-struct MeterSettings {
-    QString units;
-    float range;
-};
-
-MeterSettings meterSettings(const AppState &s, DataSection section)
+QString intervalLine(const AppState &s, const SensorInfo &info)
 {
-    switch (section) {
-    case DataSection::QM5T:
-        return { s.QM5TUnits, s.QM5TRange };
-    case DataSection::QM5D:
-        return { s.QM5DUnits, s.QM5DRange };
-    case DataSection::QM5F:
-        return { s.QM5FUnits, s.QM5FRange };
-    case DataSection::QM5L:
-        return { s.QM5LUnits, s.QM5LRange };
-    case DataSection::QM5S:
-        return { s.QM5SUnits, s.QM5SRange };
-    case DataSection::QM5W:
-        return { s.QM5WUnits, s.QM5WRange };
-    case DataSection::DriftTest:
-        break;
-    }
-    return { s.DTUnits, s.DTRange };
-}
-
-QString intervalLine(const AppState &s, float interval, const QString &units)
-{
-    return QStringLiteral("Interval         : ") + generalPrintText(s, interval) + QLatin1Char(' ')
-        + units;
+    return QStringLiteral("Interval         : ") + generalPrintText(s, s.*info.settings.interval)
+        + QLatin1Char(' ') + s.*info.settings.intervalUnits;
 }
 
 void appendContainerSus(QList<ListingLine> &lines, const AppState &s, float si, float cgs)
@@ -47,15 +21,25 @@ void appendContainerSus(QList<ListingLine> &lines, const AppState &s, float si, 
         + QStringLiteral(" (CGS units)") });
 }
 
-// The lines between the range line and the rows.
-void appendSensorBlock(QList<ListingLine> &lines, const AppState &s, DataSection section)
+// The container susceptibility lines of a sensor whose container correction
+// is on.
+void appendContainerCorrection(QList<ListingLine> &lines, const AppState &s, const SensorInfo &info)
 {
-    switch (section) {
+    const SensorSettings &set = info.settings;
+    if (set.containerCorrection && s.*set.containerCorrection == 1)
+        appendContainerSus(lines, s, s.*set.containerSI, s.*set.containerCGS);
+}
+
+// The lines between the range line and the rows: the sensor's own settings,
+// then the column headings.
+void appendSensorBlock(QList<ListingLine> &lines, const AppState &s, const SensorInfo &info)
+{
+    const bool mass = s.Weight == 1;
+    switch (info.section) {
     case DataSection::QM5T:
-        lines.append(ListingLine { QStringLiteral("Sample"), QStringLiteral("Sus") });
+    case DataSection::DriftTest:
         break;
-    case DataSection::QM5D: {
-        const bool mass = s.Weight == 1;
+    case DataSection::QM5D:
         if (mass)
             lines.append(ListingLine { QStringLiteral("Container weight : ")
                 + generalPrintText(s, s.ContainerWeight) + QStringLiteral("g (Mass specific)") });
@@ -63,87 +47,57 @@ void appendSensorBlock(QList<ListingLine> &lines, const AppState &s, DataSection
             lines.append(ListingLine { QStringLiteral("Container volume : ")
                 + generalPrintText(s, s.ContainerVolume)
                 + QStringLiteral("ml (Volume specific)") });
-        if (s.MeasureContainer == 1)
-            appendContainerSus(lines, s, s.ContainerMSSI, s.ContainerMSCGS);
+        appendContainerCorrection(lines, s, info);
         lines.append(ListingLine {});
-        ListingLine headings { QStringLiteral("Sample") };
-        if (mass)
-            headings.append(QStringLiteral("Weight"));
-        headings << QStringLiteral("LF sus") << QStringLiteral("HF sus")
-                 << QStringLiteral("Freq.Dep.%");
-        lines.append(headings);
         break;
-    }
     case DataSection::QM5F:
-        if (s.MeasureContainerG == 1)
-            appendContainerSus(lines, s, s.ContainerMSSIG, s.ContainerMSCGSG);
+        appendContainerCorrection(lines, s, info);
         lines.append(ListingLine {});
-        lines.append(ListingLine {
-            QStringLiteral("Sample"), QStringLiteral("Fill Height"), QStringLiteral("Sus") });
         break;
     case DataSection::QM5L:
         lines.append(ListingLine { QStringLiteral("Core Diameter    : ")
             + generalPrintText(s, s.CoreDiameter) + QStringLiteral(" mm") });
         lines.append(ListingLine { QStringLiteral("Sensor Diameter  : ")
             + generalPrintText(s, s.SensorDiameter) + QStringLiteral(" mm") });
-        lines.append(ListingLine { intervalLine(s, s.QM5LInterval, s.QM5LIntervalUnits) });
+        lines.append(ListingLine { intervalLine(s, info) });
         lines.append(ListingLine {});
-        lines.append(ListingLine { QStringLiteral("Depth"), QStringLiteral("Value") });
         break;
     case DataSection::QM5S:
         lines.append(ListingLine { QStringLiteral("Alignment        : ") + s.Alignment });
-        lines.append(ListingLine { intervalLine(s, s.QM5SInterval, s.QM5SIntervalUnits) });
+        lines.append(ListingLine { intervalLine(s, info) });
         lines.append(ListingLine {});
-        lines.append(ListingLine { QStringLiteral("Position"), QStringLiteral("Value") });
         break;
     case DataSection::QM5W:
-        lines.append(ListingLine { intervalLine(s, s.QM5WInterval, s.QM5WIntervalUnits) });
+        lines.append(ListingLine { intervalLine(s, info) });
         lines.append(ListingLine {});
-        lines.append(ListingLine { QStringLiteral("Depth"), QStringLiteral("Value") });
-        break;
-    case DataSection::DriftTest:
-        lines.append(ListingLine {
-            QStringLiteral("Reference"), QStringLiteral("Time"), QStringLiteral("Value") });
         break;
     }
+    ListingLine headings;
+    for (const SensorColumn &column : info.columns)
+        if (mass || !column.massSpecificOnly)
+            headings.append(column.printHeading);
+    lines.append(headings);
     lines.append(ListingLine {});
 }
 
 // One table row as printed; empty when the row is not printed (a profile or
 // drift-test row without a place or reference).
 std::optional<ListingLine> rowLine(
-    const AppState &s, DataSection section, const CellText &cells, int row)
+    const AppState &s, const SensorInfo &info, const CellText &cells, int row)
 {
-    const auto cell = [&](int column) { return cells(row, column); };
-    const auto formatted = [&](int column, NumberFormat format) {
-        return formattedPrintText(s, cell(column), format);
-    };
-    switch (section) {
-    case DataSection::QM5T:
-        return ListingLine { cell(0), formatted(1, ReadingFormat) };
-    case DataSection::QM5D: {
-        ListingLine line { cell(0) };
-        if (s.Weight == 1)
-            line.append(formatted(1, MassFormat));
-        line << formatted(2, ReadingFormat) << formatted(3, ReadingFormat)
-             << formatted(4, FrequencyDependenceFormat);
-        return line;
+    if (info.kind != SensorKind::Batch && cells(row, 0).isEmpty())
+        return std::nullopt;
+    ListingLine line;
+    for (int c = 0; c < info.columnCount(); ++c) {
+        const SensorColumn &column = info.columns[size_t(c)];
+        if (column.massSpecificOnly && s.Weight != 1)
+            continue;
+        const QString cell = cells(row, c);
+        line.append(column.kind == ColumnKind::Reference
+                ? cell
+                : formattedPrintText(s, cell, column.format));
     }
-    case DataSection::QM5F:
-        return ListingLine { cell(0), formatted(1, FillHeightFormat), formatted(2, ReadingFormat) };
-    case DataSection::QM5L:
-    case DataSection::QM5S:
-    case DataSection::QM5W:
-        if (cell(0).isEmpty())
-            return std::nullopt;
-        return ListingLine { formatted(0, ReadingFormat), formatted(1, ReadingFormat) };
-    case DataSection::DriftTest:
-        if (cell(0).isEmpty())
-            return std::nullopt;
-        return ListingLine { cell(0), formatted(1, ElapsedTimeFormat),
-            formatted(2, ReadingFormat) };
-    }
-    return std::nullopt;
+    return line;
 }
 
 } // namespace
@@ -184,7 +138,7 @@ QString standardPrintText(const AppState &state, float value)
 DataListing buildDataListing(
     const AppState &state, const CellText &cells, const QDateTime &printedAt)
 {
-    const DataSection section = sectionOf(state.ActiveSensor);
+    const SensorInfo &info = sensorInfo(state.ActiveSensor);
     DataListing listing;
     QList<ListingLine> &lines = listing.lines;
     lines.append(ListingLine {});
@@ -196,23 +150,23 @@ DataListing buildDataListing(
     lines.append(ListingLine {});
     lines.append(ListingLine { QStringLiteral("Sensor           : ") + state.ActiveSensor });
 
-    const MeterSettings meter = meterSettings(state, section);
-    lines.append(ListingLine { meter.units == QLatin1String("SI")
+    const float range = info.range(state);
+    lines.append(ListingLine { info.units(state) == QLatin1String("SI")
             ? QStringLiteral("Units            : SI x 10^-8")
             : QStringLiteral("Units            : CGS x 10^-6") });
-    if (meter.range == 0.1f)
+    if (range == 0.1f)
         lines.append(ListingLine { QStringLiteral("Range            : x0")
             + state.DecimalSeparatorPrint + QLatin1Char('1') });
-    else if (meter.range == 1.0f)
+    else if (range == 1.0f)
         lines.append(ListingLine { QStringLiteral("Range            : x1")
             + state.DecimalSeparatorPrint + QLatin1Char('0') });
     lines.append(ListingLine {});
 
-    appendSensorBlock(lines, state, section);
+    appendSensorBlock(lines, state, info);
 
     const int rowCount = qBound(0, int(state.MeasurementCount), MaxRows);
     for (int row = 1; row <= rowCount; ++row)
-        if (auto line = rowLine(state, section, cells, row))
+        if (auto line = rowLine(state, info, cells, row))
             lines.append(*line);
 
     listing.footerStart = int(lines.size());

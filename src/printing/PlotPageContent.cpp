@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/AxisScale.h"
+#include "app/SensorInfo.h"
 #include "printing/DataListing.h"
 
 #include <cmath>
@@ -71,26 +72,23 @@ std::optional<PlotPageContent> plotPageContent(
         page.chartTitle = QStringLiteral("QM5L - ") + state.BatchReference;
         page.horizontalTitle
             = QStringLiteral("Depth (") + state.QM5LIntervalUnits + QLatin1Char(')');
-        page.verticalTitle = state.QM5LUnits + QStringLiteral(" Sus");
     } else if (sensor == SensorCode::QM5S) {
         page.chartTitle = QStringLiteral("QM5S - ") + state.BatchReference;
         page.horizontalTitle
             = QStringLiteral("Position (") + state.QM5SIntervalUnits + QLatin1Char(')');
-        page.verticalTitle = state.QM5SUnits + QStringLiteral(" Sus");
     } else if (sensor == SensorCode::QM5W) {
         page.chartTitle = QStringLiteral("QM5W - ") + state.BatchReference;
         // The down-hole page names its axis by position, like the surface scan.
         page.horizontalTitle
             = QStringLiteral("Position (") + state.QM5WIntervalUnits + QLatin1Char(')');
-        page.verticalTitle = state.QM5WUnits + QStringLiteral(" Sus");
-    } else if (SensorCode::isSensor(sensor)) {
+    } else if (!sensorInfo(sensor).hasPlot) {
         return std::nullopt;
     } else {
         drift = true;
         page.chartTitle = QStringLiteral("Ferrodex Drift Test");
         page.horizontalTitle = QStringLiteral("Time (s)");
-        page.verticalTitle = state.DTUnits + QStringLiteral(" Sus");
     }
+    page.verticalTitle = sensorInfo(sensor).units(state) + QStringLiteral(" Sus");
     const QString code = drift ? QStringLiteral("DriftTest") : sensor;
     page.joined = drift;
     page.points = chartPoints;

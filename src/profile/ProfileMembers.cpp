@@ -1,5 +1,6 @@
 #include "profile/ProfileMembers.h"
 
+#include "app/SensorInfo.h"
 #include "profile/ProfileMath.h"
 
 namespace {
@@ -41,20 +42,29 @@ const QString DriftApplied = QStringLiteral("Air reading completed and drift cor
 const QString HoleInAir
     = QStringLiteral("Please remove the sensor from the auger hole, clean the tip, hold in air.");
 
+// The members the sensor table gives: the code, the place's name (the
+// heading of column 0) and the fields of the sensor's settings.
+ProfileMembers fromTable(const QString &code)
+{
+    const SensorInfo &info = sensorInfo(code);
+    ProfileMembers m;
+    m.sensorCode = info.code;
+    m.place = info.columns.front().heading;
+    m.interval = info.settings.interval;
+    m.intervalUnits = info.settings.intervalUnits;
+    m.units = info.settings.units;
+    m.range = info.settings.range;
+    m.driftLimit = info.settings.driftLimit;
+    return m;
+}
+
 ProfileMembers makeQM5L()
 {
-    ProfileMembers m;
-    m.sensorCode = SensorCode::QM5L;
+    ProfileMembers m = fromTable(SensorCode::QM5L);
     m.windowName = QStringLiteral("frmQM5LMeasure");
     m.captionPrefix = QStringLiteral("QM5L Core ");
-    m.place = QStringLiteral("Depth");
     m.measureCaption = QStringLiteral("&Measure (F9)");
     m.closeCaption = QStringLiteral("&Close");
-    m.interval = &AppState::QM5LInterval;
-    m.intervalUnits = &AppState::QM5LIntervalUnits;
-    m.units = &AppState::QM5LUnits;
-    m.range = &AppState::QM5LRange;
-    m.driftLimit = &AppState::QM5LDriftLimit;
     m.placeRefused = QStringLiteral("Depth must have a value greater than zero");
     m.zeroWarning = QStringLiteral(
         "This operation will reset zero.  If corrections are required, cancel and apply now.");
@@ -83,18 +93,11 @@ ProfileMembers makeQM5L()
 
 ProfileMembers makeQM5S()
 {
-    ProfileMembers m;
-    m.sensorCode = SensorCode::QM5S;
+    ProfileMembers m = fromTable(SensorCode::QM5S);
     m.windowName = QStringLiteral("frmQM5SMeasure");
     m.captionPrefix = QStringLiteral("QM5S Core ");
-    m.place = QStringLiteral("Position");
     m.measureCaption = QStringLiteral("Measure (F9)");
     m.closeCaption = QStringLiteral("Close");
-    m.interval = &AppState::QM5SInterval;
-    m.intervalUnits = &AppState::QM5SIntervalUnits;
-    m.units = &AppState::QM5SUnits;
-    m.range = &AppState::QM5SRange;
-    m.driftLimit = &AppState::QM5SDriftLimit;
     m.placeRefused = QStringLiteral("Position must have a value greater than zero");
     m.zeroWarning = ScanZeroWarning;
     m.zeroInstruction
@@ -114,18 +117,11 @@ ProfileMembers makeQM5S()
 
 ProfileMembers makeQM5W()
 {
-    ProfileMembers m;
-    m.sensorCode = SensorCode::QM5W;
+    ProfileMembers m = fromTable(SensorCode::QM5W);
     m.windowName = QStringLiteral("frmQM5WMeasure");
     m.captionPrefix = QStringLiteral("QM5W Auger Hole ");
-    m.place = QStringLiteral("Depth");
     m.measureCaption = QStringLiteral("Measure (F9)");
     m.closeCaption = QStringLiteral("Close");
-    m.interval = &AppState::QM5WInterval;
-    m.intervalUnits = &AppState::QM5WIntervalUnits;
-    m.units = &AppState::QM5WUnits;
-    m.range = &AppState::QM5WRange;
-    m.driftLimit = &AppState::QM5WDriftLimit;
     m.placeRefused = QStringLiteral("Depth must have a value greater than zero");
     m.zeroWarning = ScanZeroWarning;
     m.zeroInstruction = HoleInAir + QStringLiteral(" Then click OK to zero.");

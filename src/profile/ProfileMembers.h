@@ -18,7 +18,8 @@ struct ProfileMembers {
     QString measureCaption;
     QString closeCaption;
 
-    // Settings of the sensor, as fields of the state record.
+    // Settings of the sensor, as fields of the state record (from its entry in
+    // the sensor table).
     float AppState::*interval;
     QString AppState::*intervalUnits;
     QString AppState::*units;

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/NumberText.h"
+#include "app/SensorInfo.h"
 #include "sample/SampleCorrections.h"
 
 namespace {
@@ -52,16 +53,25 @@ AvgMeasureHeading AvgMeasureHeading::of(
     const QString &screen = state.DecimalSeparatorScreen;
     const QString sep = QStringLiteral(" / ");
 
+    const SensorInfo &info = sensorInfo(state.ActiveSensor);
+    const auto driftLimit = [&] { return state.*info.settings.driftLimit; };
+    const auto sensorContainerLine = [&](const QString &separator) {
+        const SensorSettings &set = info.settings;
+        return containerLine(state.*set.containerCorrection, info.units(state),
+            state.*set.containerSI, state.*set.containerCGS, separator);
+    };
+    const QString unitsAndRange = info.units(state) + sep;
+
     if (state.ActiveSensor == SensorCode::QM5T) {
         h.title = sampleTitle;
-        h.unitsAndRange = state.QM5TUnits + sep + NumberText::general(state.QM5TRange, locale);
+        h.unitsAndRange = unitsAndRange + NumberText::general(info.range(state), locale);
         h.reference = input.reference;
-        h.setting1 = driftWarningLine(state.QM5TDriftLimit, locale);
+        h.setting1 = driftWarningLine(driftLimit(), locale);
         h.setting2 = dash;
         h.setting3 = dash;
     } else if (state.ActiveSensor == SensorCode::QM5F) {
-        h.unitsAndRange = state.QM5FUnits + sep + NumberText::general(state.QM5FRange, locale);
-        h.setting3 = driftWarningLine(state.QM5FDriftLimit, locale);
+        h.unitsAndRange = unitsAndRange + NumberText::general(info.range(state), locale);
+        h.setting3 = driftWarningLine(driftLimit(), locale);
         if (state.ContainerMode) {
             containerLines();
         } else {
@@ -70,16 +80,15 @@ AvgMeasureHeading AvgMeasureHeading::of(
             h.thirdLabel = QStringLiteral("Fill Height");
             h.thirdValue = typedNumber(state, input.fillText, FillHeightFormat, locale)
                 + QStringLiteral(" mm");
-            h.setting1 = containerLine(state.MeasureContainerG, state.QM5FUnits,
-                state.ContainerMSSIG, state.ContainerMSCGSG, locale);
+            h.setting1 = sensorContainerLine(locale);
             h.setting2 = QStringLiteral("Fill correction factor is ")
                 + SampleCorrections::fillFactorText(fillFactor, locale);
         }
     } else if (state.ActiveSensor == SensorCode::QM5D) {
-        h.unitsAndRange = state.QM5DUnits + sep
-            + ToScreenText(state, NumberText::general(state.QM5DRange, locale)) + QLatin1Char(' ')
+        h.unitsAndRange = unitsAndRange
+            + ToScreenText(state, NumberText::general(info.range(state), locale)) + QLatin1Char(' ')
             + state.Frequency;
-        h.setting3 = ToScreenText(state, driftWarningLine(state.QM5DDriftLimit, locale));
+        h.setting3 = ToScreenText(state, driftWarningLine(driftLimit(), locale));
         if (state.ContainerMode) {
             containerLines();
         } else {
@@ -98,8 +107,7 @@ AvgMeasureHeading AvgMeasureHeading::of(
                 h.setting1 = QStringLiteral("Volume specific (Container volume is ")
                     + NumberText::general(state.ContainerVolume, screen) + QStringLiteral(" ml)");
             }
-            h.setting2 = containerLine(state.MeasureContainer, state.QM5DUnits, state.ContainerMSSI,
-                state.ContainerMSCGS, screen);
+            h.setting2 = sensorContainerLine(screen);
         }
     } else {
         h.title = QStringLiteral("Measurements");

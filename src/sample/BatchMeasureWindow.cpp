@@ -6,6 +6,7 @@
 #include "app/MeterFrame.h"
 #include "app/NumberText.h"
 #include "app/OptionPair.h"
+#include "app/SensorInfo.h"
 #include "app/Settings.h"
 #include "app/TabChain.h"
 #include "app/WindowPlacement.h"
@@ -44,7 +45,7 @@ BatchMeasureWindow::BatchMeasureWindow(MainWindow &window, const BatchSensor &se
 
 void BatchMeasureWindow::buildWindow()
 {
-    m_model = new DataSetModel(m_sensor.columns, this);
+    m_model = new DataSetModel(sensorInfo(m_sensor.code).columnCount(), this);
     m_table = new DataGrid(*m_model, 7, this);
     m_table->setObjectName(QStringLiteral("DataTable"));
     // Columns of equal width, each showing a whole reference.
@@ -189,7 +190,7 @@ void BatchMeasureWindow::openDataSet(const DataFileContent *content)
         s.MeasurementCount = qint16(count);
         m_table->setRows(SampleTable::rowsFor(count));
         for (int row = 1; row <= count; ++row) {
-            for (int column = 0; column < m_sensor.columns; ++column) {
+            for (int column = 0; column < m_model->columnCount(); ++column) {
                 if (opened.isNumberColumn(column))
                     m_table->setNumber(
                         row, column, opened.numberForm(row, column), opened.shownText(row, column));
@@ -230,12 +231,42 @@ void BatchMeasureWindow::finishOpening(bool zeroFailed)
 void BatchMeasureWindow::showSettings()
 {
     const AppState &s = state();
-    m_unitsLabel->setText(s.*m_sensor.units);
-    const float range = s.*m_sensor.range;
+    const SensorInfo &info = sensorInfo(m_sensor.code);
+    m_unitsLabel->setText(info.units(s));
+    const float range = info.range(s);
     selectOption(m_range01, m_range10, range == 0.1f, range == 1.0f);
     m_range01->setText(constantToScreen(s, QStringLiteral("0.1")));
     m_range10->setText(constantToScreen(s, QStringLiteral("1.0")));
     showSensorSettings();
+}
+
+QString BatchMeasureWindow::driftLevelText() const
+{
+    const AppState &s = state();
+    return QStringLiteral("Drift warning level set to ")
+        + screenGeneral(s, s.*sensorInfo(m_sensor.code).settings.driftLimit);
+}
+
+QString BatchMeasureWindow::containerText() const
+{
+    const AppState &s = state();
+    const SensorInfo &info = sensorInfo(m_sensor.code);
+    const SensorSettings &set = info.settings;
+    if (s.*set.containerCorrection != 1)
+        return QStringLiteral("No container susceptibility correction");
+    const bool cgs = info.units(s) == QLatin1String("CGS");
+    return QStringLiteral("Automatic container correction (Container K is ")
+        + screenGeneral(s, s.*(cgs ? set.containerCGS : set.containerSI)) + QLatin1Char(')');
+}
+
+void BatchMeasureWindow::showColumnHeadings()
+{
+    const bool mass = state().Weight == 1;
+    const SensorInfo &info = sensorInfo(m_sensor.code);
+    for (int c = 0; c < info.columnCount(); ++c) {
+        const SensorColumn &column = info.columns[size_t(c)];
+        m_table->setText(0, c, column.massSpecificOnly && !mass ? QString() : column.heading);
+    }
 }
 
 QString BatchMeasureWindow::zeroOfferText() const
@@ -434,7 +465,7 @@ void BatchMeasureWindow::referenceChanged(const QString &text)
 void BatchMeasureWindow::rangeClicked(float range)
 {
     AppState &s = state();
-    float &current = s.*m_sensor.range;
+    float &current = s.*sensorInfo(m_sensor.code).settings.range;
     if (current == range)
         return;
     const bool toOne = range == 1.0f;

@@ -25,10 +25,10 @@ struct BatchSensor {
     QString windowName;
     // The window's caption before the batch reference ("QM5T Batch ").
     QString captionPrefix;
-    float AppState::*range;
-    QString AppState::*units;
-    // Columns of the data table; column 0 holds the sample reference.
-    int columns;
+    // The sensor code: its entry in the sensor table gives the data table's
+    // columns and headings (column 0 holds the sample reference) and the units
+    // and range settings the window shows.
+    QString code;
 };
 
 // The measurement window of a batch sensor (QM5T, QM5D, QM5F). Its table is the
@@ -90,6 +90,14 @@ protected:
 
     // Headings, settings lines and the sensor's own controls, from the state.
     virtual void showSensorSettings() = 0;
+    // Heads the table's columns as the sensor table says; a column kept for
+    // mass-specific data sets only stays unheaded in a volume-specific one.
+    void showColumnHeadings();
+    // "Drift warning level set to 5", with the sensor's level.
+    QString driftLevelText() const;
+    // The container correction line of a sensor that has one: the container's
+    // susceptibility in the sensor's units, or that there is no correction.
+    QString containerText() const;
     // Checks the sensor's own boxes once the reference is known to be there.
     virtual std::optional<Refusal> refuseSampleEntry() { return std::nullopt; }
     // The question asked before the sample in `row` is measured again, or none

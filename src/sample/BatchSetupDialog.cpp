@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "app/NumberText.h"
+#include "app/SensorInfo.h"
 #include "datafile/ReferenceCheck.h"
 #include "platform/Prompter.h"
 #include "sample/BatchMeasureWindow.h"
@@ -37,7 +38,8 @@ BatchSetupDialog::BatchSetupDialog(MainWindow &window, const BatchSetupSensor &s
     fields->addRow(QStringLiteral("Drift Warning Level"), m_driftLevelBox);
 
     // Each option takes effect when clicked; Cancel does not undo it.
-    makeMeterOptions(sensor.units, sensor.range);
+    const SensorSettings &settings = sensorInfo(sensor.code).settings;
+    makeMeterOptions(settings.units, settings.range);
     m_frames = new QGridLayout;
     m_frames->setColumnStretch(0, 1);
     m_frames->setColumnStretch(1, 1);
@@ -58,8 +60,9 @@ void BatchSetupDialog::prepare(const DataFileContent *content)
     AppState &s = state();
     if (!content) {
         s.MeterZeroed = false;
-        m_driftLevelBox->setText(screenGeneral(s, s.*m_sensor.driftLimit));
-        showMeterOptions(s.*m_sensor.units, s.*m_sensor.range);
+        const SensorInfo &info = sensorInfo(m_sensor.code);
+        m_driftLevelBox->setText(screenGeneral(s, s.*info.settings.driftLimit));
+        showMeterOptions(info.units(s), info.range(s));
         showSensorOptions();
     }
     lockMenusForSetup();
@@ -114,7 +117,7 @@ void BatchSetupDialog::confirm()
         return;
     }
     s.BatchReference = m_batchReference->text();
-    s.*m_sensor.driftLimit = float(*level);
+    s.*sensorInfo(m_sensor.code).settings.driftLimit = float(*level);
     s.ActiveSensor = m_sensor.code;
     if (!runCorrectionDialogs())
         return;

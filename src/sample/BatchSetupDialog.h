@@ -18,11 +18,9 @@ struct BatchSetupSensor {
     // The dialog's objectName ("frmQM5TSetup") and caption.
     QString dialogName;
     QString caption;
-    // The sensor code set in ActiveSensor by OK.
+    // The sensor code set in ActiveSensor by OK; its entry in the sensor table
+    // gives the drift level, units and range settings the dialog edits.
     QString code;
-    float AppState::*driftLimit;
-    float AppState::*range;
-    QString AppState::*units;
 };
 
 // The setup dialog of a batch sensor (QM5T, QM5D, QM5F): batch reference, drift

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/KeyPreview.h"
 #include "app/NumberText.h"
+#include "app/SensorInfo.h"
 #include "app/StatusLine.h"
 #include "app/WindowKind.h"
 #include "meter/Meter.h"
@@ -78,7 +79,7 @@ void ContainerCorrectionDialog::fillOnOpening()
                           "to use the meter and sensor"));
     s.ContainerMode = true;
     s.MeterZeroed = false;
-    const QString &units = s.*m_sensor.units;
+    const QString units = sensorInfo(m_sensor.code).units(s);
     if (units == QLatin1String("SI") || units == QLatin1String("CGS")) {
         const bool cgs = units == QLatin1String("CGS");
         m_unitsLabel->setText(cgs ? QStringLiteral("(CGS units)") : QStringLiteral("(SI units)"));
@@ -166,7 +167,7 @@ void ContainerCorrectionDialog::confirm()
     if (m_busy)
         return;
     AppState &s = *m_context.state;
-    const QString &units = s.*m_sensor.units;
+    const QString units = sensorInfo(m_sensor.code).units(s);
     const bool cgs = units == QLatin1String("CGS");
     if (!cgs && units != QLatin1String("SI")) {
         // Units the sensor does not have: there is no unit to read the value
@@ -187,8 +188,9 @@ void ContainerCorrectionDialog::confirm()
         m_container->selectAll();
         return;
     }
-    s.*m_sensor.si = k->si;
-    s.*m_sensor.cgs = k->cgs;
+    const SensorSettings &settings = sensorInfo(m_sensor.code).settings;
+    s.*settings.containerSI = k->si;
+    s.*settings.containerCGS = k->cgs;
     status(QStringLiteral("Container susceptibility set to ")
         + screenGeneral(s, cgs ? k->cgs : k->si)
         + (cgs ? QStringLiteral(" (CGS units)") : QStringLiteral(" (SI units)")));

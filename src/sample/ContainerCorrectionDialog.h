@@ -17,10 +17,9 @@ struct ContainerSensor {
     // The dialog's objectName ("frmQM5DContainer") and caption.
     QString dialogName;
     QString caption;
-    QString AppState::*units;
-    // Where the container susceptibility is kept in each unit system.
-    float AppState::*si;
-    float AppState::*cgs;
+    // The sensor code: its entry in the sensor table gives its units setting
+    // and where the container susceptibility is kept in each unit system.
+    QString code;
     // Whether F9 presses Start Measurement.
     bool f9Measures;
 };

@@ -1,6 +1,7 @@
 #include "sample/DriftCorrection.h"
 
 #include "app/AppState.h"
+#include "app/SensorInfo.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -23,13 +24,11 @@ double DriftCorrection::corrected(double reading, double baselineAir, double bas
 
 std::optional<float> DriftCorrection::limitFor(const AppState &state)
 {
-    if (state.ActiveSensor == SensorCode::QM5D)
-        return state.QM5DDriftLimit;
-    if (state.ActiveSensor == SensorCode::QM5T)
-        return state.QM5TDriftLimit;
-    if (state.ActiveSensor == SensorCode::QM5F)
-        return state.QM5FDriftLimit;
-    return std::nullopt;
+    // The profile windows check their own level; anything else has none.
+    const SensorInfo &info = sensorInfo(state.ActiveSensor);
+    if (info.kind != SensorKind::Batch)
+        return std::nullopt;
+    return state.*info.settings.driftLimit;
 }
 
 bool DriftCorrection::limitExceeded(double airDrift, double limit, double readingMagnitude)

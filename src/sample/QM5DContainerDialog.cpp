@@ -6,8 +6,7 @@
 QM5DContainerDialog::QM5DContainerDialog(const AppContext &context, QWidget *parent)
     : ContainerCorrectionDialog(context,
         { QStringLiteral("frmQM5DContainer"),
-            QStringLiteral("QM5D Container Susceptibility Correction"), &AppState::QM5DUnits,
-            &AppState::ContainerMSSI, &AppState::ContainerMSCGS, true },
+            QStringLiteral("QM5D Container Susceptibility Correction"), SensorCode::QM5D, true },
         parent)
 {
     fillOnOpening();

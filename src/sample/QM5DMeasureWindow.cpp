@@ -29,8 +29,7 @@ constexpr int FDColumn = FrequencyDependence::PercentColumn;
 
 QM5DMeasureWindow::QM5DMeasureWindow(MainWindow &window)
     : BatchMeasureWindow(window,
-        { QStringLiteral("frmQM5DMeasure"), QStringLiteral("QM5D Batch "), &AppState::QM5DRange,
-            &AppState::QM5DUnits, 5 })
+        { QStringLiteral("frmQM5DMeasure"), QStringLiteral("QM5D Batch "), SensorCode::QM5D })
 {
     // Five columns as wide as a whole reference would not fit on a screen: the
     // reference column takes a whole reference, the number columns a long
@@ -74,11 +73,7 @@ void QM5DMeasureWindow::showSensorSettings()
 {
     AppState &s = state();
     const bool mass = massSpecific();
-    table()->setText(0, 0, QStringLiteral("Sample"));
-    table()->setText(0, WeightColumn, mass ? QStringLiteral("Weight") : QString());
-    table()->setText(0, LFColumn, LF);
-    table()->setText(0, HFColumn, HF);
-    table()->setText(0, FDColumn, QStringLiteral("fd%"));
+    showColumnHeadings();
 
     if (mass)
         m_typeLine->setText(QStringLiteral("Mass specific (Container weight is ")
@@ -89,15 +84,8 @@ void QM5DMeasureWindow::showSensorSettings()
     m_weight->setVisible(mass);
     m_weightLabels[0]->setVisible(mass);
     m_weightLabels[1]->setVisible(mass);
-    if (s.MeasureContainer == 1)
-        m_containerLine->setText(QStringLiteral("Automatic container correction (Container K is ")
-            + screenGeneral(
-                s, s.QM5DUnits == QLatin1String("CGS") ? s.ContainerMSCGS : s.ContainerMSSI)
-            + QLatin1Char(')'));
-    else
-        m_containerLine->setText(QStringLiteral("No container susceptibility correction"));
-    m_driftLine->setText(
-        QStringLiteral("Drift warning level set to ") + screenGeneral(s, s.QM5DDriftLimit));
+    m_containerLine->setText(containerText());
+    m_driftLine->setText(driftLevelText());
 
     // Every window starts at the low frequency, also one opened from a file
     // that was saved at the high one.

@@ -15,8 +15,7 @@
 
 QM5DSetupDialog::QM5DSetupDialog(MainWindow &window)
     : BatchSetupDialog(window,
-        { QStringLiteral("frmQM5DSetup"), QStringLiteral("QM5D Sensor Setup"), SensorCode::QM5D,
-            &AppState::QM5DDriftLimit, &AppState::QM5DRange, &AppState::QM5DUnits })
+        { QStringLiteral("frmQM5DSetup"), QStringLiteral("QM5D Sensor Setup"), SensorCode::QM5D })
 {
     QGroupBox *type = makeOptionFrame(QStringLiteral("Measurement Type"),
         QStringLiteral("OptionW1"), QStringLiteral("Volume specific"), QStringLiteral("OptionW2"),

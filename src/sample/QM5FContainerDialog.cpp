@@ -6,8 +6,7 @@
 QM5FContainerDialog::QM5FContainerDialog(const AppContext &context, QWidget *parent)
     : ContainerCorrectionDialog(context,
         { QStringLiteral("frmQM5FContainer"),
-            QStringLiteral("QM5F Container Susceptibility Correction"), &AppState::QM5FUnits,
-            &AppState::ContainerMSSIG, &AppState::ContainerMSCGSG, false },
+            QStringLiteral("QM5F Container Susceptibility Correction"), SensorCode::QM5F, false },
         parent)
 {
     fillOnOpening();

@@ -22,8 +22,7 @@ constexpr int SusColumn = 2;
 
 QM5FMeasureWindow::QM5FMeasureWindow(MainWindow &window)
     : BatchMeasureWindow(window,
-        { QStringLiteral("frmQM5FMeasure"), QStringLiteral("QM5F Batch "), &AppState::QM5FRange,
-            &AppState::QM5FUnits, 3 })
+        { QStringLiteral("frmQM5FMeasure"), QStringLiteral("QM5F Batch "), SensorCode::QM5F })
 {
     // Three columns as wide as a whole reference would fill a screen: the
     // reference column takes a whole reference, the other two a long number.
@@ -67,19 +66,9 @@ QM5FMeasureWindow::QM5FMeasureWindow(MainWindow &window)
 
 void QM5FMeasureWindow::showSensorSettings()
 {
-    AppState &s = state();
-    table()->setText(0, 0, QStringLiteral("Sample"));
-    table()->setText(0, FillColumn, QStringLiteral("Fill Height"));
-    table()->setText(0, SusColumn, QStringLiteral("Sus"));
-    if (s.MeasureContainerG == 1)
-        m_containerLine->setText(QStringLiteral("Automatic container correction (Container K is ")
-            + screenGeneral(
-                s, s.QM5FUnits == QLatin1String("CGS") ? s.ContainerMSCGSG : s.ContainerMSSIG)
-            + QLatin1Char(')'));
-    else
-        m_containerLine->setText(QStringLiteral("No container susceptibility correction"));
-    m_driftLine->setText(
-        QStringLiteral("Drift warning level set to ") + screenGeneral(s, s.QM5FDriftLimit));
+    showColumnHeadings();
+    m_containerLine->setText(containerText());
+    m_driftLine->setText(driftLevelText());
 }
 
 std::optional<BatchMeasureWindow::Refusal> QM5FMeasureWindow::refuseSampleEntry()

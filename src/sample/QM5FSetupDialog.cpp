@@ -13,8 +13,7 @@
 
 QM5FSetupDialog::QM5FSetupDialog(MainWindow &window)
     : BatchSetupDialog(window,
-        { QStringLiteral("frmQM5FSetup"), QStringLiteral("QM5F Sensor Setup"), SensorCode::QM5F,
-            &AppState::QM5FDriftLimit, &AppState::QM5FRange, &AppState::QM5FUnits })
+        { QStringLiteral("frmQM5FSetup"), QStringLiteral("QM5F Sensor Setup"), SensorCode::QM5F })
 {
     QGroupBox *container = makeOptionFrame(QStringLiteral("Container Susceptibility Correction"),
         QStringLiteral("OptionC1"), QStringLiteral("None"), QStringLiteral("OptionC2"),

@@ -8,19 +8,15 @@
 
 QM5TMeasureWindow::QM5TMeasureWindow(MainWindow &window)
     : BatchMeasureWindow(window,
-        { QStringLiteral("frmQM5TMeasure"), QStringLiteral("QM5T Batch "), &AppState::QM5TRange,
-            &AppState::QM5TUnits, 2 })
+        { QStringLiteral("frmQM5TMeasure"), QStringLiteral("QM5T Batch "), SensorCode::QM5T })
 {
     m_driftLevelLabel = addSettingsLine(QStringLiteral("Label8"));
 }
 
 void QM5TMeasureWindow::showSensorSettings()
 {
-    const AppState &s = state();
-    table()->setText(0, 0, QStringLiteral("Sample"));
-    table()->setText(0, 1, QStringLiteral("Sus"));
-    m_driftLevelLabel->setText(
-        QStringLiteral("Drift warning level set to ") + screenGeneral(s, s.QM5TDriftLimit));
+    showColumnHeadings();
+    m_driftLevelLabel->setText(driftLevelText());
 }
 
 std::optional<QString> QM5TMeasureWindow::overwriteQuestion(int row, const QString &reference) const

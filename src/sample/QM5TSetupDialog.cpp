@@ -8,8 +8,7 @@
 
 QM5TSetupDialog::QM5TSetupDialog(MainWindow &window)
     : BatchSetupDialog(window,
-        { QStringLiteral("frmQM5TSetup"), QStringLiteral("QM5T Sensor Setup"), SensorCode::QM5T,
-            &AppState::QM5TDriftLimit, &AppState::QM5TRange, &AppState::QM5TUnits })
+        { QStringLiteral("frmQM5TSetup"), QStringLiteral("QM5T Sensor Setup"), SensorCode::QM5T })
 {
     frameGrid()->addWidget(unitsFrame(), 0, 0);
     frameGrid()->addWidget(rangeFrame(), 0, 1);

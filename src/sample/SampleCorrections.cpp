@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/NumberText.h"
+#include "app/SensorInfo.h"
 
 #include <cmath>
 
@@ -45,18 +46,12 @@ std::optional<double> SampleCorrections::frequencyDependence(double lf, double h
 
 double SampleCorrections::containerSusceptibility(const AppState &state)
 {
-    if (state.ActiveSensor == SensorCode::QM5D) {
-        if (state.MeasureContainer != 1)
-            return 0;
-        return state.QM5DUnits == QLatin1String("CGS") ? state.ContainerMSCGS : state.ContainerMSSI;
-    }
-    if (state.ActiveSensor == SensorCode::QM5F) {
-        if (state.MeasureContainerG != 1)
-            return 0;
-        return state.QM5FUnits == QLatin1String("CGS") ? state.ContainerMSCGSG
-                                                       : state.ContainerMSSIG;
-    }
-    return 0;
+    const SensorInfo &info = sensorInfo(state.ActiveSensor);
+    const SensorSettings &set = info.settings;
+    if (!set.containerCorrection || state.*set.containerCorrection != 1)
+        return 0;
+    return info.units(state) == QLatin1String("CGS") ? state.*set.containerCGS
+                                                     : state.*set.containerSI;
 }
 
 SampleCorrections::Corrected SampleCorrections::apply(
