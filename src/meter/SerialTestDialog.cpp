@@ -69,7 +69,7 @@ SerialTestDialog::SerialTestDialog(const AppContext &context, MeterProtocol &met
     m_close = new QPushButton(QStringLiteral("&Close"), this);
     m_close->setObjectName(QStringLiteral("Command3"));
     m_close->setAutoDefault(false);
-    connect(m_zero, &QPushButton::clicked, this, &SerialTestDialog::zero);
+    connect(m_zero, &QPushButton::clicked, this, [this] { zero(); });
     connect(m_measure, &QPushButton::clicked, this, &SerialTestDialog::measure);
     // Escape rejects a QDialog: it answers Close.
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
@@ -92,6 +92,14 @@ SerialTestDialog::SerialTestDialog(const AppContext &context, MeterProtocol &met
     // A time-out shows "----" before its message box.
     connect(&m_meter, &MeterProtocol::measureTimedOut, this,
         [this] { m_reading->setText(QStringLiteral("----")); });
+}
+
+SerialTestDialog::~SerialTestDialog()
+{
+    // Deleted while a command runs (the application quitting): the job goes on
+    // to its end without calling back, so the borrowed slot goes back now.
+    if (m_running)
+        returnSlot();
 }
 
 QString SerialTestDialog::waitingText() const
@@ -123,13 +131,29 @@ void SerialTestDialog::returnSlot()
     state.ActiveSensor.clear();
 }
 
-void SerialTestDialog::zero()
+void SerialTestDialog::zero(const std::function<void()> &then)
 {
     setRunning(true);
     borrowSlot();
     m_reading->setText(waitingText());
-    m_meter.ResetMeter();
-    const bool zeroed = m_meter.ZeroMeter();
+    MeterJob *reset = m_meter.startReset();
+    // Connected to the dialog: one deleted meanwhile is not called back.
+    connect(reset, &MeterJob::finished, this, [this, then] {
+        // Zeroed even after a failed reset, which has told the user already.
+        MeterJob *zeroing = m_meter.startZero();
+        connect(zeroing, &MeterJob::finished, this, [this, then](const MeterResult &result) {
+            zeroEnded(result.ok);
+            if (then)
+                then();
+        });
+        zeroing->start();
+    });
+    // Either job may end before start() returns: nothing follows the call.
+    reset->start();
+}
+
+void SerialTestDialog::zeroEnded(bool zeroed)
+{
     // After a failed zero the meter may show anything: no zero is displayed, and
     // the status line keeps the failure rather than asking to check a zero.
     if (zeroed)
@@ -148,7 +172,14 @@ void SerialTestDialog::measure()
     setRunning(true);
     borrowSlot();
     m_reading->setText(waitingText());
-    const std::optional<double> reading = m_meter.MeasureMeter();
+    MeterJob *job = m_meter.startMeasure();
+    connect(job, &MeterJob::finished, this,
+        [this](const MeterResult &result) { measureEnded(result.reading); });
+    job->start();
+}
+
+void SerialTestDialog::measureEnded(const std::optional<double> &reading)
+{
     AppState &state = *m_context.state;
     // A failed reading shows no number: the test must not seem to agree with a
     // meter that was never read. The status line keeps the failure.
@@ -177,8 +208,11 @@ void SerialTestDialog::rangeClicked(float range)
         PromptButtons::OkCancel, PromptAnswer::Ok });
     if (answer == PromptAnswer::Ok) {
         m_testRange = range;
-        zero();
-        m_context.status->setInstructions(QStringLiteral("Range now set to x") + rangeText(range));
+        // Said once the zero has ended, after its own status line.
+        zero([this, range] {
+            m_context.status->setInstructions(
+                QStringLiteral("Range now set to x") + rangeText(range));
+        });
     } else {
         (m_testRange == 0.1f ? m_range01 : m_range1)->setChecked(true);
         m_context.status->setInstructions(QStringLiteral("Range still x") + rangeText(m_testRange));

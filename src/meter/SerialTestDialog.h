@@ -4,6 +4,9 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <optional>
+
 class MeterProtocol;
 class QLabel;
 class QPushButton;
@@ -11,11 +14,14 @@ class QRadioButton;
 
 // The communications test: zero the meter and take single readings at a chosen
 // range, to check meter, cable and port before a data set. Each command borrows
-// the QM5D slot of the protocol (SI, range TestRange) and gives it back.
+// the QM5D slot of the protocol (SI, range TestRange) and gives it back. The
+// commands run as meter jobs: the dialog stays disabled from the click until
+// the job's end, and one deleted meanwhile gives the slot back at once.
 class SerialTestDialog : public QDialog {
     Q_OBJECT
 public:
     SerialTestDialog(const AppContext &context, MeterProtocol &meter, QWidget *parent = nullptr);
+    ~SerialTestDialog() override;
 
     float testRange() const { return m_testRange; }
     void done(int result) override;
@@ -24,8 +30,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void zero();
+    // Resets and zeroes the meter; `then` runs once the zero has ended.
+    void zero(const std::function<void()> &then = {});
+    void zeroEnded(bool zeroed);
     void measure();
+    void measureEnded(const std::optional<double> &reading);
     void rangeClicked(float range);
     void borrowSlot();
     void returnSlot();

@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -32,6 +33,28 @@ template <class T> T *child(QWidget &w, const char *name)
     if (!found)
         qFatal("no control %s", name);
     return found;
+}
+
+// The rig of the communications test: the meter's commands run as jobs from
+// the event loop, on the timeline's alarms, as in the application.
+struct TestRig : MeterRig {
+    TestRig() { timeline.runInEventLoop(true); }
+    ~TestRig()
+    {
+        // No command waited through the Waiter, that is in an event loop of its
+        // own inside the click.
+        QVERIFY2(timeline.calls.isEmpty(), "a command waited in a nested event loop");
+    }
+};
+
+// Lets the fake time pass, one turn of the event loop at a time, until the
+// dialog's command has ended (the dialog is enabled again) and no further: the
+// clock then reads the command's end.
+void runCommand(QWidget &dialog)
+{
+    for (int turn = 0; !dialog.isEnabled() && turn < 100000; ++turn)
+        QCoreApplication::processEvents();
+    QVERIFY(dialog.isEnabled());
 }
 
 QList<PortChoice> somePorts()
@@ -67,6 +90,9 @@ private Q_SLOTS:
     void testPermissionFailureSaysWhatToDo();
     void testZeroFailureShowsNoZero_data();
     void testZeroFailureShowsNoZero();
+    void testCloseRefusedWhileCommandRuns();
+    void testDeletedDuringCommand_data();
+    void testDeletedDuringCommand();
     void testCloseClearsTheStatus();
     void testTitleShowsInFull();
 
@@ -245,7 +271,7 @@ void MeterDialogsTest::setupMarksDevicesWithoutPermission()
 
 void MeterDialogsTest::testShowsItsTexts()
 {
-    MeterRig rig;
+    TestRig rig;
     SerialTestDialog dialog(rig.context, *rig.meter);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Serial Port Communications Test"));
     auto *reading = child<QLabel>(dialog, "Reading");
@@ -264,7 +290,7 @@ void MeterDialogsTest::testShowsItsTexts()
 
 void MeterDialogsTest::testZeroBorrowsTheQM5DSlot()
 {
-    MeterRig rig;
+    TestRig rig;
     rig.state.QM5DUnits = QStringLiteral("CGS");
     rig.state.QM5DRange = 0.1f;
     SerialTestDialog dialog(rig.context, *rig.meter);
@@ -280,6 +306,7 @@ void MeterDialogsTest::testZeroBorrowsTheQM5DSlot()
     };
     const double start = rig.clock.now();
     QTest::mouseClick(child<QPushButton>(dialog, "Command1"), Qt::LeftButton);
+    runCommand(dialog);
 
     QCOMPARE(rig.port.writes, QList<QByteArray>({ "TR", "ZR" }));
     QVERIFY(!seen.isEmpty());
@@ -305,7 +332,7 @@ void MeterDialogsTest::testRangeChange_data()
 void MeterDialogsTest::testRangeChange()
 {
     QFETCH(bool, confirm);
-    MeterRig rig;
+    TestRig rig;
     const QString unitsBefore = rig.state.QM5DUnits;
     const float rangeBefore = rig.state.QM5DRange;
     SerialTestDialog dialog(rig.context, *rig.meter);
@@ -323,6 +350,7 @@ void MeterDialogsTest::testRangeChange()
     });
     const double start = rig.clock.now();
     child<QRadioButton>(dialog, "OptionR1")->click();
+    runCommand(dialog);
     if (confirm) {
         QCOMPARE(dialog.testRange(), 0.1f);
         QVERIFY(child<QRadioButton>(dialog, "OptionR1")->isChecked());
@@ -356,17 +384,19 @@ void MeterDialogsTest::testRangeChange()
 
 void MeterDialogsTest::testMeasureAtRange01()
 {
-    MeterRig rig;
+    TestRig rig;
     rig.state.QM5DRange = 1.0f;
     rig.state.QM5DUnits = QStringLiteral("CGS");
     SerialTestDialog dialog(rig.context, *rig.meter);
     dialog.show();
     rig.prompter.answer(PromptAnswer::Ok);
     child<QRadioButton>(dialog, "OptionR1")->click();
+    runCommand(dialog);
     rig.answer("  1234\r\n");
     QString shownMeanwhile;
     rig.timeline.onUserEvents = [&] { shownMeanwhile = child<QLabel>(dialog, "Reading")->text(); };
     QTest::mouseClick(child<QPushButton>(dialog, "Command2"), Qt::LeftButton);
+    runCommand(dialog);
     QCOMPARE(shownMeanwhile, QStringLiteral("  : . "));
     QCOMPARE(child<QLabel>(dialog, "Reading")->text(), QStringLiteral("123.4"));
     QCOMPARE(rig.status.instructions(),
@@ -404,7 +434,7 @@ void MeterDialogsTest::testMeasureByF9InSystemNumberForm()
     QFETCH(QString, screenSeparator);
     QFETCH(QString, captions);
     QFETCH(QString, shown);
-    MeterRig rig;
+    TestRig rig;
     rig.state.LocaleSeparator = localeSeparator;
     rig.state.DecimalSeparatorScreen = screenSeparator;
     SerialTestDialog dialog(rig.context, *rig.meter);
@@ -418,6 +448,7 @@ void MeterDialogsTest::testMeasureByF9InSystemNumberForm()
     QString shownMeanwhile;
     rig.timeline.onUserEvents = [&] { shownMeanwhile = child<QLabel>(dialog, "Reading")->text(); };
     QTest::keyClick(child<QRadioButton>(dialog, "OptionR2"), Qt::Key_F9);
+    runCommand(dialog);
     QCOMPARE(rig.port.writes, QList<QByteArray>({ "T", "MR" }));
     QCOMPARE(shownMeanwhile, QStringLiteral(":"));
     QCOMPARE(child<QLabel>(dialog, "Reading")->text(), shown);
@@ -425,7 +456,7 @@ void MeterDialogsTest::testMeasureByF9InSystemNumberForm()
 
 void MeterDialogsTest::testMeasureTimeOutShowsDashes()
 {
-    MeterRig rig;
+    TestRig rig;
     SerialTestDialog dialog(rig.context, *rig.meter);
     dialog.show();
     rig.prompter.answer(PromptAnswer::Ok, [&](const Prompt &p) {
@@ -433,6 +464,7 @@ void MeterDialogsTest::testMeasureTimeOutShowsDashes()
         QCOMPARE(child<QLabel>(dialog, "Reading")->text(), QStringLiteral("----"));
     });
     QTest::mouseClick(child<QPushButton>(dialog, "Command2"), Qt::LeftButton);
+    runCommand(dialog);
     QCOMPARE(rig.prompter.asked.size(), 1);
     QCOMPARE(child<QLabel>(dialog, "Reading")->text(), QStringLiteral("----"));
     // The status line keeps the failure.
@@ -456,7 +488,7 @@ void MeterDialogsTest::testMeasureFailureShowsDashes()
 {
     QFETCH(QString, fault);
     QFETCH(QString, status);
-    MeterRig rig;
+    TestRig rig;
     if (fault == QLatin1String("open"))
         rig.port.failOpen(2, QStringLiteral("Permission denied"));
     else
@@ -467,6 +499,7 @@ void MeterDialogsTest::testMeasureFailureShowsDashes()
     child<QLabel>(dialog, "Reading")->setText(QStringLiteral("12.3"));
     rig.prompter.answer(PromptAnswer::Ok);
     QTest::mouseClick(child<QPushButton>(dialog, "Command2"), Qt::LeftButton);
+    runCommand(dialog);
     QCOMPARE(rig.prompter.asked.size(), 1);
     QCOMPARE(rig.prompter.asked.first().title, QStringLiteral("Error"));
     QCOMPARE(child<QLabel>(dialog, "Reading")->text(), QStringLiteral("----"));
@@ -477,12 +510,13 @@ void MeterDialogsTest::testMeasureFailureShowsDashes()
 
 void MeterDialogsTest::testPermissionFailureSaysWhatToDo()
 {
-    MeterRig rig;
+    TestRig rig;
     rig.port.failOpenDenied({ QStringLiteral("alice"), QStringLiteral("dialout"), true, false });
     SerialTestDialog dialog(rig.context, *rig.meter);
     dialog.show();
     rig.prompter.answer(PromptAnswer::Ok);
     QTest::mouseClick(child<QPushButton>(dialog, "Command2"), Qt::LeftButton);
+    runCommand(dialog);
     QCOMPARE(rig.prompter.texts(),
         QStringList({ QStringLiteral(
             "Communications error [No 2 Permission denied] on port /dev/ttyTEST3\r\n/dev/ttyTEST3: "
@@ -505,7 +539,7 @@ void MeterDialogsTest::testZeroFailureShowsNoZero()
 {
     QFETCH(QString, fault);
     QFETCH(int, messages);
-    MeterRig rig;
+    TestRig rig;
     if (fault == QLatin1String("open"))
         rig.port.failOpen(2, QStringLiteral("Permission denied"));
     else
@@ -515,6 +549,7 @@ void MeterDialogsTest::testZeroFailureShowsNoZero()
     for (int i = 0; i < messages; ++i)
         rig.prompter.answer(PromptAnswer::Ok);
     QTest::mouseClick(child<QPushButton>(dialog, "Command1"), Qt::LeftButton);
+    runCommand(dialog);
     QCOMPARE(rig.prompter.asked.size(), messages);
     QCOMPARE(child<QLabel>(dialog, "Reading")->text(), QStringLiteral("----"));
     QCOMPARE(rig.status.instructions(), QStringLiteral("Communications error"));
@@ -523,9 +558,76 @@ void MeterDialogsTest::testZeroFailureShowsNoZero()
     QCOMPARE(rig.state.QM5DRange, 1.0f);
 }
 
+void MeterDialogsTest::testCloseRefusedWhileCommandRuns()
+{
+    TestRig rig;
+    rig.answer("  12.3\r\n");
+    SerialTestDialog dialog(rig.context, *rig.meter);
+    dialog.show();
+    QTest::mouseClick(child<QPushButton>(dialog, "Command2"), Qt::LeftButton);
+    // The measure runs on: the window's close box and Escape change nothing.
+    QVERIFY(!dialog.isEnabled());
+    QVERIFY(!dialog.close());
+    dialog.reject();
+    QVERIFY(dialog.isVisible());
+    runCommand(dialog);
+    QCOMPARE(child<QLabel>(dialog, "Reading")->text(), QStringLiteral("12.3"));
+    QVERIFY(dialog.close());
+}
+
+void MeterDialogsTest::testDeletedDuringCommand_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QList<QByteArray>>("writes");
+    QTest::addColumn<QString>("ownStatus");
+    // Deleted during the reset's wait: the zero that would follow it is never
+    // sent.
+    QTest::newRow("zero") << "Command1" << QList<QByteArray>({ "TR" })
+                          << "Check QM5 meter is set to zero";
+    QTest::newRow("measure") << "Command2" << QList<QByteArray>({ "T", "MR" })
+                             << "Check measurements on meter and displayed above agree";
+}
+
+void MeterDialogsTest::testDeletedDuringCommand()
+{
+    QFETCH(QString, button);
+    QFETCH(QList<QByteArray>, writes);
+    QFETCH(QString, ownStatus);
+    TestRig rig;
+    rig.state.QM5DUnits = QStringLiteral("CGS");
+    rig.state.QM5DRange = 0.1f;
+    rig.answer("  12.3\r\n", 1.0);
+    QPointer<SerialTestDialog> dialog = new SerialTestDialog(rig.context, *rig.meter);
+    dialog->show();
+    // Deleted (the application quitting) while the meter has the command: in the
+    // reset's wait, or while the measure waits for its reply.
+    QString slotAfterDelete;
+    rig.timeline.onUserEvents = [&] {
+        if (dialog && rig.port.writes == writes) {
+            delete dialog.data();
+            slotAfterDelete = QStringLiteral("[%1] %2 %3")
+                                  .arg(rig.state.ActiveSensor, rig.state.QM5DUnits)
+                                  .arg(rig.state.QM5DRange);
+        }
+    };
+    QTest::mouseClick(child<QPushButton>(*dialog, qPrintable(button)), Qt::LeftButton);
+    QCOMPARE(rig.state.ActiveSensor, QStringLiteral("QM5D"));
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(slotAfterDelete, QStringLiteral("[] CGS 0.1"));
+
+    // The command ends without the dialog, and nothing follows it.
+    QTRY_VERIFY(!rig.port.isOpen());
+    rig.timeline.runUntil(rig.clock.now() + 60);
+    QCOMPARE(rig.port.writes, writes);
+    QVERIFY(!rig.status.history.contains(ownStatus));
+    QCOMPARE(rig.state.ActiveSensor, QString());
+    QCOMPARE(rig.state.QM5DUnits, QStringLiteral("CGS"));
+    QCOMPARE(rig.state.QM5DRange, 0.1f);
+}
+
 void MeterDialogsTest::testCloseClearsTheStatus()
 {
-    MeterRig rig;
+    TestRig rig;
     SerialTestDialog dialog(rig.context, *rig.meter);
     dialog.show();
     rig.status.setInstructions(QStringLiteral("something"));
@@ -555,7 +657,7 @@ void MeterDialogsTest::installMeterGivesTheMainWindowAMeter()
 
 void MeterDialogsTest::testTitleShowsInFull()
 {
-    MeterRig rig;
+    TestRig rig;
     SerialTestDialog dialog(rig.context, *rig.meter);
     dialog.show();
     // Room for the title in bold type beside a title bar's icon and three

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -351,6 +352,9 @@ void HeldKeysTest::communicationsTestMeasure()
 {
     QFETCH(Second, second);
     MeterRig rig;
+    // The measure runs as a job from the event loop: the press returns at once
+    // and the held key's repeats come while it runs.
+    rig.timeline.runInEventLoop(true);
     rig.answer("  12.3\r\n");
     SerialTestDialog dialog(rig.context, *rig.meter);
     dialog.show();
@@ -363,7 +367,10 @@ void HeldKeysTest::communicationsTestMeasure()
     };
     press(&dialog, Qt::Key_F9);
     holdOn(second, &dialog, Qt::Key_F9);
+    QTRY_VERIFY(dialog.isEnabled());
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("Reading"))->text(), QStringLiteral("12.3"));
     QCOMPARE(int(rig.port.writes.count("MR")), 1);
+    QVERIFY(rig.timeline.calls.isEmpty());
 }
 
 void HeldKeysTest::separatePressesEachAct()
