@@ -29,13 +29,14 @@ Q_SIGNALS:
     void finished(const MeterResult &result);
 };
 
-// The three meter operations every window uses.
+// The three meter operations, each in two forms: a job for the windows and a
+// blocking call for the command-line tool.
 //
 // Each reports its own failure to the user (a message box and the status line)
-// before it returns, so the caller shows no message of its own. But a caller
+// before it ends, so the caller shows no message of its own. But a caller
 // never goes on as if a failed command had worked:
 //
-// - MeasureMeter() gives the MeterReading (the meter's number times the range
+// - A measure gives the MeterReading (the meter's number times the range
 //   factor of the sensor in use), or no value when the reading failed: a port
 //   error, no reply within 20 s, or a reply that holds no number. A failed
 //   reading is not a reading of 0. Nothing of it is shown, stored, averaged or
@@ -43,31 +44,29 @@ Q_SIGNALS:
 //   that wanted it is not taken: the window puts its controls back as they were
 //   before the step, so the user can simply try again.
 //
-//       const std::optional<double> air = meter.MeasureMeter();
-//       if (!self)          // QPointer: the wait handles events (see below)
-//           return;
-//       if (!air) {
-//           restoreControls(); // the step's button is offered again
-//           return;
-//       }
-//       use(*air);
+//       MeterJob *job = meter.startMeasure();
+//       setPhase(Phase::Reading);           // controls follow the phase
+//       connect(job, &MeterJob::finished, this, [this](const MeterResult &r) {
+//           setPhase(Phase::Idle);
+//           if (r.reading)
+//               use(*r.reading);            // else: the button is offered again
+//       });
+//       job->start();
 //
-// - ResetMeter() and ZeroMeter() return false when the command failed. The
-//   meter has then not been reset or zeroed: nothing may announce it (no "set to
-//   zero" status, no zero display, no zero baseline). Starting a data set may
-//   still go on after a failed reset or zero; the user has been told and can
-//   zero again later.
+// - A reset or zero that failed is not ok. The meter has then not been reset
+//   or zeroed: nothing may announce it (no "set to zero" status, no zero
+//   display, no zero baseline). Starting a data set may still go on after a
+//   failed reset or zero; the user has been told and can zero again later.
 //
-// The blocking calls wait in the event loop, so another handler can run
-// meanwhile and may delete the window that made the call: check a QPointer to
-// it before touching any member after the call. The caller disables itself (or
-// its buttons) for the length of the command.
+// The start... calls give the commands as jobs that never wait in a nested
+// event loop: the window sets its phase, starts the job and returns; the job's
+// finished() carries on from there. Connected with the window as context, a
+// window deleted meanwhile is simply not called back. Only one command runs at
+// a time: a second one is refused (finished() at once, not ok).
 //
-// The start... calls give the same commands as jobs that never wait in a
-// nested event loop: the window sets its phase, starts the job and returns;
-// the job's finished() carries on from there. A window deleted meanwhile is
-// simply not called back. Only one command runs at a time: a second one is
-// refused (finished() at once, not ok).
+// The blocking ResetMeter/ZeroMeter/MeasureMeter wait in an event loop of
+// their own until the command ends; only ferrodex-cli, which has no window,
+// uses them.
 class Meter {
 public:
     virtual ~Meter() = default;
