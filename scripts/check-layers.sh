@@ -9,6 +9,11 @@
 # own layer and of the layers below it, so no circle between folders is
 # possible either.
 #
+# It also checks that no window waits for the meter in an event loop of its
+# own: window and wiring files call the meter's jobs (startReset, startZero,
+# startMeasure), never the blocking ResetMeter/ZeroMeter/MeasureMeter, and run
+# no QEventLoop or processEvents of their own.
+#
 # Usage: scripts/check-layers.sh [SRC_DIR]   (exit 1 and a list of offending
 # includes when one points up)
 set -euo pipefail
@@ -83,6 +88,17 @@ for file in "${!layer[@]}"; do
     done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$src/$file")
 done
 
+# Windows and wiring: no blocking meter call, no event loop of their own.
+for file in "${!layer[@]}"; do
+    ((layer[$file] >= 100)) || continue
+    [[ -f "$src/$file" ]] || continue
+    while IFS= read -r hit; do
+        echo "src/$file:$hit waits in a loop of its own (a window runs meter commands as jobs)"
+        status=1
+    done < <(grep -nE '\b(ResetMeter|ZeroMeter|MeasureMeter)[[:space:]]*\(|QEventLoop|processEvents' "$src/$file" \
+        | grep -vE '^[0-9]+:[[:space:]]*//' || true)
+done
+
 # A source file that no CMakeLists.txt lists escapes the check.
 while IFS= read -r path; do
     file="${path#"$src"/}"
@@ -93,6 +109,6 @@ while IFS= read -r path; do
 done < <(find "$src" -name '*.cpp' -o -name '*.h')
 
 if ((status == 0)); then
-    echo "layers: $checked files, no include points up"
+    echo "layers: $checked files, no include points up, no window waits for the meter"
 fi
 exit "$status"

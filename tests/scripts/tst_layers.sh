@@ -4,7 +4,8 @@
 # catches what it is there for, each tried on a copy of the tree: a core file
 # including a window file of a lower folder, a folder's file including a higher
 # folder's (windows and core), and a source file or header no CMakeLists.txt
-# lists. Wiring files may include anything.
+# lists. Wiring files may include anything. A window that calls a blocking meter
+# command or runs an event loop of its own is caught; a comment naming one is not.
 set -uo pipefail
 root="$1"
 check="$root/scripts/check-layers.sh"
@@ -46,6 +47,24 @@ expect_caught "number texts reach the data set" app/NumberText.cpp \
   'src/app/NumberText.cpp [app (core)] includes dataset/DataSetModel.h [dataset (core)]'
 expect_caught "unlisted header" meter/Meter.cpp '#include "meter/Stray.h"' \
   'includes meter/Stray.h, which no CMakeLists.txt under src/ lists'
+
+expect_caught "window calls a blocking measure" sample/BatchMeasureWindow.cpp \
+  'static void stray(Meter &m) { m.MeasureMeter(); }' \
+  'src/sample/BatchMeasureWindow.cpp:'
+expect_caught "wiring runs an event loop" meter/MeterWiring.cpp \
+  'static void stray() { QEventLoop loop; loop.exec(); }' \
+  'waits in a loop of its own'
+expect_caught "window processes events" profile/ProfileWindow.cpp \
+  'static void stray() { QCoreApplication::processEvents(); }' \
+  'src/profile/ProfileWindow.cpp:'
+
+rm -rf "$work/src" && cp -r "$root/src" "$work/src"
+printf '%s\n' '    // MeasureMeter() would wait here' >> "$work/src/sample/BatchMeasureWindow.cpp"
+if ! out="$(bash "$check" "$work/src" 2>&1)"; then
+  echo "FAIL: a comment naming a blocking call was refused:"
+  echo "$out"
+  failures=$((failures + 1))
+fi
 
 rm -rf "$work/src" && cp -r "$root/src" "$work/src"
 touch "$work/src/sample/Stray.cpp"
