@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Usage: check-format.sh [ROOT] [--fix]
+# Usage: check-format.sh [ROOT] [--fix]   (the two in either order)
 # Every C++ source and header under src/, tests/, tools/, bench/ and fuzz/ is
 # laid out as .clang-format says. Lists the files that are not and fails;
 # --fix rewrites them in place instead.
 set -euo pipefail
-root="$(realpath "${1:-$(dirname "$0")/..}")"
+root="$(dirname "$0")/.."
 fix=0
-[ "${2:-}" = --fix ] && fix=1
+for arg in "$@"; do
+  case "$arg" in
+    --fix) fix=1 ;;
+    -*) echo "unknown option: $arg (usage: check-format.sh [ROOT] [--fix])" >&2; exit 2 ;;
+    *) root="$arg" ;;
+  esac
+done
+root="$(realpath "$root")"
 formatter="$(command -v clang-format-14 || command -v clang-format || true)"
 if [ -z "$formatter" ]; then
   echo "clang-format is not installed (scripts/install-deps.sh installs it)" >&2

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Usage: tst_format.sh SOURCE_DIR
 # The source tree passes the format check (scripts/check-format.sh), and the
-# check catches a file laid out otherwise, tried on a copy of the tree.
+# check catches a file laid out otherwise, tried on a copy of the tree; --fix
+# (before or after the folder) lays it out, and an unknown option is refused.
 set -uo pipefail
 root="$1"
 check="$root/scripts/check-format.sh"
@@ -29,6 +30,16 @@ if out="$(bash "$check" "$work")"; then
 elif ! grep -q 'src/Bad.cpp' <<<"$out" || grep -q 'src/Good.cpp' <<<"$out"; then
   echo "FAIL: the check did not name just the badly laid out file:"
   echo "$out"
+  failures=$((failures + 1))
+fi
+
+bash "$check" --oops "$work" >/dev/null 2>&1
+if [ $? -ne 2 ]; then
+  echo "FAIL: an unknown option was not refused"
+  failures=$((failures + 1))
+fi
+if ! bash "$check" --fix "$work" >/dev/null || ! bash "$check" "$work" >/dev/null; then
+  echo "FAIL: --fix before the folder did not lay the file out"
   failures=$((failures + 1))
 fi
 
