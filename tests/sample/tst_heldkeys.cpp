@@ -8,7 +8,6 @@
 #include "profile/ProfileWindow.h"
 #include "sample/AveragedMeasurementDialog.h"
 #include "sample/BatchMeasureWindow.h"
-#include "sample/BatchSetupDialog.h"
 #include "sample/QM5DContainerDialog.h"
 #include "support/BatchBench.h"
 #include "support/ProfileBench.h"
@@ -218,12 +217,7 @@ void HeldKeysTest::batchStartMeasurement()
     QFETCH(Second, second);
     BatchBench b;
     b.makeWindow();
-    BatchSetupDialog *setup = b.newDataFile(QStringLiteral("QM5T"));
-    QVERIFY(setup);
-    b.in<QLineEdit>(setup, "Refer")->setText(QStringLiteral("B1"));
-    b.prompter.answer(PromptAnswer::Ok); // remove any sample: the meter is reset
-    b.in<QPushButton>(setup, "Command5")->click();
-    BatchMeasureWindow *w = b.measure();
+    BatchMeasureWindow *w = b.openBatch(QStringLiteral("QM5T"), {}, QStringLiteral("B1"));
     QVERIFY(w);
     int opened = 0;
     b.onAverageDialog([&](AveragedMeasurementDialog &d) {
@@ -246,12 +240,7 @@ void HeldKeysTest::batchOfferedZero()
     QFETCH(Second, second);
     BatchBench b;
     b.makeWindow();
-    BatchSetupDialog *setup = b.newDataFile(QStringLiteral("QM5T"));
-    QVERIFY(setup);
-    b.in<QLineEdit>(setup, "Refer")->setText(QStringLiteral("B1"));
-    b.prompter.answer(PromptAnswer::Ok); // remove any sample: the meter is reset
-    b.in<QPushButton>(setup, "Command5")->click();
-    BatchMeasureWindow *w = b.measure();
+    BatchMeasureWindow *w = b.openBatch(QStringLiteral("QM5T"), {}, QStringLiteral("B1"));
     QVERIFY(w);
     b.state.MeterZeroed = false;
     b.meter.calls.clear();

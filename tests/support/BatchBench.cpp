@@ -54,14 +54,21 @@ BatchMeasureWindow *BatchBench::openBatch(
     const QString &code, QList<DialogSteps> steps, const QString &reference, bool removePrompt)
 {
     BatchSetupDialog *dialog = newDataFile(code);
+    if (!dialog) {
+        QTest::qFail("New Data File opened no setup dialog", __FILE__, __LINE__);
+        return nullptr;
+    }
     in<QLineEdit>(dialog, "Refer")->setText(reference);
     onCorrectionDialogs(std::move(steps));
+    // The QM5T's question breaks its line with a carriage return alone.
+    const QString lineBreak
+        = code == QLatin1String("QM5T") ? QStringLiteral("\r") : QStringLiteral("\r\n");
     if (removePrompt)
-        prompter.answer(PromptAnswer::Ok, [](const Prompt &p) {
+        prompter.answer(PromptAnswer::Ok, [lineBreak](const Prompt &p) {
             QCOMPARE(p.title, QStringLiteral("Warning"));
             QCOMPARE(p.text,
-                QStringLiteral("Please remove any sample from the sensor\r\nas the meter will "
-                               "now be reset to zero."));
+                QStringLiteral("Please remove any sample from the sensor") + lineBreak
+                    + QStringLiteral("as the meter will now be reset to zero."));
         });
     in<QPushButton>(dialog, "Command5")->click();
     return measure();
